@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ormis {
+
+struct BatchOptions {
+  std::string log;                // "-" is standard input
+  std::string output;             // empty: the default beside the log
+  std::int64_t report = 0;        // 0: no report
+  std::string reportOutput;       // empty: the default beside the log
+  std::optional<char> separator;  // empty: the user's regional setting
+  std::int64_t maxRecords = -1;   // -1: no limit
+  bool help = false;
+  bool version = false;
+};
+
+struct ParsedOptions {
+  BatchOptions options;
+  std::string error;  // a usage error, empty when the command line is fine
+};
+
+ParsedOptions ParseBatchOptions(const std::vector<std::string>& args);
+
+extern const char* const kBatchUsage;
+
+}  // namespace ormis

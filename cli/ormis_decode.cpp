@@ -1,0 +1,233 @@
+// ormis-decode: the batch decoder. Streams a log of any size into the CSV that the viewer
+// writes for the same records, in memory that does not grow with the log.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "cli/batch_options.h"
+#include "decoding/sys_line_decoder.h"
+#include "decoding/telemetry_loading.h"
+#include "presentation/csv_export.h"
+#include "presentation/output_file.h"
+#include "presentation/record_report.h"
+#include "presentation/record_view.h"
+
+namespace ormis {
+namespace {
+
+constexpr std::size_t kReadChunk = 1 << 20;
+constexpr std::size_t kFlushAt = 1 << 18;
+
+void Say(const std::string& message) {
+  const std::string line = "ormis-decode: " + message + "\n";
+  (void)!::write(STDERR_FILENO, line.data(), line.size());
+}
+
+int UsageError(const std::string& message) {
+  Say(message);
+  Say("try 'ormis-decode --help' for more information");
+  return 2;
+}
+
+int Failure(const FileError& error) {
+  Say(error.message());
+  return 1;
+}
+
+// A CSV or report destination: a file written through AtomicFile, or standard output.
+class Sink {
+ public:
+  std::optional<FileError> open(const std::string& path) {
+    path_ = path;
+    if (path == "-") return std::nullopt;
+    return file_.open(path);
+  }
+  std::optional<FileError> write(std::string_view bytes) {
+    if (path_ != "-") return file_.write(bytes);
+    while (!bytes.empty()) {
+      const ssize_t n = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return FileError{"standard output", std::strerror(errno)};
+      }
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return std::nullopt;
+  }
+  std::optional<FileError> commit() {
+    if (path_ == "-") return std::nullopt;
+    return file_.commit();
+  }
+  std::string where() const { return path_ == "-" ? "standard output" : path_; }
+
+ private:
+  std::string path_;
+  AtomicFile file_;
+};
+
+class Progress {
+ public:
+  explicit Progress(std::int64_t totalBytes)
+      : enabled_(::isatty(STDERR_FILENO) == 1), total_(totalBytes), start_(Clock::now()) {}
+  void update(std::int64_t bytes, std::int64_t records) {
+    if (!enabled_ || ++calls_ % 64 != 0) return;
+    const auto now = Clock::now();
+    if (now - start_ < std::chrono::seconds(1) || now - last_ < std::chrono::milliseconds(250)) {
+      return;
+    }
+    last_ = now;
+    std::string line = "\rormis-decode: " + std::to_string(records) + " records, " +
+                       std::to_string(bytes >> 20) + " MiB read";
+    if (total_ > 0) line += " (" + std::to_string(bytes * 100 / total_) + "%)";
+    line += "   ";
+    (void)!::write(STDERR_FILENO, line.data(), line.size());
+    shown_ = true;
+  }
+  void clear() {
+    if (shown_) (void)!::write(STDERR_FILENO, "\r\033[K", 4);
+  }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  bool enabled_;
+  bool shown_ = false;
+  std::int64_t total_;
+  std::uint64_t calls_ = 0;
+  Clock::time_point start_;
+  Clock::time_point last_{};
+};
+
+int Run(const BatchOptions& o) {
+  const bool fromStdin = o.log == "-";
+  const std::string csvTarget =
+      !o.output.empty() ? o.output : fromStdin ? std::string("temp_syst.csv") : csvPath(o.log);
+  const std::string reportTarget = o.report == 0            ? std::string()
+                                   : !o.reportOutput.empty() ? o.reportOutput
+                                   : fromStdin ? std::string("temp.info")
+                                               : CutAtFirstDot(o.log) + ".info";
+  if (!reportTarget.empty() && (reportTarget == csvTarget || SameFile(reportTarget, csvTarget))) {
+    return UsageError("the report and the CSV cannot both go to " + csvTarget);
+  }
+
+  int fd = STDIN_FILENO;
+  std::int64_t totalBytes = -1;
+  if (!fromStdin) {
+    fd = ::open(o.log.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return Failure({o.log, std::strerror(errno)});
+    struct stat st {};
+    if (::fstat(fd, &st) == 0) {
+      if (S_ISDIR(st.st_mode)) return Failure({o.log, std::strerror(EISDIR)});
+      if (S_ISREG(st.st_mode)) totalBytes = st.st_size;
+    }
+    for (const std::string& target : {csvTarget, reportTarget}) {
+      if (auto error = CheckNotTheLog(target, o.log)) return Failure(*error);
+    }
+  }
+
+  const NumberFormat fmt{o.separator ? *o.separator : NumberFormatFromEnvironment().decimalSeparator};
+  Sink csv;
+  if (auto error = csv.open(csvTarget)) return Failure(*error);
+
+  std::string out;
+  out.reserve(kFlushAt + 4096);
+  AppendCsvHeader(out, DefaultChannelTable());
+
+  TelemetryRecord record;
+  TelemetryRecord reported;
+  std::int64_t records = 0;
+  std::int64_t lines = 0;
+  bool full = o.maxRecords == 0;
+  std::optional<FileError> writeError;
+  auto onLine = [&](std::string_view line) {
+    if (full || writeError) return;
+    ++lines;
+    const std::size_t marker = FindSysMarker(line);
+    if (marker == std::string_view::npos) return;
+    // One run is one load into a fresh store, so every record starts from empty slots.
+    record.value.fill(0);
+    ++records;
+    if (records == o.report) {
+      DecodeFrame(line.substr(marker), record, fmt);
+      reported = record;
+    } else {
+      // Upper-casing changes no field's value, only sysText, which no CSV column holds.
+      DecodeFields(line.substr(marker + SYS_MARKER.size()), record, fmt);
+    }
+    AppendCsvRow(out, record, fmt);
+    if (out.size() >= kFlushAt) {
+      writeError = csv.write(out);
+      out.clear();
+    }
+    if (o.maxRecords >= 0 && records >= o.maxRecords) full = true;
+  };
+
+  LineSplitter splitter;
+  Progress progress(totalBytes);
+  std::vector<char> buffer(kReadChunk);
+  std::int64_t bytes = 0;
+  while (!full && !writeError) {
+    const ssize_t got = ::read(fd, buffer.data(), buffer.size());
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      progress.clear();
+      return Failure({fromStdin ? "standard input" : o.log, std::strerror(errno)});
+    }
+    if (got == 0) break;
+    bytes += got;
+    splitter.feed(std::string_view(buffer.data(), static_cast<std::size_t>(got)), onLine);
+    progress.update(bytes, records);
+  }
+  splitter.finish(onLine);
+  progress.clear();
+  if (!fromStdin) ::close(fd);
+
+  if (!writeError) writeError = csv.write(out);
+  if (!writeError) writeError = csv.commit();
+  if (writeError) return Failure(*writeError);
+
+  std::string summary = std::to_string(records) + (records == 1 ? " record" : " records") +
+                        " decoded from " + std::to_string(lines) +
+                        (lines == 1 ? " line" : " lines") + "; CSV written to " + csv.where();
+  if (o.report > 0) {
+    if (o.report > records) {
+      Say(summary);
+      return UsageError("--report " + std::to_string(o.report) + ": the log holds only " +
+                        std::to_string(records) + (records == 1 ? " record" : " records"));
+    }
+    Sink report;
+    std::optional<FileError> error = report.open(reportTarget);
+    if (!error) {
+      error = report.write(RecordReportText(MakeRecordView(reported, fmt), DefaultChannelTable()));
+    }
+    if (!error) error = report.commit();
+    if (error) return Failure(*error);
+    summary += "; report of record " + std::to_string(o.report) + " written to " + report.where();
+  }
+  Say(summary);
+  return 0;
+}
+
+}  // namespace
+}  // namespace ormis
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  const ormis::ParsedOptions parsed = ormis::ParseBatchOptions(args);
+  if (!parsed.error.empty()) return ormis::UsageError(parsed.error);
+  if (parsed.options.help) {
+    std::fputs(ormis::kBatchUsage, stdout);
+    return 0;
+  }
+  if (parsed.options.version) {
+    std::puts("ormis-decode 1.1");
+    return 0;
+  }
+  return ormis::Run(parsed.options);
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "decoding/channel_table.h"
+
+namespace ormis {
+
+inline constexpr int MAX_RECORDS = 1000;
+
+struct TelemetryRecord {
+  std::array<double, CHANNEL_COUNT> value{};
+  std::string sysText;  // upper-cased, from the first "SYS " to the end of the line
+};
+
+// Slots 1..MAX_RECORDS. Slots are never cleared: a new load overwrites from slot 1 on
+// and slots above the new count keep what an earlier load put there.
+struct RecordStore {
+  RecordStore() : slots(MAX_RECORDS) {}
+
+  TelemetryRecord& slot(int n) { return slots[static_cast<std::size_t>(n - 1)]; }
+  const TelemetryRecord& slot(int n) const { return slots[static_cast<std::size_t>(n - 1)]; }
+
+  std::vector<TelemetryRecord> slots;
+  std::int16_t recordCount = 0;
+};
+
+}  // namespace ormis

@@ -1,0 +1,122 @@
+#include "decoding/sys_line_decoder.h"
+
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+namespace ormis {
+namespace {
+
+int HexDigit(char c) noexcept {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+std::uint32_t Load32(const char* p) noexcept {
+  std::uint32_t v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+void ConvertField(int channel, std::string_view field, TelemetryRecord& rec, NumberFormat fmt,
+                  const ChannelTable& channels) {
+  double& slot = rec.value[static_cast<std::size_t>(channel)];
+  switch (channels[static_cast<std::size_t>(channel)].field) {
+    case FieldKind::Decimal: {
+      double v;
+      if (ParseDecimal(field, v, fmt).ec == std::errc()) slot = v;
+      break;
+    }
+    case FieldKind::HexMagnitude:
+      slot = std::fabs(static_cast<double>(HexValue(field)));
+      break;
+    case FieldKind::HexDiv256:
+      slot = static_cast<double>(HexValue(field)) / 256.0;
+      break;
+  }
+}
+
+}  // namespace
+
+std::size_t FindSysMarker(std::string_view line) noexcept {
+  if (line.size() < 4) return std::string_view::npos;
+  // Compare four bytes at a time: OR-ing 0x20 into the three letters folds "s"/"S" and
+  // "y"/"Y" together and nothing else onto them; the blank must match exactly.
+  static constexpr char kPattern[4] = {'s', 'y', 's', ' '};
+  static constexpr unsigned char kFold[4] = {0x20, 0x20, 0x20, 0x00};
+  std::uint32_t pattern, fold;
+  std::memcpy(&pattern, kPattern, 4);
+  std::memcpy(&fold, kFold, 4);
+  const char* const data = line.data();
+  const std::size_t last = line.size() - 4;
+  for (std::size_t i = 0; i <= last; ++i) {
+    if ((Load32(data + i) | fold) == pattern) return i;
+  }
+  return std::string_view::npos;
+}
+
+void UpperCaseAscii(std::string& text) noexcept {
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - ('a' - 'A'));
+  }
+}
+
+float HexValue(std::string_view token) noexcept {
+  std::size_t i = 0;
+  const std::size_t n = token.size();
+  while (i < n && token[i] == '0') ++i;
+  std::uint64_t h = 0;
+  int significant = 0;
+  int dropped = 0;  // digits beyond the 16 that fit h
+  bool sticky = false;
+  for (; i < n; ++i) {
+    const int d = HexDigit(token[i]);
+    if (d < 0) break;
+    if (significant < 16) {
+      h = h * 16 + static_cast<unsigned>(d);
+      ++significant;
+    } else {
+      sticky |= d != 0;
+      ++dropped;
+    }
+  }
+  if (significant <= 4) return static_cast<float>(static_cast<std::int16_t>(h));
+  if (significant <= 8) return static_cast<float>(static_cast<std::int32_t>(h));
+  // Above FFFFFFFF no register width applies: the run reads as its unsigned value,
+  // rounded to float and capped at the largest float, so no text ever shows infinity.
+  // The sticky bit sits far below float's 24 bits and only breaks rounding ties.
+  const float scaled = std::ldexp(static_cast<float>(h | (sticky ? 1u : 0u)), 4 * dropped);
+  return std::isinf(scaled) ? FLT_MAX : scaled;
+}
+
+void DecodeFields(std::string_view afterMarker, TelemetryRecord& rec, NumberFormat fmt) {
+  if (afterMarker.empty()) return;
+  const ChannelTable& channels = DefaultChannelTable();
+  std::size_t start = 0;
+  for (int channel = 0; channel < CHANNEL_COUNT; ++channel) {
+    const std::size_t blank = afterMarker.find(' ', start);
+    const std::size_t stop = blank == std::string_view::npos ? afterMarker.size() : blank;
+    ConvertField(channel, afterMarker.substr(start, stop - start), rec, fmt, channels);
+    if (blank == std::string_view::npos) break;
+    start = blank + 1;
+  }
+}
+
+void DecodeFrame(std::string_view fromMarker, TelemetryRecord& rec, NumberFormat fmt) {
+  rec.sysText.assign(fromMarker);
+  UpperCaseAscii(rec.sysText);
+  DecodeFields(std::string_view(rec.sysText).substr(SYS_MARKER.size()), rec, fmt);
+}
+
+bool DecodeSysLine(std::string_view currentLine, RecordStore& store, NumberFormat fmt) {
+  if (store.recordCount >= MAX_RECORDS) return false;
+  const int n = ++store.recordCount;
+  const std::size_t p = FindSysMarker(currentLine);
+  if (p != std::string_view::npos) DecodeFrame(currentLine.substr(p), store.slot(n), fmt);
+  return true;
+}
+
+}  // namespace ormis

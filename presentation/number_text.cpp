@@ -1,0 +1,154 @@
+#include "presentation/number_text.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+namespace ormis {
+namespace {
+
+// x * 100 needs 53 + 7 significand bits; with them the product is exact and one rounding
+// to an integer gives the exact half-away-from-zero result, ties included.
+static_assert(std::numeric_limits<long double>::digits >= 60,
+              "Fixed2Text needs a long double with at least 60 significand bits");
+
+void AppendNonFinite(std::string& out, double x) {
+  char buf[8];
+  auto r = std::to_chars(buf, buf + sizeof buf, x);
+  out.append(buf, r.ptr);
+}
+
+double RoundHalfEven(double y) {
+  const double f = std::floor(y);
+  const double d = y - f;
+  if (d > 0.5) return f + 1;
+  if (d < 0.5) return f;
+  return std::fmod(f, 2.0) == 0 ? f : f + 1;
+}
+
+}  // namespace
+
+std::string GeneralText(double x, NumberFormat fmt) {
+  std::string out;
+  if (!std::isfinite(x)) {
+    AppendNonFinite(out, x);
+    return out;
+  }
+  if (x == 0) return "0";
+  char buf[32];
+  // d.dddddddddddddde±XX: fifteen significant digits, rounded once from the exact value.
+  auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific, 14);
+  std::string_view s(buf, static_cast<std::size_t>(r.ptr - buf));
+  const bool negative = s.front() == '-';
+  if (negative) s.remove_prefix(1);
+  const std::size_t e = s.find('e');
+  int exponent = 0;
+  std::from_chars(s.data() + e + (s[e + 1] == '+' ? 2 : 1), s.data() + s.size(), exponent);
+  std::string digits;
+  digits += s[0];
+  digits.append(s.substr(2, e - 2));
+  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+
+  if (negative) out += '-';
+  if (exponent >= -4 && exponent < 15) {
+    if (exponent < 0) {
+      out += '0';
+      out += fmt.decimalSeparator;
+      out.append(static_cast<std::size_t>(-exponent - 1), '0');
+      out += digits;
+    } else {
+      const std::size_t intDigits = static_cast<std::size_t>(exponent) + 1;
+      if (digits.size() <= intDigits) {
+        out += digits;
+        out.append(intDigits - digits.size(), '0');
+      } else {
+        out.append(digits, 0, intDigits);
+        out += fmt.decimalSeparator;
+        out.append(digits, intDigits, std::string::npos);
+      }
+    }
+  } else {
+    out += digits[0];
+    if (digits.size() > 1) {
+      out += fmt.decimalSeparator;
+      out.append(digits, 1, std::string::npos);
+    }
+    out += 'E';
+    out += exponent < 0 ? '-' : '+';
+    const int magnitude = exponent < 0 ? -exponent : exponent;
+    if (magnitude < 10) out += '0';
+    out += std::to_string(magnitude);
+  }
+  return out;
+}
+
+void AppendFixed2Text(std::string& out, double x, NumberFormat fmt) {
+  if (!std::isfinite(x)) {
+    AppendNonFinite(out, x);
+    return;
+  }
+  char buf[400];
+  if (std::fabs(x) < 9e16) {
+    const long long cents = std::llround(static_cast<long double>(x) * 100.0L);
+    unsigned long long magnitude =
+        cents < 0 ? 0ull - static_cast<unsigned long long>(cents) : static_cast<unsigned long long>(cents);
+    if (cents < 0) out += '-';
+    auto r = std::to_chars(buf, buf + sizeof buf, magnitude / 100);
+    out.append(buf, r.ptr);
+    out += fmt.decimalSeparator;
+    const unsigned fraction = static_cast<unsigned>(magnitude % 100);
+    out += static_cast<char>('0' + fraction / 10);
+    out += static_cast<char>('0' + fraction % 10);
+    return;
+  }
+  // From here on every double is a whole number: its exact digits and ".00".
+  auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed, 0);
+  out.append(buf, r.ptr);
+  out += fmt.decimalSeparator;
+  out += "00";
+}
+
+std::string Fixed2Text(double x, NumberFormat fmt) {
+  std::string out;
+  AppendFixed2Text(out, x, fmt);
+  return out;
+}
+
+std::string TwoDigitText(double x) {
+  std::string out;
+  if (!std::isfinite(x)) {
+    AppendNonFinite(out, x);
+    return out;
+  }
+  char buf[400];
+  auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(x), std::chars_format::fixed, 0);
+  std::string_view digits(buf, static_cast<std::size_t>(r.ptr - buf));
+  if (x < 0 && digits != "0") out += '-';
+  if (digits.size() < 2) out += '0';
+  out += digits;
+  return out;
+}
+
+std::string FormatElapsed(double seconds, NumberFormat fmt) {
+  const double days = std::floor(seconds / 86400);
+  const double r1 = seconds - 86400 * days;
+  const double hours = std::floor(r1 / 3600);
+  const double r2 = r1 - 3600 * hours;
+  const double minutes = std::floor(r2 / 60);
+  const double secs = RoundHalfEven(r2 - 60 * minutes);
+  std::string out;
+  if (days != 0) {
+    out += GeneralText(days, fmt);
+    out += " days ";
+  }
+  out += TwoDigitText(hours);
+  out += " hr ";
+  out += TwoDigitText(minutes);
+  out += " min ";
+  out += TwoDigitText(secs);
+  out += " sec";
+  return out;
+}
+
+}  // namespace ormis

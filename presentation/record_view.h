@@ -1,0 +1,22 @@
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "decoding/channel_table.h"
+#include "decoding/number_format.h"
+#include "decoding/record_store.h"
+
+namespace ormis {
+
+struct RecordView {
+  std::array<std::string, CHANNEL_COUNT> valueText;
+  std::string elapsedText;
+  std::string sysText;
+};
+
+// The texts of record n (1..MAX_RECORDS), whatever the slot holds.
+RecordView MakeRecordView(const RecordStore& store, int n, NumberFormat fmt);
+RecordView MakeRecordView(const TelemetryRecord& record, NumberFormat fmt);
+
+}  // namespace ormis
