@@ -106,12 +106,13 @@ class Progress {
 
 int Run(const BatchOptions& o) {
   const bool fromStdin = o.log == "-";
-  const std::string csvTarget =
-      !o.output.empty() ? o.output : fromStdin ? std::string("temp_syst.csv") : csvPath(o.log);
-  const std::string reportTarget = o.report == 0            ? std::string()
+  const std::string csvTarget = !o.output.empty() ? o.output
+                                : fromStdin       ? std::string("temp_syst.csv")
+                                                  : csvPath(o.log);
+  const std::string reportTarget = o.report == 0             ? std::string()
                                    : !o.reportOutput.empty() ? o.reportOutput
-                                   : fromStdin ? std::string("temp.info")
-                                               : CutAtFirstDot(o.log) + ".info";
+                                   : fromStdin               ? std::string("temp.info")
+                                                             : CutAtFirstDot(o.log) + ".info";
   if (!reportTarget.empty() && (reportTarget == csvTarget || SameFile(reportTarget, csvTarget))) {
     return UsageError("the report and the CSV cannot both go to " + csvTarget);
   }
@@ -131,7 +132,8 @@ int Run(const BatchOptions& o) {
     }
   }
 
-  const NumberFormat fmt{o.separator ? *o.separator : NumberFormatFromEnvironment().decimalSeparator};
+  const NumberFormat fmt{o.separator ? *o.separator
+                                     : NumberFormatFromEnvironment().decimalSeparator};
   Sink csv;
   if (auto error = csv.open(csvTarget)) return Failure(*error);
 

@@ -54,7 +54,8 @@ void InitChannelTable(ChannelTable& table) {
   };
   for (int i = 0; i < CHANNEL_COUNT; ++i) {
     const Row& r = kRows[i];
-    table[static_cast<std::size_t>(i)] = ChannelInfo{Padded(r.name, r.width), r.unit, r.field, r.form};
+    table[static_cast<std::size_t>(i)] =
+        ChannelInfo{Padded(r.name, r.width), r.unit, r.field, r.form};
   }
 }
 

@@ -15,9 +15,11 @@ void LineSplitter::feed(std::string_view bytes, F&& onLine) {
   }
   while (p != end) {
     // Most lines end in LF; look for it with memchr and only then check for a CR before it.
-    const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+    const char* lf =
+        static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
     const char* stop = lf ? lf : end;
-    const char* cr = static_cast<const char*>(std::memchr(p, '\r', static_cast<std::size_t>(stop - p)));
+    const char* cr =
+        static_cast<const char*>(std::memchr(p, '\r', static_cast<std::size_t>(stop - p)));
     const char* lineEnd = cr ? cr : lf;
     if (!lineEnd) {
       partial_.append(p, end);

@@ -16,7 +16,9 @@ namespace {
 
 constexpr std::size_t kReadChunk = 1 << 20;
 
-std::string ReportPathFor(std::string_view path) { return CutAtFirstDot(path) + ".info"; }
+std::string ReportPathFor(std::string_view path) {
+  return CutAtFirstDot(path) + ".info";
+}
 
 }  // namespace
 
@@ -44,7 +46,9 @@ void ApplyLineRule(std::string_view line, RecordStore& store, NumberFormat fmt,
   if (!DecodeSysLine(currentLine, store, fmt)) ++outcome.notKept;
 }
 
-LogFileLoad::~LogFileLoad() { close(); }
+LogFileLoad::~LogFileLoad() {
+  close();
+}
 
 void LogFileLoad::close() {
   if (fd_ >= 0) ::close(fd_);

@@ -91,8 +91,8 @@ void AppendFixed2Text(std::string& out, double x, NumberFormat fmt) {
   char buf[400];
   if (std::fabs(x) < 9e16) {
     const long long cents = std::llround(static_cast<long double>(x) * 100.0L);
-    unsigned long long magnitude =
-        cents < 0 ? 0ull - static_cast<unsigned long long>(cents) : static_cast<unsigned long long>(cents);
+    unsigned long long magnitude = cents < 0 ? 0ull - static_cast<unsigned long long>(cents)
+                                             : static_cast<unsigned long long>(cents);
     if (cents < 0) out += '-';
     auto r = std::to_chars(buf, buf + sizeof buf, magnitude / 100);
     out.append(buf, r.ptr);

@@ -1,6 +1,7 @@
 #include "presentation/output_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,7 +11,9 @@
 
 namespace ormis {
 
-AtomicFile::~AtomicFile() { discard(); }
+AtomicFile::~AtomicFile() {
+  discard();
+}
 
 void AtomicFile::discard() {
   if (fd_ >= 0) ::close(fd_);
@@ -22,6 +25,14 @@ void AtomicFile::discard() {
 std::optional<FileError> AtomicFile::open(const std::string& path) {
   discard();
   path_ = path;
+  // Devices, pipes and links are written in place: renaming over them would replace
+  // /dev/null or a link with a plain file.
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    fd_ = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (fd_ < 0) return FileError{path, std::strerror(errno)};
+    return std::nullopt;
+  }
   // The temporary sits in the target's folder so the final rename stays on one file system.
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string temp = path + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
@@ -54,7 +65,8 @@ std::optional<FileError> AtomicFile::commit() {
   if (fd_ < 0) return FileError{path_, "not open for writing"};
   const int fd = fd_;
   fd_ = -1;
-  if (::close(fd) != 0 || ::rename(tempPath_.c_str(), path_.c_str()) != 0) {
+  const bool inPlace = tempPath_.empty();
+  if (::close(fd) != 0 || (!inPlace && ::rename(tempPath_.c_str(), path_.c_str()) != 0)) {
     FileError error{path_, std::strerror(errno)};
     discard();
     return error;

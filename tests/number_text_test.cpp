@@ -1,0 +1,176 @@
+#include "presentation/number_text.h"
+
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <string>
+
+namespace ormis {
+namespace {
+
+constexpr NumberFormat kDot{'.'};
+constexpr NumberFormat kComma{','};
+
+struct TextCase {
+  double x;
+  const char* text;
+};
+
+TEST(Fixed2Text, RoundsHalvesAwayFromZeroOnTheExactValue) {
+  const TextCase cases[] = {
+      {125, "125.00"},
+      {0.5, "0.50"},
+      {-0.5, "-0.50"},
+      {15.5, "15.50"},
+      {262, "262.00"},
+      {15.125, "15.13"},
+      {-0.375, "-0.38"},
+      {0.125, "0.13"},
+      {2.675, "2.67"},  // below the tie in binary: 2.67499999...
+      {1.005, "1.00"},
+      {-1.005, "-1.00"},
+      {0.015, "0.01"},
+      {-0.125, "-0.13"},
+      {0.001, "0.00"},
+      {-0.001, "0.00"},
+      {-0.0, "0.00"},
+      {0.995, "0.99"},
+      {0.9950000000000001, "1.00"},
+      {99.999, "100.00"},
+      {-99.875, "-99.88"},
+      {1e16, "10000000000000000.00"},
+      {-1e17, "-100000000000000000.00"},
+      {1234567.125, "1234567.13"},
+      {4503599627370495.5, "4503599627370495.50"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Fixed2Text(c.x, kDot), c.text) << c.x;
+}
+
+// An independent reference: the exact decimal expansion of the double, rounded by hand.
+std::string ReferenceFixed2(double x) {
+  char buf[1200];
+  auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(x), std::chars_format::fixed, 1100);
+  std::string s(buf, r.ptr);
+  const std::size_t dot = s.find('.');
+  std::string digits = s.substr(0, dot) + s.substr(dot + 1, 2);
+  const std::string rest = s.substr(dot + 3);
+  if (rest[0] >= '5') {  // at or past the half: away from zero
+    int i = static_cast<int>(digits.size()) - 1;
+    while (i >= 0 && digits[static_cast<std::size_t>(i)] == '9')
+      digits[static_cast<std::size_t>(i--)] = '0';
+    if (i < 0) {
+      digits = '1' + digits;
+    } else {
+      ++digits[static_cast<std::size_t>(i)];
+    }
+  }
+  std::string whole(digits.begin(), digits.end() - 2);
+  const bool zero = digits.find_first_not_of('0') == std::string::npos;
+  std::string out;
+  if (x < 0 && !zero) out += '-';
+  out += whole;
+  out += '.';
+  out.append(digits.end() - 2, digits.end());
+  return out;
+}
+
+TEST(Fixed2Text, AgreesWithTheExactDecimalExpansionOnManyValues) {
+  std::mt19937_64 rng(20261212);
+  for (int i = 0; i < 200000; ++i) {
+    double x;
+    switch (i % 4) {
+      case 0:  // eighths: exact binary ties at the third decimal
+        x = static_cast<double>(static_cast<std::int64_t>(rng() % 2000001) - 1000000) / 8.0;
+        break;
+      case 1:  // sensor-like values with three decimals
+        x = static_cast<double>(static_cast<std::int64_t>(rng() % 2000001) - 1000000) / 1000.0;
+        break;
+      case 2:  // 8.8 fixed point as the temperature channels produce
+        x = static_cast<double>(static_cast<std::int16_t>(rng())) / 256.0;
+        break;
+      default:  // anything, over a wide range of magnitudes
+        x = std::ldexp(static_cast<double>(rng() >> 11), static_cast<int>(rng() % 90) - 80);
+        if (rng() & 1) x = -x;
+    }
+    ASSERT_EQ(Fixed2Text(x, kDot), ReferenceFixed2(x)) << x;
+  }
+}
+
+TEST(GeneralText, FifteenSignificantDigitsWithoutTrailingZeros) {
+  const TextCase cases[] = {
+      {0, "0"},
+      {-0.0, "0"},
+      {125, "125"},
+      {12.5, "12.5"},
+      {0.0001, "0.0001"},
+      {-2, "-2"},
+      {0.5, "0.5"},
+      {7.25, "7.25"},
+      {0.1 + 0.2, "0.3"},  // 0.30000000000000004 at 17 digits
+      {1.0 / 3, "0.333333333333333"},
+      {-2.0 / 3, "-0.666666666666667"},
+      {123456789012345.0, "123456789012345"},
+      {999999999999999.0, "999999999999999"},
+      {123456.789012345678, "123456.789012346"},
+      {100, "100"},
+      {32768, "32768"},
+      {0.00012345, "0.00012345"},
+      // Outside the plain range the text carries an exponent.
+      {1e15, "1E+15"},
+      {9999999999999999.0, "1E+16"},
+      {1.5e20, "1.5E+20"},
+      {0.00001, "1E-05"},
+      {-0.000012345, "-1.2345E-05"},
+      {1e-300, "1E-300"},
+      {0.000099999999999999999, "0.0001"},  // rounding to 15 digits comes first
+  };
+  for (const auto& c : cases) EXPECT_EQ(GeneralText(c.x, kDot), c.text) << c.x;
+}
+
+TEST(TwoDigitText, PadsToTwoDigitsAfterTheSign) {
+  const TextCase cases[] = {{0, "00"},   {7, "07"},    {23, "23"},  {123, "123"},
+                            {-5, "-05"}, {-0.0, "00"}, {-12, "-12"}};
+  for (const auto& c : cases) EXPECT_EQ(TwoDigitText(c.x), c.text) << c.x;
+}
+
+TEST(FormatElapsed, SplitsIntoDaysHoursMinutesAndSeconds) {
+  const TextCase cases[] = {
+      {0, "00 hr 00 min 00 sec"},
+      {125, "00 hr 02 min 05 sec"},
+      {86400 + 3600 + 60 + 1, "1 days 01 hr 01 min 01 sec"},
+      {119.6, "00 hr 01 min 60 sec"},  // no carry into the minutes
+      {59.5, "00 hr 00 min 60 sec"},   // half to even: 60
+      {58.5, "00 hr 00 min 58 sec"},   // half to even: 58
+      {60.5, "00 hr 01 min 00 sec"},
+      {-1, "-1 days 23 hr 59 min 59 sec"},  // floor, not truncation
+      {-86400, "-1 days 00 hr 00 min 00 sec"},
+      {-86401, "-2 days 23 hr 59 min 59 sec"},
+      {10 * 86400 + 5, "10 days 00 hr 00 min 05 sec"},
+      {3599.4, "00 hr 59 min 59 sec"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FormatElapsed(c.x, kDot), c.text) << c.x;
+}
+
+TEST(NumberTexts, UseTheGivenDecimalSeparator) {
+  EXPECT_EQ(Fixed2Text(15.5, kComma), "15,50");
+  EXPECT_EQ(Fixed2Text(-0.375, kComma), "-0,38");
+  EXPECT_EQ(GeneralText(7.25, kComma), "7,25");
+  EXPECT_EQ(GeneralText(0.0001, kComma), "0,0001");
+  EXPECT_EQ(GeneralText(1.5e20, kComma), "1,5E+20");
+  EXPECT_EQ(GeneralText(125, kComma), "125");
+  EXPECT_EQ(FormatElapsed(3.5 * 86400, kComma), "3 days 12 hr 00 min 00 sec");
+  EXPECT_EQ(FormatElapsed(1.5 * 86400 * 86400, kComma), "129600 days 00 hr 00 min 00 sec");
+}
+
+TEST(NumberTexts, NonFiniteValuesGiveTextInsteadOfCrashing) {
+  const double inf = HUGE_VAL;
+  EXPECT_EQ(GeneralText(inf, kDot), "inf");
+  EXPECT_EQ(Fixed2Text(-inf, kDot), "-inf");
+  EXPECT_FALSE(FormatElapsed(1.7976931348623157e308, kDot).empty());
+}
+
+}  // namespace
+}  // namespace ormis

@@ -1,0 +1,244 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "decoding/sys_line_decoder.h"
+#include "presentation/csv_export.h"
+#include "presentation/output_file.h"
+#include "presentation/record_report.h"
+#include "presentation/record_view.h"
+#include "test_files.h"
+
+namespace ormis {
+namespace {
+
+using testing::ReadBytes;
+using testing::TempDir;
+using testing::WriteBytes;
+
+std::vector<std::string> CrLfLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t end = text.find("\r\n", start);
+    EXPECT_NE(end, std::string::npos) << "every line ends with CR LF";
+    if (end == std::string::npos) break;
+    lines.push_back(text.substr(start, end - start));
+    start = end + 2;
+  }
+  return lines;
+}
+
+TEST(MakeRecordView, ShowsEachChannelInItsForm) {
+  TelemetryRecord r;
+  r.value[0] = 125;
+  r.value[4] = 2;
+  r.value[6] = 15.5;
+  r.value[17] = 7.25;
+  r.value[18] = 7.25;
+  r.value[21] = 7;
+  r.value[20] = 7;
+  r.sysText = "SYS 125";
+  RecordView v = MakeRecordView(r, NumberFormat{'.'});
+  EXPECT_EQ(v.valueText[0], "125");
+  EXPECT_EQ(v.elapsedText, "00 hr 02 min 05 sec");
+  EXPECT_EQ(v.valueText[4], "RAW");
+  EXPECT_EQ(v.valueText[6], "15.50");
+  EXPECT_EQ(v.valueText[17], "7.25");
+  EXPECT_EQ(v.valueText[18], "7.25");
+  EXPECT_EQ(v.valueText[20], "7.00");
+  EXPECT_EQ(v.valueText[21], "7");
+  EXPECT_EQ(v.sysText, "SYS 125");
+  r.value[4] = 0;
+  EXPECT_EQ(MakeRecordView(r, NumberFormat{','}).valueText[4], "PROC");
+  EXPECT_EQ(MakeRecordView(r, NumberFormat{','}).valueText[6], "15,50");
+}
+
+TEST(RecordReport, RepeatsTheShownTextsLineByLine) {
+  TelemetryRecord r;
+  r.value[0] = 125;
+  r.value[4] = 1;
+  r.value[6] = 15.5;
+  r.sysText = "SYS 125 X";
+  const auto lines = CrLfLines(RecordReportText(MakeRecordView(r, {'.'}), DefaultChannelTable()));
+  ASSERT_EQ(lines.size(), 34u);
+  EXPECT_EQ(lines[0], "ORMIS-4 (VANTRE) Telemetry Decoder   ORMIS-4 Ground Software Team");
+  EXPECT_EQ(lines[1], std::string(61, '='));
+  EXPECT_EQ(lines[2], "");
+  EXPECT_EQ(lines[3], "SYS 125 X");
+  EXPECT_EQ(lines[4], std::string(127, '-'));
+  EXPECT_EQ(lines[5], "Time               : 125 s --> 00 hr 02 min 05 sec");
+  EXPECT_EQ(lines[9], "Sensor Mode        : RAW ");
+  EXPECT_EQ(lines[10], "Light Sensor 1      : 0 ");
+  EXPECT_EQ(lines[11], "Temp Sensor 1     : 15.50 C");
+  EXPECT_EQ(lines[33], "Magnetometer Z Axis: 0 uT");
+}
+
+TEST(RecordReport, OfAnUnusedSlotShowsZeros) {
+  const auto lines =
+      CrLfLines(RecordReportText(MakeRecordView(RecordStore{}, 1, {'.'}), DefaultChannelTable()));
+  ASSERT_EQ(lines.size(), 34u);
+  EXPECT_EQ(lines[3], "");
+  EXPECT_EQ(lines[5], "Time               : 0 s --> 00 hr 00 min 00 sec");
+  EXPECT_EQ(lines[9], "Sensor Mode        : PROC ");
+  EXPECT_EQ(lines[11], "Temp Sensor 1     : 0.00 C");
+}
+
+TEST(RecordReport, IsRewrittenWholeAndStartHoldsTheFirstThreeLines) {
+  TempDir dir;
+  TelemetryState state;
+  state.reportPath = dir.file("pass1.info");
+  TelemetryRecord r3, r7;
+  r3.sysText = "SYS 3";
+  r7.sysText = "SYS 7";
+  ASSERT_FALSE(WriteRecordReport(state, MakeRecordView(r3, {'.'})));
+  ASSERT_FALSE(WriteRecordReport(state, MakeRecordView(r7, {'.'})));
+  const std::string text = ReadBytes(state.reportPath);
+  EXPECT_EQ(text.find("SYS 3"), std::string::npos);
+  EXPECT_NE(text.find("SYS 7"), std::string::npos);
+  ASSERT_FALSE(StartRecordReport(state));
+  EXPECT_EQ(CrLfLines(ReadBytes(state.reportPath)).size(), 3u);
+  EXPECT_EQ(ReadBytes(state.reportPath), RecordReportStartText());
+}
+
+TEST(CsvExport, HasAHeaderAndOneLinePerRecordWithTwoDecimals) {
+  TelemetryState state;
+  EXPECT_EQ(CrLfLines(CsvText(state)).size(), 1u);
+  DecodeSysLine("SYS 125 5 12 60 2 FFFF FF80", state.store, state.format);
+  DecodeSysLine("SYS 262", state.store, state.format);
+  DecodeSysLine("SYS -0.5", state.store, state.format);
+  const auto lines = CrLfLines(CsvText(state));
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[0].substr(0, 40), "Time               ;next command       ;");
+  EXPECT_EQ(lines[0].back(), ';');
+  EXPECT_EQ(lines[1].substr(0, 40), "125.00;5.00;12.00;60.00;2.00;1.00;-0.50;");
+  EXPECT_EQ(lines[2].substr(0, 7), "262.00;");
+  EXPECT_EQ(lines[3].substr(0, 6), "-0.50;");
+  for (const std::string& line : lines) {
+    EXPECT_EQ(std::count(line.begin(), line.end(), ';'), CHANNEL_COUNT) << line;
+    EXPECT_EQ(line.back(), ';');
+  }
+  state.format = {','};
+  EXPECT_EQ(CrLfLines(CsvText(state))[3].substr(0, 6), "-0,50;");
+}
+
+TEST(CsvExport, PathFollowsTheSourceName) {
+  EXPECT_EQ(csvPath("logs/pass1.txt"), "logs/pass1_syst.csv");
+  EXPECT_EQ(csvPath("data.old/pass.txt"), "data.old/pass_syst.csv");
+  EXPECT_EQ(csvPath("pass"), "pass_syst.csv");
+  EXPECT_EQ(csvPath("temp.txt"), "temp_syst.csv");
+  EXPECT_EQ(csvPath(""), "");
+}
+
+TEST(OutputFiles, PasteLoadsWriteTempFilesInTheWorkingDirectory) {
+  TempDir dir;
+  std::filesystem::create_directory(dir.file("logs"));
+  WriteBytes(dir.file("logs/pass1.txt"), "SYS 1\r\nSYS 2\r\n");
+  TelemetryState state;
+  ASSERT_TRUE(LoadLogFile(state, dir.file("logs/pass1.txt")).ok());
+  ASSERT_FALSE(WriteCsvExport(state));
+  EXPECT_EQ(CrLfLines(ReadBytes(dir.file("logs/pass1_syst.csv"))).size(), 3u);
+
+  LoadPastedText(state, "SYS 9\r\n");
+  ASSERT_FALSE(StartRecordReport(state));
+  ASSERT_FALSE(WriteCsvExport(state));
+  EXPECT_EQ(ReadBytes(dir.file("temp.info")), RecordReportStartText());
+  EXPECT_EQ(CrLfLines(ReadBytes(dir.file("temp_syst.csv"))).size(), 2u);
+  EXPECT_EQ(CrLfLines(ReadBytes(dir.file("logs/pass1_syst.csv"))).size(), 3u) << "left alone";
+}
+
+TEST(OutputFiles, EmptyPathsWriteNothingAndAreNoError) {
+  TempDir dir;
+  TelemetryState state;  // nothing loaded: no report path, no source name
+  EXPECT_FALSE(WriteRecordReport(state, MakeRecordView(state.store, 1, state.format)));
+  EXPECT_FALSE(WriteCsvExport(state));
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
+TEST(OutputFiles, NeverOverwriteTheLogBeingRead) {
+  TempDir dir;
+  const std::string original = "SYS 1\r\nSYS 2\r\n";
+  // A log named like its own report, and a CSV name that is a link to the log.
+  WriteBytes(dir.file("pass.info"), original);
+  WriteBytes(dir.file("link.txt"), original);
+  std::filesystem::create_symlink(dir.file("link.txt"), dir.file("link_syst.csv"));
+  TelemetryState state;
+  ASSERT_TRUE(LoadLogFile(state, dir.file("pass.info")).ok());
+  const auto report = WriteRecordReport(state, MakeRecordView(state.store, 1, state.format));
+  ASSERT_TRUE(report.has_value());
+  EXPECT_EQ(report->path, dir.file("pass.info"));
+  EXPECT_NE(report->reason.find("log being read"), std::string::npos);
+  EXPECT_FALSE(WriteCsvExport(state)) << "the CSV beside it is fine";
+
+  ASSERT_TRUE(LoadLogFile(state, dir.file("link.txt")).ok());
+  const auto csv = WriteCsvExport(state);
+  ASSERT_TRUE(csv.has_value());
+  EXPECT_EQ(csv->path, dir.file("link_syst.csv"));
+  EXPECT_EQ(ReadBytes(dir.file("pass.info")), original);
+  EXPECT_EQ(ReadBytes(dir.file("link.txt")), original);
+}
+
+TEST(OutputFiles, AnUnwritableLocationGivesAnErrorNamingThePath) {
+  TempDir dir;
+  // A plain file where a folder should be stops root as well; a read-only folder only
+  // stops other users.
+  WriteBytes(dir.file("plain"), "");
+  std::filesystem::create_directory(dir.file("ro"));
+  ::chmod(dir.file("ro").c_str(), 0555);
+  std::vector<std::pair<std::string, std::string>> places = {{"plain", "Not a directory"}};
+  if (::geteuid() != 0) places.emplace_back("ro", "Permission denied");
+  for (const auto& [folder, reason] : places) {
+    TelemetryState state;
+    state.reportPath = dir.file(folder + "/pass.info");
+    state.sourceName = dir.file(folder + "/pass.txt");
+    const auto report = StartRecordReport(state);
+    const auto csv = WriteCsvExport(state);
+    ASSERT_TRUE(report && csv);
+    EXPECT_EQ(report->path, dir.file(folder + "/pass.info"));
+    EXPECT_EQ(csv->path, dir.file(folder + "/pass_syst.csv"));
+    EXPECT_EQ(csv->reason, reason);
+  }
+}
+
+TEST(OutputFiles, AMissingFolderGivesAnErrorAndLeavesNoTemporary) {
+  TempDir dir;
+  TelemetryState state;
+  state.sourceName = dir.file("gone/pass.txt");
+  const auto error = WriteCsvExport(state);
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->message(), dir.file("gone/pass_syst.csv") + ": No such file or directory");
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
+TEST(AtomicFile, AnUncommittedWriteLeavesTheOldFileAndNoTemporary) {
+  TempDir dir;
+  const std::string path = dir.file("out.csv");
+  WriteBytes(path, "old");
+  {
+    AtomicFile file;
+    ASSERT_FALSE(file.open(path));
+    ASSERT_FALSE(file.write("half of the new"));
+  }
+  EXPECT_EQ(ReadBytes(path), "old");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+}
+
+TEST(AtomicFile, WritesDevicesInPlaceAndReportsAFullDisk) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP();
+  // A device is written in place, never replaced by a renamed file; /dev/full stands for
+  // a disk that has run out of space.
+  AtomicFile file;
+  ASSERT_FALSE(file.open("/dev/full"));
+  const auto error = file.write(std::string(1 << 16, 'x'));
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->message(), "/dev/full: No space left on device");
+  EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
+}
+
+}  // namespace
+}  // namespace ormis

@@ -1,0 +1,189 @@
+#include "decoding/sys_line_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <string>
+
+namespace ormis {
+namespace {
+
+constexpr NumberFormat kDot{'.'};
+constexpr NumberFormat kComma{','};
+
+TEST(HexValue, ReadsSixteenAndThirtyTwoBitTwosComplement) {
+  const struct {
+    const char* token;
+    float value;
+  } cases[] = {
+      {"", 0},
+      {"XYZ", 0},
+      {"0000", 0},
+      {"0F80", 3968},
+      {"7FFF", 32767},
+      {"8000", -32768},
+      {"FFFF", -1},
+      {"FF9C", -100},
+      {"ff9c", -100},
+      {"0a3f", 2623},
+      {"12G4", 18},
+      {"00000FFFF", -1},
+      {"10000", 65536},
+      {"FFFFFFFF", -1},
+      {"80000000", -2147483648.0f},
+      {"7FFFFFFF", 2147483648.0f},  // 2147483647 has 31 bits: float rounds it
+      {"01000001", 16777216},       // 16777217 rounds to even
+      {"01000003", 16777220},
+      {"100000000", 4294967296.0f},  // above FFFFFFFF: the unsigned value
+      {"FFFFFFFFFFFFFFFFFF", 0x1p72f},
+  };
+  for (const auto& c : cases) EXPECT_EQ(HexValue(c.token), c.value) << c.token;
+}
+
+TEST(HexValue, HugeRunsStopAtTheLargestFloat) {
+  EXPECT_EQ(HexValue(std::string(40, 'F')), FLT_MAX);
+  EXPECT_EQ(HexValue(std::string(5000, '9')), FLT_MAX);
+  EXPECT_EQ(HexValue("1" + std::string(31, '0')), 0x1p124f);
+  // A sticky nonzero digit far below float's precision still breaks a rounding tie upwards.
+  EXPECT_EQ(HexValue("1000001" + std::string(20, '0') + "1"), std::ldexp(16777218.0f, 84));
+}
+
+TEST(ParseDecimal, AcceptsSignedNumbersWithTheUsersSeparatorOnly) {
+  const struct {
+    const char* text;
+    NumberFormat fmt;
+    bool ok;
+    double value;
+  } cases[] = {
+      {"125", kDot, true, 125},     {"-0.5", kDot, true, -0.5},   {"+7.25", kDot, true, 7.25},
+      {".5", kDot, true, 0.5},      {"5.", kDot, true, 5},        {"1E3", kDot, true, 1000},
+      {"2.5E-1", kDot, true, 0.25}, {"7,25", kComma, true, 7.25}, {"-0,125", kComma, true, -0.125},
+      {"", kDot, false, 0},         {"-", kDot, false, 0},        {".", kDot, false, 0},
+      {"7,25", kDot, false, 0},     {"7.25", kComma, false, 0},   {"1.2.3", kDot, false, 0},
+      {"INF", kDot, false, 0},      {"NAN", kDot, false, 0},      {"0X10", kDot, false, 0},
+      {"12A", kDot, false, 0},      {"1E", kDot, false, 0},       {"1E400", kDot, false, 0},
+      {" 1", kDot, false, 0},       {"1\t", kDot, false, 0},      {"--1", kDot, false, 0},
+      {"1,000.5", kDot, false, 0},
+  };
+  for (const auto& c : cases) {
+    double v = -999;
+    const bool ok = ParseDecimal(c.text, v, c.fmt).ec == std::errc();
+    EXPECT_EQ(ok, c.ok) << c.text;
+    EXPECT_EQ(v, c.ok ? c.value : -999) << c.text;
+  }
+}
+
+TEST(ParseDecimal, IsCorrectlyRoundedForLongInputs) {
+  double v = 0;
+  ASSERT_EQ(ParseDecimal("0.1000000000000000055511151231257827021181583404541015625", v, kDot).ec,
+            std::errc());
+  EXPECT_EQ(v, 0.1);
+  ASSERT_EQ(ParseDecimal("9007199254740993", v, kDot).ec, std::errc());  // tie: to even
+  EXPECT_EQ(v, 9007199254740992.0);
+}
+
+TEST(FindSysMarker, FindsTheFirstMarkerInAnyCase) {
+  EXPECT_EQ(FindSysMarker("SYS 1"), 0u);
+  EXPECT_EQ(FindSysMarker("hdr sys 1"), 4u);
+  EXPECT_EQ(FindSysMarker("a SyS b SYS c"), 2u);
+  EXPECT_EQ(FindSysMarker("SYSTEM SYS x"), 7u);
+  EXPECT_EQ(FindSysMarker("SYS"), std::string_view::npos);
+  EXPECT_EQ(FindSysMarker("SYS\t1"), std::string_view::npos);
+  EXPECT_EQ(FindSysMarker("S Y S "), std::string_view::npos);
+  EXPECT_EQ(FindSysMarker(std::string_view("\0SYS ", 5)), 1u);
+  EXPECT_EQ(FindSysMarker("3Y3 sy3 "), std::string_view::npos);  // '3' | 0x20 is still '3'
+}
+
+TEST(UpperCaseAscii, ChangesOnlyAsciiLetters) {
+  std::string s = "sys ab\xe4\xfc\xb5z\x7f{";
+  UpperCaseAscii(s);
+  EXPECT_EQ(s, "SYS AB\xe4\xfc\xb5Z\x7f{");
+}
+
+std::string FullLine() {
+  return "GS1 RX SYS 125 5 12 60 0 0A3F 0F80 FF9C FF80 0000 0180 8000 FE00 FFFF 0020 0001 0060 "
+         "7.25 7 -0.5 0.125 0.375 -0.375 20 21 22 -23.5 24 1E3";
+}
+
+TEST(DecodeSysLine, ConvertsEveryChannelByItsRule) {
+  RecordStore store;
+  ASSERT_TRUE(DecodeSysLine(FullLine(), store, kDot));
+  ASSERT_EQ(store.recordCount, 1);
+  const TelemetryRecord& r = store.slot(1);
+  const double expected[CHANNEL_COUNT] = {
+      125, 5,     12,   60, 0,    2623,  15.5,  100,    -0.5, 0,  1.5, 32768, -2.0, 1,   0.125,
+      1,   0.375, 7.25, 7,  -0.5, 0.125, 0.375, -0.375, 20,   21, 22,  -23.5, 24,   1000};
+  for (int i = 0; i < CHANNEL_COUNT; ++i)
+    EXPECT_EQ(r.value[static_cast<std::size_t>(i)], expected[i]) << i;
+  EXPECT_EQ(r.sysText, FullLine().substr(7));
+}
+
+TEST(DecodeSysLine, UnconvertibleOrMissingFieldsKeepTheSlotsEarlierValues) {
+  RecordStore store;
+  DecodeSysLine(FullLine(), store, kDot);
+  store.recordCount = 0;  // a second load over the same slot
+
+  DecodeSysLine("SYS ", store, kDot);  // marker at the end: no fields, still a record
+  EXPECT_EQ(store.recordCount, 1);
+  EXPECT_EQ(store.slot(1).sysText, "SYS ");
+  EXPECT_EQ(store.slot(1).value[0], 125);
+  EXPECT_EQ(store.slot(1).value[6], 15.5);
+
+  store.recordCount = 0;
+  // Twenty fields: channels 0-19 set, 20-28 kept.
+  DecodeSysLine("SYS 1 2 3 4 5 0001 0100 0002 0200 0003 0300 0004 0400 0005 0500 0006 0600 1 2 3",
+                store, kDot);
+  EXPECT_EQ(store.slot(1).value[0], 1);
+  EXPECT_EQ(store.slot(1).value[16], 6);
+  EXPECT_EQ(store.slot(1).value[19], 3);
+  EXPECT_EQ(store.slot(1).value[20], 0.125);
+  EXPECT_EQ(store.slot(1).value[28], 1000);
+
+  store.recordCount = 0;
+  // A doubled blank after the marker: field 0 is empty (kept), field 1 is 12. An empty hex
+  // field reads 0, an empty or bad decimal field keeps its value.
+  DecodeSysLine("SYS  12 X  4 0F80  1.5.1", store, kDot);
+  const TelemetryRecord& r = store.slot(1);
+  EXPECT_EQ(r.value[0], 1);
+  EXPECT_EQ(r.value[1], 12);
+  EXPECT_EQ(r.value[2], 3);
+  EXPECT_EQ(r.value[3], 4);
+  EXPECT_EQ(r.value[4], 4);
+  EXPECT_EQ(r.value[5], 3968);
+  EXPECT_EQ(r.value[6], 0);
+  EXPECT_EQ(r.value[7], 1) << "a hex field reads its leading digits";
+  EXPECT_EQ(r.value[8], 2) << "beyond the last field: kept";
+}
+
+TEST(DecodeSysLine, ReadsDecimalFieldsWithTheCommaSeparator) {
+  RecordStore store;
+  DecodeSysLine("SYS 1,5 2.5", store, kComma);
+  EXPECT_EQ(store.slot(1).value[0], 1.5);
+  EXPECT_EQ(store.slot(1).value[1], 0) << "a dot is no separator under a comma setting";
+}
+
+TEST(DecodeSysLine, TemperatureAndLightFieldsFollowTheSignRule) {
+  RecordStore store;
+  DecodeSysLine("SYS 0 0 0 0 0 FF9C 0000 8000 0180 FFFF FE00 0 FFFF", store, kDot);
+  const TelemetryRecord& r = store.slot(1);
+  EXPECT_EQ(r.value[5], 100);
+  EXPECT_EQ(r.value[6], 0.0);
+  EXPECT_EQ(r.value[7], 32768);
+  EXPECT_EQ(r.value[8], 1.5);
+  EXPECT_EQ(r.value[9], 1);
+  EXPECT_EQ(r.value[10], -2.0);
+  EXPECT_EQ(r.value[12], -1.0 / 256);
+}
+
+TEST(DecodeSysLine, StopsCountingAtTheLastSlot) {
+  RecordStore store;
+  for (int i = 0; i < MAX_RECORDS; ++i) ASSERT_TRUE(DecodeSysLine("SYS 7", store, kDot));
+  EXPECT_EQ(store.recordCount, MAX_RECORDS);
+  EXPECT_FALSE(DecodeSysLine("SYS 8", store, kDot));
+  EXPECT_EQ(store.recordCount, MAX_RECORDS);
+  EXPECT_EQ(store.slot(MAX_RECORDS).value[0], 7);
+}
+
+}  // namespace
+}  // namespace ormis
