@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Sets up what is missing, builds, and opens the viewer on the bundled sample capture.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+bash "$root/scripts/install-deps.sh"
+bash "$root/scripts/build.sh"
+log="${1:-$root/samples/pass1.txt}"
+if [ -x "$root/build/ui/ormis-viewer" ] && [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+  exec "$root/build/ui/ormis-viewer" "$log"
+fi
+if [ -x "$root/build/ui/ormis-viewer" ]; then
+  echo "No display here: decoding with the batch decoder instead (xvfb-run -a $0 shows the window off screen)."
+fi
+"$root/build/cli/ormis-decode" --report 1 "$log"
