@@ -1,0 +1,123 @@
+#!/usr/bin/env bash
+# Runs ormis-decode on generated captures and checks files, exit codes and messages.
+set -u
+decode="${ORMIS_DECODE:?}"
+gen="${ORMIS_LOGGEN:?}"
+work="$(mktemp -d)"
+trap 'chmod -R u+w "$work"; rm -rf "$work"' EXIT
+cd "$work"
+passed=0
+failed=0
+
+check() {  # check NAME COMMAND...: the command must succeed
+  local name="$1"
+  shift
+  if "$@"; then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1))
+    echo "FAILED: $name" >&2
+  fi
+}
+# run EXPECTED_EXIT ARGS...: runs the decoder, keeps stdout/stderr in out.txt/err.txt
+run() {
+  local want="$1"
+  shift
+  "$decode" "$@" >out.txt 2>err.txt
+  local got=$?
+  if [ "$got" -ne "$want" ]; then
+    echo "exit $got, wanted $want: ormis-decode $*" >&2
+    cat err.txt >&2
+    return 1
+  fi
+}
+lines() { wc -l <"$1" | tr -d ' '; }
+says() { grep -qF -- "$1" err.txt || { echo "stderr lacks '$1':" >&2; cat err.txt >&2; return 1; }; }
+
+mkdir -p logs data.old
+"$gen" --frames 300 --noise 3 --seed 7 --line-ends crlf -o logs/pass1.txt
+
+# Default outputs beside the log, cut at the file name's first dot.
+check "default csv beside the log" run 0 logs/pass1.txt
+check "csv has header + 300 rows" test "$(lines logs/pass1_syst.csv)" -eq 301
+check "summary names count and place" says "300 records decoded from 1200 lines; CSV written to logs/pass1_syst.csv"
+check "every row has 29 fields and CR LF" \
+  test "$(grep -c $'^\\([^;]*;\\)\\{29\\}\r$' logs/pass1_syst.csv)" -eq 301
+cp logs/pass1.txt data.old/pass.txt
+check "a dotted folder is not cut" run 0 data.old/pass.txt
+check "csv in data.old" cmp -s logs/pass1_syst.csv data.old/pass_syst.csv
+
+# Line ends do not change what is decoded.
+for ends in lf cr mixed; do
+  "$gen" --frames 300 --noise 3 --seed 7 --line-ends "$ends" -o "ends_$ends.txt"
+  check "$ends: same csv" run 0 "ends_$ends.txt" -o "ends_$ends.csv"
+  check "$ends: same bytes as crlf" cmp -s logs/pass1_syst.csv "ends_$ends.csv"
+done
+
+# Standard input and standard output.
+check "stdin to temp_syst.csv" run 0 - <logs/pass1.txt
+check "temp_syst.csv matches" cmp -s logs/pass1_syst.csv temp_syst.csv
+check "stdout" run 0 logs/pass1.txt -o -
+check "stdout matches" cmp -s logs/pass1_syst.csv out.txt
+
+# The comma separator reads and writes ",".
+"$gen" --frames 300 --noise 3 --seed 7 --decimal-separator , -o comma.txt
+check "comma log" run 0 comma.txt --decimal-separator ,
+check "comma csv is the dot csv with commas" cmp -s <(tr ',' '.' <comma_syst.csv) logs/pass1_syst.csv
+check "comma log read with dots keeps decimal fields empty" run 0 comma.txt --decimal-separator . -o dotread.csv
+check "and differs" bash -c '! cmp -s dotread.csv logs/pass1_syst.csv'
+check "LC_NUMERIC picks the separator" bash -c \
+  'locale -a 2>/dev/null | grep -qi "^de_DE.utf8$" || exit 0; LC_ALL=de_DE.UTF-8 "$0" comma.txt -o lc.csv 2>/dev/null && cmp -s lc.csv comma_syst.csv' "$decode"
+
+# Reports.
+check "report of record 5" run 0 logs/pass1.txt --report 5
+check "report has 34 CR LF lines" test "$(grep -c $'\r$' logs/pass1.info)" -eq 34
+check "report line 6 is channel 0" bash -c 'sed -n 6p logs/pass1.info | grep -q "^Time               : 40 s --> 00 hr 00 min 40 sec"'
+check "report to stdout" run 0 logs/pass1.txt --report 1 --report-output - -o first.csv
+check "stdout holds the report" grep -q "^ORMIS-4 (VANTRE) Telemetry Decoder" out.txt
+check "report beyond the records" run 2 logs/pass1.txt --report 301
+check "says how many there are" says "the log holds only 300 records"
+check "max-records" run 0 logs/pass1.txt --max-records 5 -o five.csv
+check "five rows" test "$(lines five.csv)" -eq 6
+check "five rows are the first five" cmp -s five.csv <(head -n 6 logs/pass1_syst.csv)
+
+# Usage errors: exit 2 and a hint.
+for args in "--bogus logs/pass1.txt" "" "logs/pass1.txt --report x" "logs/pass1.txt --decimal-separator ;" \
+  "logs/pass1.txt --max-records -1" "a.txt b.txt"; do
+  # shellcheck disable=SC2086
+  check "usage: $args" run 2 $args
+  check "hint: $args" says "ormis-decode --help"
+done
+check "help" run 0 --help
+check "help text" grep -q -- "--max-records N" out.txt
+
+# Inputs that cannot be read: exit 1 naming the path and the reason.
+check "missing log" run 1 nowhere.txt
+check "names it" says "nowhere.txt: No such file or directory"
+check "folder as log" run 1 logs
+check "names it" says "logs: Is a directory"
+
+# Outputs: never over the log, errors reported, no half-written file left.
+cp logs/pass1.txt keep.txt
+check "-o naming the log" run 1 keep.txt -o keep.txt
+check "refusal says so" says "log being read"
+check "log untouched" cmp -s keep.txt logs/pass1.txt
+ln -s keep.txt link.csv
+check "-o a link to the log" run 1 keep.txt -o link.csv
+check "log still untouched" cmp -s keep.txt logs/pass1.txt
+check "missing output folder" run 1 logs/pass1.txt -o no/such/dir.csv
+check "names the output" says "no/such/dir.csv: No such file or directory"
+if [ -w /dev/full ]; then
+  check "full disk" run 1 logs/pass1.txt -o /dev/full
+  check "says no space" says "No space left on device"
+  check "device still a device" test -c /dev/full
+fi
+check "no temporaries left" bash -c '! ls -a . logs | grep -q "\.tmp"'
+
+# A capture with damaged frames and noise decodes without failing.
+"$gen" --frames 2000 --noise 5 --malformed 200 --seed 3 --line-ends mixed -o rough.txt
+check "damaged frames" run 0 rough.txt
+check "one row per marked line" test "$(lines rough_syst.csv)" -eq $((1 + $(tr '\r' '\n' <rough.txt | grep -ci 'sys ')))
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]
