@@ -1,0 +1,262 @@
+#include "ui/form1.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QChartView>
+#include <QFile>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QShowEvent>
+
+#include "presentation/csv_export.h"
+#include "presentation/record_report.h"
+#include "presentation/record_view.h"
+#include "ui/channel_plot.h"
+#include "ui/form2.h"
+#include "ui/qt_chart_surface.h"
+#include "ui/record_navigator.h"
+#include "ui/user_prompt.h"
+#include "ui/widget_look.h"
+
+namespace ormis {
+namespace {
+
+const QColor kBoxWhite(255, 255, 255);
+const QColor kSelectedYellow(255, 255, 192);
+
+QString FromBytes(const std::string& bytes) {
+  return QString::fromLocal8Bit(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+// Clears a radio without a click. Qt refuses to uncheck the checked radio of an exclusive
+// group, so the group is lifted for the moment it takes.
+void UncheckRadio(QRadioButton* radio) {
+  if (!radio->isChecked()) return;
+  radio->setAutoExclusive(false);
+  radio->setChecked(false);
+  radio->setAutoExclusive(true);
+}
+
+}  // namespace
+
+std::string PasteBoxBytes(const QString& boxText) {
+  // Each line of the box is one line of text; QPlainTextEdit hands them over split by LF.
+  QString text = boxText;
+  text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+  return text.toLocal8Bit().toStdString();
+}
+
+QString PositionText(int position, int maximum) {
+  return QStringLiteral("#%1 / %2").arg(position).arg(maximum);
+}
+
+Form1::Form1(NumberFormat format, UserPrompt& prompt, QWidget* parent)
+    : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                              Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      prompt_(prompt) {
+  state_.format = format;
+  setObjectName(QStringLiteral("Form1"));
+  setWindowTitle(QStringLiteral("ORMIS-4 (VANTRE) Telemetry Decoder"));
+  setWindowIcon(LogoIcon());
+  buildMenus();
+  buildControls();
+
+  chart_ = std::make_unique<QtChartSurface>(MSChart1, state_.format);
+  navigator_ = new RecordNavigator(HScroll1, 1, 1, 1);
+  HScroll1->setEnabled(false);
+  Option1[0]->setChecked(true);
+
+  Form_Load();
+
+  connect(MenuFileOpen, &QAction::triggered, this, &Form1::MenuFileOpen_Click);
+  connect(MenuFileExit, &QAction::triggered, this, &Form1::MenuFileExit_Click);
+  connect(MnuInfo, &QAction::triggered, this, &Form1::MnuInfo_Click);
+  connect(Command1, &QPushButton::clicked, this, &Form1::Command1_Click);
+  // textChanged is emitted before setPlainText returns, and once per change.
+  connect(Text3, &QPlainTextEdit::textChanged, this, &Form1::Text3_Change);
+  connect(navigator_, &RecordNavigator::positionChanged, this, &Form1::HScroll1_Change);
+  for (int i = 0; i < CHANNEL_COUNT; ++i) {
+    // clicked, not toggled: a radio cleared by the program must not select its channel.
+    connect(Option1[static_cast<std::size_t>(i)], &QRadioButton::clicked, this,
+            [this, i] { SelectChannel(i); });
+  }
+}
+
+Form1::~Form1() = default;
+
+void Form1::showEvent(QShowEvent* event) {
+  if (!centred_) {
+    centred_ = true;
+    CentreOnScreen(this);
+  }
+  QMainWindow::showEvent(event);
+}
+
+void Form1::Form_Load() {
+  InitChannelTable(state_.channels);
+  for (std::size_t i = 0; i < Label1.size(); ++i) {
+    Label1[i]->setText(QString::fromStdString(state_.channels[i].name));
+    Label2[i]->setText(QString::fromStdString(state_.channels[i].unit));
+  }
+  for (std::size_t i = 0; i <= 3; ++i) Text1[i]->clear();
+}
+
+void Form1::MenuFileOpen_Click() {
+  OpenLog(prompt_.askOpenPath(this).value_or(QString()));
+}
+
+void Form1::OpenLog(const QString& path) {
+  // A log that cannot be read, or a cancelled load, leaves the window as it was.
+  const std::string previousSource = state_.sourceName;
+  const QString previousText7 = Text7->text();
+  std::array<QString, 4> previousBoxes;
+  for (std::size_t i = 0; i < previousBoxes.size(); ++i) previousBoxes[i] = Text1[i]->text();
+
+  state_.sourceName = QFile::encodeName(path).toStdString();
+  Form_Load();
+  Text7->setText(path);
+  if (path.isEmpty()) return;
+
+  setCursor(Qt::WaitCursor);
+  LoadOutcome outcome;
+  if (!ReadLog(path, outcome)) {
+    unsetCursor();
+    state_.sourceName = previousSource;
+    Text7->setText(previousText7);
+    for (std::size_t i = 0; i < previousBoxes.size(); ++i) Text1[i]->setText(previousBoxes[i]);
+    return;
+  }
+  CompleteLoad(outcome);
+}
+
+bool Form1::ReadLog(const QString& path, LoadOutcome& outcome) {
+  LogFileLoad load;
+  std::optional<FileError> error = load.open(state_, QFile::encodeName(path).toStdString());
+  if (!error) {
+    const std::unique_ptr<LoadProgress> progress = prompt_.startLoad(this, path);
+    while (load.readSome(loadPieceSize_)) {
+      // Nothing is committed yet, so leaving here keeps the previous load.
+      if (!progress->update(load.bytesRead(), load.totalBytes())) return false;
+    }
+    outcome = load.commit(state_);
+    error = outcome.error;
+  }
+  if (error) {
+    prompt_.showLoadError(this, tr("The log file could not be opened.\n\n%1\n\n"
+                                   "The records on screen are those of the previous load.")
+                                    .arg(FromBytes(error->message())));
+    return false;
+  }
+  return true;
+}
+
+void Form1::MenuFileExit_Click() {
+  QApplication::closeAllWindows();
+  QApplication::quit();
+}
+
+void Form1::MnuInfo_Click() {
+  if (!form2_) form2_ = std::make_unique<Form2>();
+  form2_->show();
+  form2_->raise();
+  form2_->activateWindow();
+}
+
+void Form1::Command1_Click() {
+  Text3->setPlainText(QString());
+}
+
+void Form1::Text3_Change() {
+  const LoadOutcome outcome = LoadPastedText(state_, PasteBoxBytes(Text3->toPlainText()));
+  noteOutput(kReportFile, StartRecordReport(state_));
+  CompleteLoad(outcome);
+}
+
+void Form1::CompleteLoad(const LoadOutcome& outcome) {
+  HScroll1->setEnabled(true);
+  unsetCursor();
+  if (outcome.notKept > 0) {
+    recordsNotice_ = tr("%1 marked lines: only the first %2 are kept, %3 are not.")
+                         .arg(outcome.markedLines)
+                         .arg(MAX_RECORDS)
+                         .arg(outcome.notKept);
+    refreshNotice();
+    Q_EMIT noticeShown(recordsNotice_);
+  } else if (!recordsNotice_.isEmpty()) {
+    recordsNotice_.clear();
+    refreshNotice();
+  }
+  // Not a click on radio 0: it stays as it is while all the others are cleared.
+  SelectChannel(0);
+  Label4->setText(QStringLiteral("SYST: %1").arg(state_.store.recordCount));
+}
+
+void Form1::SelectChannel(int index) {
+  for (std::size_t i = 0; i < Text1.size(); ++i) {
+    SetBoxColours(Text1[i], static_cast<int>(i) == index ? kSelectedYellow : kBoxWhite);
+  }
+  for (std::size_t i = 0; i < Option1.size(); ++i) {
+    if (static_cast<int>(i) != index) UncheckRadio(Option1[i]);
+  }
+  navigator_->setMaximum(state_.store.recordCount);
+  Text2->setText(PositionText(navigator_->position(), navigator_->maximum()));
+  if (navigator_->position() > 0) ShowRecord(navigator_->position());
+  PlotChannel(index);
+}
+
+void Form1::HScroll1_Change(int position) {
+  Text2->setText(PositionText(position, state_.store.recordCount));
+  if (position > 0) ShowRecord(position);
+}
+
+void Form1::ShowRecord(int n) {
+  const RecordView view = MakeRecordView(state_.store, n, state_.format);
+  for (std::size_t i = 0; i < Text1.size(); ++i) Text1[i]->setText(FromBytes(view.valueText[i]));
+  Text4->setText(FromBytes(view.elapsedText));
+  Text6->setText(FromBytes(view.sysText));
+  Text6->setCursorPosition(0);
+  noteOutput(kReportFile, WriteRecordReport(state_, view));
+  noteOutput(kCsvFile, WriteCsvExport(state_));
+}
+
+void Form1::PlotChannel(int channel) {
+  Frame1->setTitle(QString::fromStdString(state_.channels[static_cast<std::size_t>(channel)].name));
+  FillChannelChart(*chart_, state_, channel);
+}
+
+void Form1::noteOutput(Output output, const std::optional<FileError>& error) {
+  OutputProblem& problem = outputProblems_[output];
+  if (!error) {
+    // A write that worked: the next failure is news again.
+    if (problem.reported) {
+      problem = OutputProblem();
+      refreshNotice();
+    }
+    return;
+  }
+  if (problem.reported) return;
+  problem.reported = true;
+  problem.text = tr("Not written: %1").arg(FromBytes(error->message()));
+  refreshNotice();
+  Q_EMIT noticeShown(problem.text);
+}
+
+void Form1::refreshNotice() {
+  QStringList parts;
+  for (const OutputProblem& problem : outputProblems_) {
+    if (problem.reported) parts << problem.text;
+  }
+  if (!recordsNotice_.isEmpty()) parts << recordsNotice_;
+  const QString full = parts.join(QStringLiteral("  |  "));
+  Notice->setText(QFontMetrics(Notice->font()).elidedText(full, Qt::ElideMiddle, Notice->width()));
+  Notice->setToolTip(parts.join(QLatin1Char('\n')));
+}
+
+}  // namespace ormis

@@ -1,0 +1,27 @@
+#include <QApplication>
+#include <QCommandLineParser>
+
+#include "decoding/number_format.h"
+#include "ui/dialog_prompt.h"
+#include "ui/form1.h"
+
+int main(int argc, char* argv[]) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("ormis-viewer"));
+  QApplication::setApplicationVersion(QStringLiteral("1.1"));
+
+  QCommandLineParser parser;
+  parser.setApplicationDescription(QStringLiteral("ORMIS-4 telemetry viewer"));
+  parser.addHelpOption();
+  parser.addVersionOption();
+  parser.addPositionalArgument(QStringLiteral("LOG"), QStringLiteral("Log file to open at start."),
+                               QStringLiteral("[LOG]"));
+  parser.process(app);
+
+  ormis::DialogPrompt prompt;
+  // The user's decimal separator is read once, here, and handed to everything that needs it.
+  ormis::Form1 window(ormis::NumberFormatFromEnvironment(), prompt);
+  window.show();
+  if (!parser.positionalArguments().isEmpty()) window.OpenLog(parser.positionalArguments().first());
+  return app.exec();
+}

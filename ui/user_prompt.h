@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+#include <memory>
+#include <optional>
+
+class QWidget;
+
+namespace ormis {
+
+// Shown while a log file loads; the load asks it after every piece it reads.
+class LoadProgress {
+ public:
+  virtual ~LoadProgress() = default;
+  // False once the user has cancelled the load. totalBytes is -1 when the size is unknown.
+  virtual bool update(qint64 bytesRead, qint64 totalBytes) = 0;
+};
+
+// Everything the main window asks of the user or shows in a box of its own. The program
+// uses dialogs; tests answer with canned replies and record what would have been shown.
+class UserPrompt {
+ public:
+  virtual ~UserPrompt() = default;
+  // The log file to open, or nothing when the user cancelled.
+  virtual std::optional<QString> askOpenPath(QWidget* parent) = 0;
+  virtual void showLoadError(QWidget* parent, const QString& message) = 0;
+  virtual std::unique_ptr<LoadProgress> startLoad(QWidget* parent, const QString& path) = 0;
+};
+
+}  // namespace ormis

@@ -1,0 +1,87 @@
+#include "ui/widget_look.h"
+
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPalette>
+#include <QScreen>
+#include <QSvgRenderer>
+#include <QWidget>
+
+// A static library's resources need an explicit initialisation, and Q_INIT_RESOURCE must be
+// used outside any namespace.
+static void InitViewerResources() {
+  Q_INIT_RESOURCE(viewer);
+}
+
+namespace ormis {
+
+QFont SansFont(int pixelSize, bool bold) {
+  QFont font;
+  // Liberation Sans has Arial's metrics, the closest free match for the old sans serif;
+  // the others are fallbacks found on most Linux desktops.
+  font.setFamilies({"Liberation Sans", "Arial", "Nimbus Sans", "DejaVu Sans"});
+  font.setStyleHint(QFont::SansSerif);
+  font.setPixelSize(pixelSize);
+  font.setBold(bold);
+  return font;
+}
+
+QFont MonoFont(int pixelSize) {
+  QFont font;
+  // Liberation Mono is metric compatible with Courier New.
+  font.setFamilies({"Liberation Mono", "Courier New", "DejaVu Sans Mono"});
+  font.setStyleHint(QFont::TypeWriter);
+  font.setFixedPitch(true);
+  font.setPixelSize(pixelSize);
+  return font;
+}
+
+void SetBackground(QWidget* widget, const QColor& background) {
+  QPalette palette = widget->palette();
+  palette.setColor(QPalette::Window, background);
+  widget->setPalette(palette);
+  widget->setAutoFillBackground(true);
+}
+
+void SetTextColour(QWidget* widget, const QColor& text) {
+  QPalette palette = widget->palette();
+  palette.setColor(QPalette::WindowText, text);
+  palette.setColor(QPalette::Text, text);
+  widget->setPalette(palette);
+}
+
+void SetBoxColours(QWidget* widget, const QColor& base, const QColor& text) {
+  QPalette palette = widget->palette();
+  // Read-only and disabled boxes keep the same fill, as the window's design asks.
+  for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+    palette.setColor(group, QPalette::Base, base);
+    palette.setColor(group, QPalette::Text, text);
+  }
+  widget->setPalette(palette);
+}
+
+QPixmap LogoPixmap(QSize size) {
+  static const bool resourcesReady = (InitViewerResources(), true);
+  (void)resourcesReady;
+  QPixmap pixmap(size);
+  pixmap.fill(Qt::transparent);
+  QSvgRenderer renderer(QStringLiteral(":/ormis/logo.svg"));
+  QPainter painter(&pixmap);
+  painter.setRenderHint(QPainter::Antialiasing);
+  renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
+  return pixmap;
+}
+
+QIcon LogoIcon() {
+  return QIcon(LogoPixmap(QSize(64, 64)));
+}
+
+void CentreOnScreen(QWidget* window) {
+  QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+  if (!screen) return;
+  QRect frame = window->frameGeometry();
+  frame.moveCenter(screen->availableGeometry().center());
+  window->move(frame.topLeft());
+}
+
+}  // namespace ormis

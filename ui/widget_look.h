@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QIcon>
+#include <QPixmap>
+#include <QRect>
+#include <QSize>
+
+class QWidget;
+
+namespace ormis {
+
+// The window layout is given in twips; at 96 dots per inch 15 twips make one pixel.
+constexpr int Tw(int twips) {
+  return twips / 15;
+}
+constexpr QRect TwRect(int left, int top, int width, int height) {
+  return QRect(Tw(left), Tw(top), Tw(width), Tw(height));
+}
+
+// Fonts by pixel size, so the fixed layout looks the same whatever DPI the screen reports.
+// "MS Sans Serif" 8.25 pt is 11 px, "Courier New" 9 pt is 12 px.
+QFont SansFont(int pixelSize, bool bold = false);
+QFont MonoFont(int pixelSize);
+
+void SetBackground(QWidget* widget, const QColor& background);
+void SetTextColour(QWidget* widget, const QColor& text);
+// Base is the colour a text box is filled with.
+void SetBoxColours(QWidget* widget, const QColor& base, const QColor& text = Qt::black);
+
+// The logo, drawn at the size of the box it fills (stretched, as a picture box does).
+QPixmap LogoPixmap(QSize size);
+QIcon LogoIcon();
+
+// Centres a top-level window on its screen, once, before it is first shown.
+void CentreOnScreen(QWidget* window);
+
+}  // namespace ormis
