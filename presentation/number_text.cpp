@@ -3,15 +3,10 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <limits>
+#include <cstring>
 
 namespace ormis {
 namespace {
-
-// x * 100 needs 53 + 7 significand bits; with them the product is exact and one rounding
-// to an integer gives the exact half-away-from-zero result, ties included.
-static_assert(std::numeric_limits<long double>::digits >= 60,
-              "Fixed2Text needs a long double with at least 60 significand bits");
 
 void AppendNonFinite(std::string& out, double x) {
   char buf[8];
@@ -90,14 +85,31 @@ void AppendFixed2Text(std::string& out, double x, NumberFormat fmt) {
   }
   char buf[400];
   if (std::fabs(x) < 9e16) {
-    const long long cents = std::llround(static_cast<long double>(x) * 100.0L);
-    unsigned long long magnitude = cents < 0 ? 0ull - static_cast<unsigned long long>(cents)
-                                             : static_cast<unsigned long long>(cents);
-    if (cents < 0) out += '-';
-    auto r = std::to_chars(buf, buf + sizeof buf, magnitude / 100);
+    // x is m * 2^e exactly; m * 100 fits 60 bits, so the cents and the half-away rounding
+    // come out exact in integers, ties such as 15.125 included.
+    std::uint64_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    const bool negative = bits >> 63;
+    const int field = static_cast<int>((bits >> 52) & 0x7FF);
+    const std::uint64_t m =
+        (bits & ((std::uint64_t{1} << 52) - 1)) | (field ? std::uint64_t{1} << 52 : 0);
+    const int e = (field ? field : 1) - 1075;
+    const std::uint64_t scaled = m * 100;
+    std::uint64_t cents;
+    if (e >= 0) {
+      cents = scaled << e;  // below 9e18: x * 100 < 2^63
+    } else if (-e >= 62) {
+      cents = 0;  // under half a cent
+    } else {
+      const int s = -e;
+      cents = scaled >> s;
+      if ((scaled & ((std::uint64_t{1} << s) - 1)) >= (std::uint64_t{1} << (s - 1))) ++cents;
+    }
+    if (negative && cents != 0) out += '-';
+    auto r = std::to_chars(buf, buf + sizeof buf, cents / 100);
     out.append(buf, r.ptr);
     out += fmt.decimalSeparator;
-    const unsigned fraction = static_cast<unsigned>(magnitude % 100);
+    const unsigned fraction = static_cast<unsigned>(cents % 100);
     out += static_cast<char>('0' + fraction / 10);
     out += static_cast<char>('0' + fraction % 10);
     return;
