@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Times ormis-decode against its peers on two big generated captures, in one run:
+#   grep -ci 'sys '          the floor for scanning the file
+#   reference_decode.py      a plain Python decoder writing the same kind of CSV
+# Usage: bash bench/compare.sh [FRAMES]   (default 1000000; captures go to $BENCH_DIR or /tmp)
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+frames="${1:-1000000}"
+work="${BENCH_DIR:-/tmp/ormis-bench}"
+mkdir -p "$work"
+bash "$root/scripts/install-deps.sh"
+bash "$root/scripts/build.sh" >/dev/null
+gen="$root/build/tools/ormis-loggen"
+decode="$root/build/cli/ormis-decode"
+
+[ -s "$work/frames.txt" ] && [ "$(cat "$work/frames.n" 2>/dev/null)" = "$frames" ] ||
+  { "$gen" --frames "$frames" --seed 1 -o "$work/frames.txt" && echo "$frames" >"$work/frames.n"; }
+[ -s "$work/noisy.txt" ] && [ "$(cat "$work/noisy.n" 2>/dev/null)" = "$frames" ] ||
+  { "$gen" --frames "$frames" --noise 20 --seed 2 -o "$work/noisy.txt" && echo "$frames" >"$work/noisy.n"; }
+
+# Best of three wall-clock seconds and the peak resident set in MiB of a command.
+measure() {
+  local best="" peak=0 i out
+  for i in 1 2 3; do
+    # Output to a file, not /dev/null: grep stops at the first match when it sees /dev/null.
+    /usr/bin/time -o "$work/time.out" -f "%e %M" "$@" >"$work/stdout.out" 2>&1 || true
+    out=$(tail -n 1 "$work/time.out")
+    local secs=${out% *} kib=${out#* }
+    if [ -z "$best" ] || awk "BEGIN{exit !($secs < $best)}"; then best=$secs; fi
+    [ "$kib" -gt "$peak" ] && peak=$kib
+    [ "${ONCE:-}" = 1 ] && break
+  done
+  echo "$best $((peak / 1024))"
+}
+
+printf '%-10s %8s %12s %10s %10s %10s %12s %12s\n' capture MiB "ormis (s)" "grep (s)" "python (s)" "ormis MiB" "vs grep" "python/ormis"
+for name in frames noisy; do
+  log="$work/$name.txt"
+  cat "$log" >/dev/null  # warm the page cache for everyone alike
+  read -r ours ourmem < <(measure "$decode" "$log" -o "$work/$name.csv")
+  read -r floor _ < <(measure grep -ci 'sys ' "$log")
+  read -r py _ < <(ONCE=1 measure python3 "$root/bench/reference_decode.py" "$log" "$work/$name.py.csv")
+  size=$(($(stat -c %s "$log") / 1048576))
+  printf '%-10s %8s %12s %10s %10s %10s %12s %12s\n' "$name" "$size" "$ours" "$floor" "$py" "$ourmem" \
+    "$(awk "BEGIN{printf \"%.2fx\", $ours / ($floor > 0 ? $floor : 0.01)}")" \
+    "$(awk "BEGIN{printf \"%.1fx\", $py / ($ours > 0 ? $ours : 0.01)}")"
+done

@@ -1,0 +1,104 @@
+// The core's hot paths. Run: bash bench/run.sh (or build with -DORMIS_BENCH=ON).
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "decoding/sys_line_decoder.h"
+#include "decoding/telemetry_loading.h"
+#include "presentation/csv_export.h"
+#include "presentation/number_text.h"
+#include "presentation/record_report.h"
+#include "presentation/record_view.h"
+
+namespace {
+
+const char* kFrame =
+    "2026-12-01T10:00:00Z GS1 RX SYS 125 5 12 10 0 0A3F 0F80 FF9C FF80 0000 0180 8000 FE00 FFFF "
+    "0020 0001 0060 7.25 7.31 -412.5 0.125 0.375 -0.375 20.5 21.25 22 -23.5 24.125 13.75";
+
+std::vector<double> SensorValues() {
+  std::mt19937_64 rng(42);
+  std::vector<double> values(4096);
+  for (double& v : values)
+    v = static_cast<double>(static_cast<std::int64_t>(rng() % 200000) - 100000) / 64.0;
+  return values;
+}
+
+void BM_DecodeSysLine(benchmark::State& state) {
+  ormis::RecordStore store;
+  std::string line = kFrame;
+  ormis::UpperCaseAscii(line);
+  for (auto _ : state) {
+    store.recordCount = 0;
+    ormis::DecodeSysLine(line, store, {'.'});
+    benchmark::DoNotOptimize(store.slot(1).value.data());
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_DecodeSysLine);
+
+void BM_Fixed2Text(benchmark::State& state) {
+  const std::vector<double> values = SensorValues();
+  std::string out;
+  std::size_t i = 0;
+  for (auto _ : state) {
+    out.clear();
+    ormis::AppendFixed2Text(out, values[i++ & 4095], {'.'});
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_Fixed2Text);
+
+void BM_GeneralText(benchmark::State& state) {
+  const std::vector<double> values = SensorValues();
+  std::size_t i = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(ormis::GeneralText(values[i++ & 4095], {'.'}));
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_GeneralText);
+
+// A loaded state of 1000 records whose files go to a scratch folder.
+struct Loaded {
+  Loaded() {
+    dir = std::filesystem::temp_directory_path() / ("ormis-bench-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::string text;
+    for (int i = 0; i < ormis::MAX_RECORDS; ++i) text += std::string(kFrame) + "\r\n";
+    ormis::LoadPastedText(state, text);
+    state.sourceName = (dir / "pass.txt").string();
+    state.reportPath = (dir / "pass.info").string();
+  }
+  ~Loaded() { std::filesystem::remove_all(dir); }
+  std::filesystem::path dir;
+  ormis::TelemetryState state;
+};
+
+void BM_WriteCsvExport1000(benchmark::State& state) {
+  Loaded loaded;
+  for (auto _ : state) {
+    if (ormis::WriteCsvExport(loaded.state)) state.SkipWithError("write failed");
+  }
+}
+BENCHMARK(BM_WriteCsvExport1000)->Unit(benchmark::kMicrosecond);
+
+// What one step of the viewer's navigator costs: the record's texts, its report and the CSV.
+void BM_NavigatorStep(benchmark::State& state) {
+  Loaded loaded;
+  int n = 1;
+  for (auto _ : state) {
+    const ormis::RecordView view =
+        ormis::MakeRecordView(loaded.state.store, n, loaded.state.format);
+    if (ormis::WriteRecordReport(loaded.state, view) || ormis::WriteCsvExport(loaded.state)) {
+      state.SkipWithError("write failed");
+    }
+    n = n % ormis::MAX_RECORDS + 1;
+  }
+}
+BENCHMARK(BM_NavigatorStep)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

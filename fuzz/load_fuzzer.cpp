@@ -1,0 +1,40 @@
+// Any bytes as a pasted text and as a log file read in pieces: both loads must agree.
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "decoding/telemetry_loading.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  const std::size_t piece = 1 + data[0] % 17;
+  const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
+
+  // Kept across inputs: building a thousand slots per input would slow the search down.
+  static ormis::TelemetryState pasted;
+  static ormis::TelemetryState loaded;
+  const ormis::LoadOutcome a = ormis::LoadPastedText(pasted, text);
+
+  const int fd = memfd_create("log", 0);
+  if (fd < 0) return 0;
+  if (::write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) std::abort();
+  const std::string path = "/proc/self/fd/" + std::to_string(fd);
+  ormis::LogFileLoad load;
+  if (load.open(loaded, path)) std::abort();
+  while (load.readSome(piece)) {
+  }
+  const ormis::LoadOutcome b = load.commit(loaded);
+  ::close(fd);
+
+  if (!b.ok() || a.linesRead != b.linesRead || a.markedLines != b.markedLines ||
+      a.notKept != b.notKept || pasted.store.recordCount != loaded.store.recordCount) {
+    std::abort();
+  }
+  for (int n = 1; n <= pasted.store.recordCount; ++n) {
+    if (pasted.store.slot(n).sysText != loaded.store.slot(n).sysText) std::abort();
+  }
+  return 0;
+}
