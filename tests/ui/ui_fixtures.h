@@ -1,0 +1,96 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <optional>
+
+#include "ui/user_prompt.h"
+
+namespace ormis::testing {
+
+// A marked line whose values tell its record number n apart from every other:
+// channel 0 is 10 n, 1 is n, 4 is n mod 2 (RAW for odd n), 5 is 100 + n (hex),
+// 6 is n + 0.5 (hex, 8.8 fixed point), 17 is n + 0.25 and 18 is 8.
+inline QByteArray SysLine(int n, char separator = '.') {
+  const QByteArray dec = QByteArray(1, separator);
+  QByteArrayList fields;
+  fields << QByteArray::number(10 * n) << QByteArray::number(n) << QByteArray::number(2 * n) << "10"
+         << QByteArray::number(n % 2)
+         << QByteArray::number(100 + n, 16).rightJustified(4, '0').toUpper()
+         << QByteArray::number(n * 256 + 128, 16).rightJustified(4, '0').toUpper();
+  for (int i = 7; i <= 16; ++i) fields << (i % 2 ? "0010" : "0100");
+  fields << QByteArray::number(n) + dec + "25"
+         << "8";
+  for (int i = 19; i <= 28; ++i) fields << QByteArray::number(i);
+  return "GS1 RX SYS " + fields.join(' ');
+}
+
+// A capture of `count` frames numbered from `first`, with a line of chatter before each.
+inline QByteArray Capture(int count, int first = 1, char separator = '.') {
+  QByteArray bytes;
+  for (int n = first; n < first + count; ++n) {
+    bytes += "GS1 AOS ORMIS-4 el 12.5\r\n";
+    bytes += SysLine(n, separator) + "\r\n";
+  }
+  return bytes;
+}
+
+inline QString WriteFile(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) return QString();
+  file.write(bytes);
+  return path;
+}
+
+inline QByteArray ReadFile(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Makes a folder the current directory for the scope, as the paste box's files go there.
+class CurrentDirScope {
+ public:
+  explicit CurrentDirScope(const QString& path) : previous_(QDir::currentPath()) {
+    QDir::setCurrent(path);
+  }
+  ~CurrentDirScope() { QDir::setCurrent(previous_); }
+  CurrentDirScope(const CurrentDirScope&) = delete;
+  CurrentDirScope& operator=(const CurrentDirScope&) = delete;
+
+ private:
+  QString previous_;
+};
+
+// Canned answers in place of the dialogs; records what would have been shown.
+class FakePrompt : public UserPrompt {
+ public:
+  std::optional<QString> openAnswer;
+  QStringList loadErrors;
+  int cancelAtUpdate = -1;  // the progress update that reports a cancel; -1 never
+  int progressUpdates = 0;
+
+  std::optional<QString> askOpenPath(QWidget*) override { return openAnswer; }
+  void showLoadError(QWidget*, const QString& message) override { loadErrors << message; }
+  std::unique_ptr<LoadProgress> startLoad(QWidget*, const QString&) override {
+    return std::make_unique<Progress>(*this);
+  }
+
+ private:
+  class Progress : public LoadProgress {
+   public:
+    explicit Progress(FakePrompt& owner) : owner_(owner) {}
+    bool update(qint64, qint64) override {
+      ++owner_.progressUpdates;
+      return owner_.progressUpdates != owner_.cancelAtUpdate;
+    }
+
+   private:
+    FakePrompt& owner_;
+  };
+};
+
+}  // namespace ormis::testing

@@ -1,0 +1,222 @@
+#include <QChartView>
+#include <QCoreApplication>
+#include <QFontInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionFrame>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "tests/ui/test_main.h"
+#include "tests/ui/ui_fixtures.h"
+#include "ui/dialog_prompt.h"
+#include "ui/form1.h"
+#include "ui/form2.h"
+#include "ui/record_navigator.h"
+
+using namespace ormis;
+using namespace ormis::testing;
+
+namespace {
+
+QRect Twips(int left, int top, int width, int height) {
+  return QRect(left / 15, top / 15, width / 15, height / 15);
+}
+
+// Text fits only if it is drawn in the fonts the layout was made for.
+bool LayoutFontsPresent() {
+  return QFontInfo(QFont(QStringLiteral("Liberation Sans"))).family() ==
+         QStringLiteral("Liberation Sans");
+}
+
+void CheckTextFits(const QList<QLabel*>& labels) {
+  for (const QLabel* label : labels) {
+    const int needed = QFontMetrics(label->font()).horizontalAdvance(label->text().trimmed());
+    QVERIFY2(needed <= label->width(), qPrintable(QStringLiteral("%1 \"%2\" needs %3 px of %4")
+                                                      .arg(label->objectName(), label->text())
+                                                      .arg(needed)
+                                                      .arg(label->width())));
+  }
+}
+
+QString ScreenshotPath(const QString& name) {
+  return QCoreApplication::applicationDirPath() + QLatin1Char('/') + name;
+}
+
+}  // namespace
+
+class WindowLookTest : public QObject {
+  Q_OBJECT
+
+ private Q_SLOTS:
+  void controlsStandWhereDesigned_data();
+  void controlsStandWhereDesigned();
+  void mainWindowIsFixedWithItsMenus();
+  void labelsAndValuesFitTheirBoxes();
+  void aboutBoxShowsVersionAndContacts();
+  void openDialogOffersTheTwoFileTypes();
+  void screenshotsOfBothWindows();
+};
+
+void WindowLookTest::controlsStandWhereDesigned_data() {
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<QString>("container");
+  QTest::addColumn<QRect>("geometry");
+  auto row = [](const char* name, const char* container, QRect geometry) {
+    QTest::newRow(name) << QString::fromLatin1(name) << QString::fromLatin1(container) << geometry;
+  };
+  row("Text3", "Form1Client", Twips(120, 120, 8655, 2055));
+  row("Command1", "Form1Client", Twips(8880, 120, 615, 375));
+  row("Image1", "Form1Client", Twips(9360, 0, 2145, 2145));
+  row("Text6", "Form1Client", Twips(120, 2205, 11295, 360));
+  row("Frame2", "Form1Client", Twips(120, 2640, 11295, 2775));
+  row("Frame3", "Form1Client", Twips(120, 5520, 11295, 1215));
+  row("Frame1", "Form1Client", Twips(120, 6840, 11295, 3735));
+  row("HScroll1", "Form1Client", Twips(10200, 10680, 1215, 375));
+  row("Text4", "Frame2", Twips(3840, 360, 3015, 285));
+  row("Label4", "Frame2", Twips(7560, 360, 3375, 255));
+  row("MSChart1", "Frame1", Twips(120, 240, 11055, 3375));
+  row("Option1_0", "Frame2", Twips(120, 360, 255, 255));
+  row("Text1_0", "Frame2", Twips(2400, 360, 1095, 285));
+  row("Label1_5", "Frame2", Twips(4200, 960, 1815, 255));
+  row("Label2_6", "Frame2", Twips(10680, 960, 375, 255));
+  row("Text1_16", "Frame2", Twips(9840, 2160, 735, 285));
+  row("Option1_17", "Frame2", Twips(120, 2280, 255, 255));
+  row("Text1_18", "Frame2", Twips(2400, 1800, 735, 285));
+  row("Option1_20", "Frame3", Twips(240, 360, 255, 255));
+  row("Text1_20", "Frame3", Twips(2520, 360, 735, 285));
+  row("Text1_24", "Frame3", Twips(6120, 600, 735, 285));
+  row("Label2_28", "Frame3", Twips(10680, 840, 375, 255));
+}
+
+void WindowLookTest::controlsStandWhereDesigned() {
+  QFETCH(QString, name);
+  QFETCH(QString, container);
+  QFETCH(QRect, geometry);
+  FakePrompt prompt;
+  Form1 form(NumberFormat{'.'}, prompt);
+  auto* widget = form.findChild<QWidget*>(name);
+  QVERIFY(widget);
+  QCOMPARE(widget->parentWidget()->objectName(), container);
+  QCOMPARE(widget->geometry(), geometry);
+}
+
+void WindowLookTest::mainWindowIsFixedWithItsMenus() {
+  FakePrompt prompt;
+  Form1 form(NumberFormat{'.'}, prompt);
+  form.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&form));
+  QCOMPARE(form.centralWidget()->size(), QSize(766, 739));
+  QCOMPARE(form.minimumSize(), form.maximumSize());
+  QVERIFY(!(form.windowFlags() & Qt::WindowMinimizeButtonHint));
+  QVERIFY(!(form.windowFlags() & Qt::WindowMaximizeButtonHint));
+  QCOMPARE(form.windowTitle(), QStringLiteral("ORMIS-4 (VANTRE) Telemetry Decoder"));
+  QVERIFY(form.windowIcon().availableSizes().contains(QSize(64, 64)));
+
+  const QList<QAction*> bar = form.menuBar()->actions();
+  QCOMPARE(bar.size(), 2);
+  QCOMPARE(bar.at(0)->menu(), form.MnuFile);
+  QCOMPARE(bar.at(0)->text(), QStringLiteral("File"));
+  QCOMPARE(bar.at(1), form.MnuInfo);  // a command on the bar itself, not a menu
+  QCOMPARE(form.MnuInfo->menu(), nullptr);
+  QCOMPARE(form.MnuFile->actions(), (QList<QAction*>{form.MenuFileOpen, form.MenuFileExit}));
+  QCOMPARE(form.MenuFileOpen->text(), QStringLiteral("Open"));
+  QCOMPARE(form.MenuFileExit->text(), QStringLiteral("Exit"));
+  QCOMPARE(form.MSChart1->toolTip(), QStringLiteral("graphical value"));
+  QCOMPARE(form.Frame2->title(), QStringLiteral("System Status"));
+  QCOMPARE(form.Frame3->title(), QStringLiteral("MEMS"));
+}
+
+void WindowLookTest::labelsAndValuesFitTheirBoxes() {
+  if (!LayoutFontsPresent()) QSKIP("Liberation Sans is not installed; text widths differ");
+  QTemporaryDir dir;
+  CurrentDirScope cwd(dir.path());
+  FakePrompt prompt;
+  Form1 form(NumberFormat{'.'}, prompt);
+  form.Text3->setPlainText(QString::fromLatin1(Capture(1000)));
+  form.navigator().setPosition(1000);
+  QCOMPARE(form.Text2->text(), QStringLiteral("#1000 / 1000"));
+
+  QList<QLabel*> labels(form.Label1.begin(), form.Label1.end());
+  labels.append(QList<QLabel*>(form.Label2.begin(), form.Label2.end()));
+  labels << form.Label4;
+  CheckTextFits(labels);
+
+  QList<QLineEdit*> boxes(form.Text1.begin(), form.Text1.end());
+  boxes << form.Text2 << form.Text4;
+  for (const QLineEdit* box : boxes) {
+    QStyleOptionFrame option;
+    option.initFrom(box);
+    const int room = box->width() -
+                     2 * box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, box) - 4;
+    const int needed = QFontMetrics(box->font()).horizontalAdvance(box->text());
+    QVERIFY2(needed <= room, qPrintable(QStringLiteral("%1 \"%2\" needs %3 px of %4")
+                                            .arg(box->objectName(), box->text())
+                                            .arg(needed)
+                                            .arg(room)));
+  }
+
+  Form2 about;
+  CheckTextFits(about.findChildren<QLabel*>());
+}
+
+void WindowLookTest::aboutBoxShowsVersionAndContacts() {
+  Form2 about;
+  QCOMPARE(about.windowTitle(), QStringLiteral(" Info"));
+  QCOMPARE(about.size(), QSize(395, 191));
+  QCOMPARE(about.minimumSize(), about.maximumSize());
+  QVERIFY(!(about.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+  QCOMPARE(about.palette().color(QPalette::Window), QColor(Qt::white));
+  QCOMPARE(about.Label2->text(), QStringLiteral("Version 1.1    (29 Sep 2009)"));
+  QCOMPARE(about.Label2->parentWidget(), about.Frame1);
+  QCOMPARE(about.Label1->text(), QStringLiteral("ORMIS-4 (Vantre) Telemetry Decoder"));
+  QCOMPARE(about.Label1->palette().color(QPalette::WindowText), QColor(0, 0, 64));
+  QCOMPARE(about.Label6->text(), QStringLiteral("Homepage:"));
+  QCOMPARE(about.Label7->text(), QStringLiteral("e-mail:"));
+  for (const QLabel* link : {about.Label4, about.Label5}) {
+    QVERIFY(link->font().underline());
+    QCOMPARE(link->palette().color(QPalette::WindowText), QColor(0, 0, 255));
+  }
+  QVERIFY(about.Label5->text().endsWith(QStringLiteral("@example.org")));
+  QCOMPARE(about.Image1->geometry(), Twips(3840, 840, 1935, 1905));
+  QVERIFY(!about.Image1->pixmap().isNull());
+}
+
+void WindowLookTest::openDialogOffersTheTwoFileTypes() {
+  QCOMPARE(LogFileFilters(), (QStringList{QStringLiteral("Log Files (Text Files (*.txt)"),
+                                          QStringLiteral("All Files (*.*)")}));
+}
+
+void WindowLookTest::screenshotsOfBothWindows() {
+  QTemporaryDir dir;
+  CurrentDirScope cwd(dir.path());
+  FakePrompt prompt;
+  Form1 form(NumberFormat{'.'}, prompt);
+  prompt.openAnswer = WriteFile(dir.filePath(QStringLiteral("pass1.txt")), Capture(60));
+  form.MenuFileOpen->trigger();
+  form.navigator().setPosition(7);
+  form.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&form));
+
+  const QImage shot = form.grab().toImage();
+  QVERIFY(shot.save(ScreenshotPath(QStringLiteral("form1.png"))));
+  // The selected channel's box is yellow in the picture too.
+  const QLineEdit* box = form.Text1[0];
+  const QPoint inBox = box->mapTo(&form, QPoint(box->width() - 4, box->height() / 2));
+  QCOMPARE(shot.pixelColor(inBox), QColor(255, 255, 192));
+
+  Form2 about;
+  about.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&about));
+  QVERIFY(about.grab().toImage().save(ScreenshotPath(QStringLiteral("form2.png"))));
+}
+
+ORMIS_UI_TEST_MAIN(WindowLookTest)
+#include "window_look_test.moc"
