@@ -197,6 +197,10 @@ int Run(const BatchOptions& o) {
   std::string summary = std::to_string(records) + (records == 1 ? " record" : " records") +
                         " decoded from " + std::to_string(lines) +
                         (lines == 1 ? " line" : " lines") + "; CSV written to " + csv.where();
+  if (const std::int64_t cut = splitter.cutLines(); cut > 0) {
+    summary += "; " + std::to_string(cut) + (cut == 1 ? " line was" : " lines were") +
+               " longer than 1 MiB and read only up to there";
+  }
   if (o.report > 0) {
     if (o.report > records) {
       Say(summary);

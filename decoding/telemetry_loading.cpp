@@ -123,6 +123,7 @@ LoadOutcome LogFileLoad::commit(TelemetryState& state) {
   }
   opened_ = false;
   if (outcome_.error) return outcome_;
+  outcome_.cutLines = splitter_.cutLines();
   state.store = std::move(staged_);
   staged_ = RecordStore{};
   state.sourceName = path_;
@@ -148,9 +149,13 @@ LoadOutcome LoadPastedText(TelemetryState& state, std::string_view text) {
   state.loadedLog.clear();
   state.store.recordCount = 0;
   std::string currentLine;
-  ForEachLine(text, [&](std::string_view line) {
+  LineSplitter splitter;
+  auto onLine = [&](std::string_view line) {
     ApplyLineRule(line, state.store, state.format, currentLine, outcome);
-  });
+  };
+  splitter.feed(text, onLine);
+  splitter.finish(onLine);
+  outcome.cutLines = splitter.cutLines();
   return outcome;
 }
 

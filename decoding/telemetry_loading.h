@@ -34,6 +34,7 @@ struct LoadOutcome {
   std::int64_t linesRead = 0;
   std::int64_t markedLines = 0;  // lines holding "SYS "
   std::int64_t notKept = 0;      // marked lines beyond MAX_RECORDS, not decoded
+  std::int64_t cutLines = 0;     // lines longer than LineSplitter::kMaxLine, read up to it
 
   bool ok() const { return !error.has_value(); }
 };
@@ -45,25 +46,28 @@ std::string CutAtFirstDot(std::string_view path);
 bool SameFile(const std::string& a, const std::string& b);
 
 // Splits bytes into lines: CR LF, a lone CR and a lone LF each end a line, and a last
-// line without an end is a line too. Bytes may arrive in pieces of any size.
+// line without an end is a line too. Bytes may arrive in pieces of any size. A line longer
+// than kMaxLine is cut there and counted, so memory stays bounded whatever the input.
 class LineSplitter {
  public:
+  static constexpr std::size_t kMaxLine = std::size_t{1} << 20;
+
   template <typename F>
   void feed(std::string_view bytes, F&& onLine);
   template <typename F>
   void finish(F&& onLine);
+  std::int64_t cutLines() const { return cutLines_; }
 
  private:
-  std::string partial_;
-  bool pendingCr_ = false;  // a CR ended the last piece; an LF at the next start is its pair
-};
+  template <typename F>
+  void take(std::string_view piece, bool ended, F&& onLine);
 
-template <typename F>
-void ForEachLine(std::string_view text, F&& onLine) {
-  LineSplitter splitter;
-  splitter.feed(text, onLine);
-  splitter.finish(onLine);
-}
+  std::string partial_;
+  bool inLine_ = false;     // bytes of an unfinished line have been seen
+  bool cut_ = false;        // the unfinished line went past kMaxLine
+  bool pendingCr_ = false;  // a CR ended the last piece; an LF at the next start is its pair
+  std::int64_t cutLines_ = 0;
+};
 
 // A log file load, done piece by piece so a window can show progress and cancel. The
 // records are decoded into a copy of the store; nothing in the state changes until

@@ -119,5 +119,20 @@ check "no temporaries left" bash -c '! ls -a . logs | grep -q "\.tmp"'
 check "damaged frames" run 0 rough.txt
 check "one row per marked line" test "$(lines rough_syst.csv)" -eq $((1 + $(tr '\r' '\n' <rough.txt | grep -ci 'sys ')))
 
+# Hostile inputs: binary bytes, NUL bytes, one endless line. Memory stays small.
+head -c 3000000 /dev/urandom >binary.bin
+check "binary file" run 0 binary.bin -o binary.csv
+printf 'x\0y SYS 1\0 2 3\r\nSYS 4 5\0\r\n' >nul.txt
+check "NUL bytes" run 0 nul.txt
+check "NUL lines decoded" test "$(lines nul_syst.csv)" -eq 3
+{ printf 'hdr SYS 42 1 2 '; head -c 60000000 /dev/zero | tr '\0' '7'; } >endless.txt
+check "one line, no end" run 0 endless.txt
+check "says it was cut" says "1 line was longer than 1 MiB"
+check "its record" grep -q '^42.00;1.00;2.00;' endless_syst.csv
+if [ -x /usr/bin/time ]; then
+  /usr/bin/time -o mem.txt -f %M "$decode" endless.txt -o endless2.csv 2>/dev/null
+  check "streams in little memory ($(cat mem.txt) KiB)" test "$(cat mem.txt)" -lt 32768
+fi
+
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -67,6 +67,26 @@ TEST(LineSplitter, EndsLinesAtCrLfLoneCrAndLoneLfInPiecesOfAnySize) {
   }
 }
 
+TEST(LineSplitter, CutsOverlongLinesAndCountsThem) {
+  const std::size_t max = LineSplitter::kMaxLine;
+  const std::string text =
+      "SYS 1 " + std::string(max + 10, '7') + "\nSYS 2\n" + std::string(2 * max, 'x');
+  for (std::size_t piece : {max / 3, max, text.size()}) {
+    LineSplitter splitter;
+    std::vector<std::string> lines;
+    auto onLine = [&](std::string_view line) { lines.emplace_back(line); };
+    for (std::size_t i = 0; i < text.size(); i += piece) {
+      splitter.feed(std::string_view(text).substr(i, piece), onLine);
+    }
+    splitter.finish(onLine);
+    ASSERT_EQ(lines.size(), 3u) << piece;
+    EXPECT_EQ(lines[0], text.substr(0, max));
+    EXPECT_EQ(lines[1], "SYS 2");
+    EXPECT_EQ(lines[2], std::string(max, 'x'));
+    EXPECT_EQ(splitter.cutLines(), 2) << piece;
+  }
+}
+
 const char* kFrame =
     "SYS 10 1 2 60 0 0100 0F80 0100 0F80 0100 0F80 0100 0F80 0100 0F80 0100 0F80 7.5";
 
@@ -196,6 +216,16 @@ TEST(LoadPastedText, EndsLinesLikeAFileAndNamesTheTempFiles) {
   LoadPastedText(state, "... paste telemetry here\r\nsys 5 6");
   EXPECT_EQ(state.store.recordCount, 1);
   EXPECT_EQ(state.store.slot(1).sysText, "SYS 5 6");
+}
+
+TEST(LoadPastedText, ReportsLinesCutAtTheLimit) {
+  TelemetryState state;
+  const LoadOutcome outcome =
+      LoadPastedText(state, "SYS 5 " + std::string(LineSplitter::kMaxLine, '1') + "\r\nSYS 6");
+  EXPECT_EQ(outcome.cutLines, 1);
+  EXPECT_EQ(state.store.recordCount, 2);
+  EXPECT_EQ(state.store.slot(1).value[0], 5);
+  EXPECT_EQ(state.store.slot(1).sysText.size(), LineSplitter::kMaxLine);
 }
 
 TEST(LoadPastedText, InvalidUtf8AndNulBytesPassThrough) {
