@@ -354,8 +354,10 @@ void Form1Test::pasteBoxCountsItsLines() {
   QFETCH(int, records);
   Bench bench;
   Form1& form = bench.form;
-  // Setting the text runs the load before it returns.
+  // Setting the text runs the load before it returns, and once: Qt reports one change.
+  QSignalSpy changes(form.Text3, &QPlainTextEdit::textChanged);
   form.Text3->setPlainText(text);
+  QCOMPARE(changes.count(), 1);
   QCOMPARE(form.Label4->text(), QStringLiteral("SYST: %1").arg(records));
   QCOMPARE(form.state().store.recordCount, records);
   QCOMPARE(form.state().reportPath, std::string("temp.info"));
