@@ -48,7 +48,10 @@ QtChartSurface::QtChartSurface(QChartView* view, const NumberFormat& format)
   series_->attachAxis(categoryAxis_);
   series_->attachAxis(valueAxis_);
 
+  // The view made a chart of its own, which setChart hands back to us rather than deleting.
+  QChart* initial = view->chart();
   view->setChart(chart_);
+  delete initial;
   view->setRenderHint(QPainter::Antialiasing);
 }
 
