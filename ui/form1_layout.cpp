@@ -83,12 +83,9 @@ QGroupBox* MakeFrame(QWidget* parent, const char* name, const QString& caption, 
   return frame;
 }
 
-QLabel* MakeLabel(QWidget* parent, const QString& name, QRect geometry, QFont font) {
-  auto* label = new QLabel(parent);
-  label->setObjectName(name);
-  label->setGeometry(geometry);
-  label->setFont(font);
-  label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+// Channel labels are black, not the grey of their frame's caption.
+QLabel* MakeBlackLabel(QWidget* parent, const QString& name, QRect geometry, const QFont& font) {
+  QLabel* label = MakeLabel(parent, name, geometry, font);
   SetTextColour(label, Qt::black);
   return label;
 }
@@ -161,11 +158,12 @@ void Form1::buildControls() {
   Frame2 =
       MakeFrame(client, "Frame2", QStringLiteral("System Status"), TwRect(120, 2640, 11295, 2775));
   Text4 = MakeBox(Frame2, QStringLiteral("Text4"), TwRect(3840, 360, 3015, 285), Qt::white, false);
-  Label4 =
-      MakeLabel(Frame2, QStringLiteral("Label4"), TwRect(7560, 360, 3375, 255), SansFont(11, true));
+  Label4 = MakeBlackLabel(Frame2, QStringLiteral("Label4"), TwRect(7560, 360, 3375, 255),
+                          SansFont(11, true));
   SetTextColour(Label4, QColor(0, 0, 255));
   // The free strip under the elapsed time and the count, across columns B and C.
-  Notice = MakeLabel(Frame2, QStringLiteral("Notice"), TwRect(3840, 660, 7335, 255), SansFont(11));
+  Notice =
+      MakeBlackLabel(Frame2, QStringLiteral("Notice"), TwRect(3840, 660, 7335, 255), SansFont(11));
   SetTextColour(Notice, QColor(170, 0, 0));
 
   Frame3 = MakeFrame(client, "Frame3", QStringLiteral("MEMS"), TwRect(120, 5520, 11295, 1215));
@@ -207,8 +205,8 @@ void Form1::buildChannelRows() {
     Option1[index]->setGeometry(TwRect(x.radio, place.top, 255, 255));
 
     Label1[index] =
-        MakeLabel(frame, Numbered("Label1", i),
-                  TwRect(x.name, place.top, IsTempSensor(i) ? 1695 : 1815, 255), SansFont(11));
+        MakeBlackLabel(frame, Numbered("Label1", i),
+                       TwRect(x.name, place.top, IsTempSensor(i) ? 1695 : 1815, 255), SansFont(11));
 
     Text1[index] = MakeBox(frame, Numbered("Text1", i),
                            TwRect(x.value, place.top, i == 0 ? 1095 : 735, 285), Qt::white, true);
@@ -217,7 +215,7 @@ void Form1::buildChannelRows() {
     // after the box instead.
     const QRect unit =
         i == 0 ? TwRect(3510, place.top, 330, 255) : TwRect(x.unit, place.top, 375, 255);
-    Label2[index] = MakeLabel(frame, Numbered("Label2", i), unit, SansFont(11));
+    Label2[index] = MakeBlackLabel(frame, Numbered("Label2", i), unit, SansFont(11));
   }
 }
 

@@ -9,12 +9,9 @@
 namespace ormis {
 namespace {
 
-QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, QRect geometry,
-                  QFont font) {
-  auto* label = new QLabel(text, parent);
-  label->setObjectName(QString::fromLatin1(name));
-  label->setGeometry(geometry);
-  label->setFont(font);
+QLabel* MakeWhiteLabel(QWidget* parent, const char* name, const QString& text, QRect geometry,
+                       const QFont& font) {
+  QLabel* label = MakeLabel(parent, QLatin1String(name), geometry, font, text);
   SetBackground(label, Qt::white);
   return label;
 }
@@ -43,31 +40,31 @@ Form2::Form2(QWidget* parent)
   SetBackground(this, Qt::white);
   setFont(SansFont(11));
 
-  Label1 = MakeLabel(this, "Label1", QLatin1String(kAboutTitle), TwRect(120, 120, 5655, 375),
-                     SansFont(18, true));
+  Label1 = MakeWhiteLabel(this, "Label1", QLatin1String(kAboutTitle), TwRect(120, 120, 5655, 375),
+                          SansFont(18, true));
   SetTextColour(Label1, QColor(0, 0, 64));
-  Label3 = MakeLabel(this, "Label3", QLatin1String(kAboutCredit), TwRect(120, 600, 3015, 255),
-                     SansFont(11));
-  Label8 = MakeLabel(this, "Label8", QLatin1String(kAboutShortName), TwRect(120, 960, 735, 255),
-                     SansFont(11, true));
+  Label3 = MakeWhiteLabel(this, "Label3", QLatin1String(kAboutCredit), TwRect(120, 600, 3015, 255),
+                          SansFont(11));
+  Label8 = MakeWhiteLabel(this, "Label8", QLatin1String(kAboutShortName),
+                          TwRect(120, 960, 735, 255), SansFont(11, true));
   SetTextColour(Label8, Qt::black);
 
   Frame1 = new QGroupBox(this);
   Frame1->setObjectName(QStringLiteral("Frame1"));
   Frame1->setGeometry(TwRect(120, 1320, 3495, 615));
   SetBackground(Frame1, Qt::white);
-  Label2 = MakeLabel(Frame1, "Label2", QString(), TwRect(120, 240, 3255, 255), SansFont(11));
+  Label2 = MakeWhiteLabel(Frame1, "Label2", QString(), TwRect(120, 240, 3255, 255), SansFont(11));
   Label2->setAlignment(Qt::AlignCenter);
 
-  Label6 = MakeLabel(this, "Label6", QStringLiteral("Homepage:"), TwRect(120, 2160, 855, 255),
-                     SansFont(11));
-  Label4 = MakeLabel(this, "Label4", QLatin1String(kAboutHomepage), TwRect(1080, 2160, 1815, 255),
-                     SansFont(11));
+  Label6 = MakeWhiteLabel(this, "Label6", QStringLiteral("Homepage:"), TwRect(120, 2160, 855, 255),
+                          SansFont(11));
+  Label4 = MakeWhiteLabel(this, "Label4", QLatin1String(kAboutHomepage),
+                          TwRect(1080, 2160, 1815, 255), SansFont(11));
   LookLikeLink(Label4);
-  Label7 = MakeLabel(this, "Label7", QStringLiteral("e-mail:"), TwRect(120, 2520, 615, 255),
-                     SansFont(11));
-  Label5 = MakeLabel(this, "Label5", QLatin1String(kAboutEmail), TwRect(1080, 2520, 1815, 255),
-                     SansFont(11));
+  Label7 = MakeWhiteLabel(this, "Label7", QStringLiteral("e-mail:"), TwRect(120, 2520, 615, 255),
+                          SansFont(11));
+  Label5 = MakeWhiteLabel(this, "Label5", QLatin1String(kAboutEmail), TwRect(1080, 2520, 1815, 255),
+                          SansFont(11));
   LookLikeLink(Label5);
 
   Image1 = new QLabel(this);

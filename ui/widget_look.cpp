@@ -1,6 +1,7 @@
 #include "ui/widget_look.h"
 
 #include <QGuiApplication>
+#include <QLabel>
 #include <QPainter>
 #include <QPalette>
 #include <QScreen>
@@ -34,6 +35,16 @@ QFont MonoFont(int pixelSize) {
   font.setFixedPitch(true);
   font.setPixelSize(pixelSize);
   return font;
+}
+
+QLabel* MakeLabel(QWidget* parent, const QString& name, QRect geometry, const QFont& font,
+                  const QString& text) {
+  auto* label = new QLabel(text, parent);
+  label->setObjectName(name);
+  label->setGeometry(geometry);
+  label->setFont(font);
+  label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  return label;
 }
 
 void SetBackground(QWidget* widget, const QColor& background) {

@@ -7,6 +7,7 @@
 #include <QRect>
 #include <QSize>
 
+class QLabel;
 class QWidget;
 
 namespace ormis {
@@ -23,6 +24,11 @@ constexpr QRect TwRect(int left, int top, int width, int height) {
 // "MS Sans Serif" 8.25 pt is 11 px, "Courier New" 9 pt is 12 px.
 QFont SansFont(int pixelSize, bool bold = false);
 QFont MonoFont(int pixelSize);
+
+// A label at its place, left-aligned and centred in its height, with a font of its own so
+// it does not take its container's.
+QLabel* MakeLabel(QWidget* parent, const QString& name, QRect geometry, const QFont& font,
+                  const QString& text = QString());
 
 void SetBackground(QWidget* widget, const QColor& background);
 void SetTextColour(QWidget* widget, const QColor& text);
