@@ -182,16 +182,21 @@ void Form1::Text3_Change() {
 void Form1::CompleteLoad(const LoadOutcome& outcome) {
   HScroll1->setEnabled(true);
   unsetCursor();
+  QStringList loadProblems;
   if (outcome.notKept > 0) {
-    recordsNotice_ = tr("%1 marked lines: only the first %2 are kept, %3 are not.")
-                         .arg(outcome.markedLines)
-                         .arg(MAX_RECORDS)
-                         .arg(outcome.notKept);
+    loadProblems << tr("%1 marked lines: only the first %2 are kept, %3 are not.")
+                        .arg(outcome.markedLines)
+                        .arg(MAX_RECORDS)
+                        .arg(outcome.notKept);
+  }
+  if (outcome.cutLines > 0) {
+    loadProblems << tr("%1 lines too long to read whole were cut short.").arg(outcome.cutLines);
+  }
+  const QString loadNotice = loadProblems.join(QLatin1Char(' '));
+  if (loadNotice != loadNotice_) {
+    loadNotice_ = loadNotice;
     refreshNotice();
-    Q_EMIT noticeShown(recordsNotice_);
-  } else if (!recordsNotice_.isEmpty()) {
-    recordsNotice_.clear();
-    refreshNotice();
+    if (!loadNotice_.isEmpty()) Q_EMIT noticeShown(loadNotice_);
   }
   // Not a click on radio 0: it stays as it is while all the others are cleared.
   SelectChannel(0);
@@ -253,7 +258,7 @@ void Form1::refreshNotice() {
   for (const OutputProblem& problem : outputProblems_) {
     if (problem.reported) parts << problem.text;
   }
-  if (!recordsNotice_.isEmpty()) parts << recordsNotice_;
+  if (!loadNotice_.isEmpty()) parts << loadNotice_;
   const QString full = parts.join(QStringLiteral("  |  "));
   Notice->setText(QFontMetrics(Notice->font()).elidedText(full, Qt::ElideMiddle, Notice->width()));
   Notice->setToolTip(parts.join(QLatin1Char('\n')));

@@ -121,7 +121,7 @@ class Form1 : public QMainWindow {
   RecordNavigator* navigator_ = nullptr;
   std::unique_ptr<Form2> form2_;
   std::array<OutputProblem, kOutputCount> outputProblems_;
-  QString recordsNotice_;
+  QString loadNotice_;  // what the latest load could not take in
   std::size_t loadPieceSize_ = std::size_t{4} << 20;
   bool centred_ = false;
 };

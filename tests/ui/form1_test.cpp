@@ -111,7 +111,8 @@ class Form1Test : public QObject {
   void unreadableLogKeepsTheRecordsOnScreen_data();
   void unreadableLogKeepsTheRecordsOnScreen();
   void cancelledProgressKeepsThePreviousLoad();
-  void recordsBeyondTheLimitAreReported();
+  void whatALoadCannotTakeInIsReported_data();
+  void whatALoadCannotTakeInIsReported();
   void unwritableOutputIsReportedOnceUntilAWriteWorks();
   void writingOverTheLogIsRefusedAndReported();
   void valuesFollowTheDecimalSeparator();
@@ -449,22 +450,35 @@ void Form1Test::cancelledProgressKeepsThePreviousLoad() {
   QCOMPARE(Box(form, 0), QStringLiteral("5010"));
 }
 
-void Form1Test::recordsBeyondTheLimitAreReported() {
+void Form1Test::whatALoadCannotTakeInIsReported_data() {
+  QTest::addColumn<QByteArray>("capture");
+  QTest::addColumn<int>("records");
+  QTest::addColumn<QString>("notice");
+  QTest::addRow("1005 frames")
+      << Capture(1005) << 1000
+      << QStringLiteral("1005 marked lines: only the first 1000 are kept, 5 are not.");
+  QTest::addRow("a line over 1 MiB")
+      << Capture(2) + QByteArray(3 << 19, 'x') + "\r\n" + Capture(1, 3) << 3
+      << QStringLiteral("1 lines too long to read whole were cut short.");
+}
+
+void Form1Test::whatALoadCannotTakeInIsReported() {
+  QFETCH(QByteArray, capture);
+  QFETCH(int, records);
+  QFETCH(QString, notice);
   Bench bench;
   Form1& form = bench.form;
   QSignalSpy notices(&form, &Form1::noticeShown);
-  bench.openThroughMenu(bench.writeLog("long.txt", Capture(1005)));
+  bench.openThroughMenu(bench.writeLog("long.txt", capture));
 
-  QCOMPARE(form.Label4->text(), QStringLiteral("SYST: 1000"));
+  QCOMPARE(form.Label4->text(), QStringLiteral("SYST: %1").arg(records));
   QCOMPARE(notices.count(), 1);
-  const QString notice = notices.first().first().toString();
-  QVERIFY2(notice.contains(QStringLiteral("1005")) && notice.contains(QStringLiteral("5 are not")),
-           qPrintable(notice));
+  QCOMPARE(notices.first().first().toString(), notice);
   QCOMPARE(form.Notice->toolTip(), notice);
-  QCOMPARE(ChartValues(form).size(), 1000);
-  QCOMPARE(Lines(ReadFile(bench.path("long_syst.csv"))).size(), 1001);
+  QCOMPARE(ChartValues(form).size(), records);
+  QCOMPARE(Lines(ReadFile(bench.path("long_syst.csv"))).size(), records + 1);
 
-  // The next load within the limit takes the notice away.
+  // The next load that takes everything in clears the notice.
   form.Text3->setPlainText(QStringLiteral("SYS 1"));
   QCOMPARE(form.Notice->text(), QString());
   QCOMPARE(notices.count(), 1);
