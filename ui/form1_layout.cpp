@@ -4,6 +4,7 @@
 #include <QChartView>
 #include <QFrame>
 #include <QGroupBox>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -91,14 +92,14 @@ QLabel* MakeBlackLabel(QWidget* parent, const QString& name, QRect geometry, con
 }
 
 QLineEdit* MakeBox(QWidget* parent, const QString& name, QRect geometry, const QColor& base,
-                   bool readOnly) {
+                   bool readOnly, const QColor& text = Qt::black) {
   auto* box = new QLineEdit(parent);
   box->setObjectName(name);
   box->setGeometry(geometry);
   box->setFont(SansFont(11));
   box->setReadOnly(readOnly);
   box->setTextMargins(0, 0, 0, 0);
-  SetBoxColours(box, base);
+  SetBoxColours(box, base, text);
   return box;
 }
 
@@ -109,6 +110,7 @@ void Form1::buildMenus() {
   MnuFile->setObjectName(QStringLiteral("MnuFile"));
   MenuFileOpen = MnuFile->addAction(QStringLiteral("Open"));
   MenuFileOpen->setObjectName(QStringLiteral("MenuFileOpen"));
+  MenuFileOpen->setShortcut(QKeySequence::Open);
   MenuFileExit = MnuFile->addAction(QStringLiteral("Exit"));
   MenuFileExit->setObjectName(QStringLiteral("MenuFileExit"));
   // "Info" is a command of its own on the menu bar, not a menu.
@@ -158,12 +160,11 @@ void Form1::buildControls() {
   Frame2 =
       MakeFrame(client, "Frame2", QStringLiteral("System Status"), TwRect(120, 2640, 11295, 2775));
   Text4 = MakeBox(Frame2, QStringLiteral("Text4"), TwRect(3840, 360, 3015, 285), Qt::white, false);
-  Label4 = MakeBlackLabel(Frame2, QStringLiteral("Label4"), TwRect(7560, 360, 3375, 255),
-                          SansFont(11, true));
+  Label4 =
+      MakeLabel(Frame2, QStringLiteral("Label4"), TwRect(7560, 360, 3375, 255), SansFont(11, true));
   SetTextColour(Label4, QColor(0, 0, 255));
   // The free strip under the elapsed time and the count, across columns B and C.
-  Notice =
-      MakeBlackLabel(Frame2, QStringLiteral("Notice"), TwRect(3840, 660, 7335, 255), SansFont(11));
+  Notice = MakeLabel(Frame2, QStringLiteral("Notice"), TwRect(3840, 660, 7335, 255), SansFont(11));
   SetTextColour(Notice, QColor(170, 0, 0));
 
   Frame3 = MakeFrame(client, "Frame3", QStringLiteral("MEMS"), TwRect(120, 5520, 11295, 1215));
@@ -178,15 +179,13 @@ void Form1::buildControls() {
   MSChart1->setFrameShape(QFrame::NoFrame);
 
   // Text7 is narrower and Text2 wider than first drawn, so "#1000 / 1000" fits.
-  Text7 =
-      MakeBox(client, QStringLiteral("Text7"), TwRect(120, 10680, 8655, 255), kWindowGrey, false);
+  Text7 = MakeBox(client, QStringLiteral("Text7"), TwRect(120, 10680, 8655, 255), kWindowGrey,
+                  false, kCaptionGrey);
   Text7->setFrame(false);
-  SetBoxColours(Text7, kWindowGrey, kCaptionGrey);
-  Text2 =
-      MakeBox(client, QStringLiteral("Text2"), TwRect(8880, 10680, 1215, 285), kWindowGrey, true);
+  Text2 = MakeBox(client, QStringLiteral("Text2"), TwRect(8880, 10680, 1215, 285), kWindowGrey,
+                  true, QApplication::palette("QMenu").color(QPalette::WindowText));
   Text2->setFrame(false);
   Text2->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  SetBoxColours(Text2, kWindowGrey, QApplication::palette("QMenu").color(QPalette::WindowText));
 
   HScroll1 = new QScrollBar(Qt::Horizontal, client);
   HScroll1->setObjectName(QStringLiteral("HScroll1"));

@@ -80,6 +80,9 @@ void WindowLookTest::controlsStandWhereDesigned_data() {
   row("Frame3", "Form1Client", Twips(120, 5520, 11295, 1215));
   row("Frame1", "Form1Client", Twips(120, 6840, 11295, 3735));
   row("HScroll1", "Form1Client", Twips(10200, 10680, 1215, 375));
+  // Text2 takes the right end of Text7's strip so that "#1000 / 1000" fits.
+  row("Text7", "Form1Client", Twips(120, 10680, 8655, 255));
+  row("Text2", "Form1Client", Twips(8880, 10680, 1215, 285));
   row("Text4", "Frame2", Twips(3840, 360, 3015, 285));
   row("Label4", "Frame2", Twips(7560, 360, 3375, 255));
   row("MSChart1", "Frame1", Twips(120, 240, 11055, 3375));
