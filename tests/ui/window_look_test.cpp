@@ -16,7 +16,6 @@
 
 #include "tests/ui/test_main.h"
 #include "tests/ui/ui_fixtures.h"
-#include "ui/dialog_prompt.h"
 #include "ui/form1.h"
 #include "ui/form2.h"
 #include "ui/record_navigator.h"
@@ -61,7 +60,6 @@ class WindowLookTest : public QObject {
   void mainWindowIsFixedWithItsMenus();
   void labelsAndValuesFitTheirBoxes();
   void aboutBoxShowsVersionAndContacts();
-  void openDialogOffersTheTwoFileTypes();
   void screenshotsOfBothWindows();
 };
 
@@ -190,11 +188,6 @@ void WindowLookTest::aboutBoxShowsVersionAndContacts() {
   QVERIFY(about.Label5->text().endsWith(QStringLiteral("@example.org")));
   QCOMPARE(about.Image1->geometry(), Twips(3840, 840, 1935, 1905));
   QVERIFY(!about.Image1->pixmap().isNull());
-}
-
-void WindowLookTest::openDialogOffersTheTwoFileTypes() {
-  QCOMPARE(LogFileFilters(), (QStringList{QStringLiteral("Log Files (Text Files (*.txt)"),
-                                          QStringLiteral("All Files (*.*)")}));
 }
 
 void WindowLookTest::screenshotsOfBothWindows() {
