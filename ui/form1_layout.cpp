@@ -66,10 +66,6 @@ ColumnEdges EdgesOf(bool inMems, Column column) {
   return {7560, 7920, 9840, 10680};
 }
 
-bool IsTempSensor(int channel) {
-  return channel >= 6 && channel <= 16 && channel % 2 == 0;
-}
-
 QString Numbered(const char* name, int index) {
   return QStringLiteral("%1_%2").arg(QLatin1String(name)).arg(index);
 }
@@ -193,6 +189,8 @@ void Form1::buildControls() {
 }
 
 void Form1::buildChannelRows() {
+  // The temperature sensors have the shortest names and the narrowest labels.
+  const ChannelTable& channels = DefaultChannelTable();
   for (const RowPlace& place : kRowPlaces) {
     const int i = place.channel;
     QGroupBox* frame = place.inMems ? Frame3 : Frame2;
@@ -203,9 +201,9 @@ void Form1::buildChannelRows() {
     Option1[index]->setObjectName(Numbered("Option1", i));
     Option1[index]->setGeometry(TwRect(x.radio, place.top, 255, 255));
 
-    Label1[index] =
-        MakeBlackLabel(frame, Numbered("Label1", i),
-                       TwRect(x.name, place.top, IsTempSensor(i) ? 1695 : 1815, 255), SansFont(11));
+    const int nameWidth = channels[index].field == FieldKind::HexDiv256 ? 1695 : 1815;
+    Label1[index] = MakeBlackLabel(frame, Numbered("Label1", i),
+                                   TwRect(x.name, place.top, nameWidth, 255), SansFont(11));
 
     Text1[index] = MakeBox(frame, Numbered("Text1", i),
                            TwRect(x.value, place.top, i == 0 ? 1095 : 735, 285), Qt::white, true);
