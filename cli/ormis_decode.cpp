@@ -144,14 +144,10 @@ int Run(const BatchOptions& o) {
   TelemetryRecord record;
   TelemetryRecord reported;
   std::int64_t records = 0;
-  std::int64_t lines = 0;
   bool full = o.maxRecords == 0;
   std::optional<FileError> writeError;
-  auto onLine = [&](std::string_view line) {
+  auto onFrame = [&](std::string_view line, std::size_t marker) {
     if (full || writeError) return;
-    ++lines;
-    const std::size_t marker = FindSysMarker(line);
-    if (marker == std::string_view::npos) return;
     // One run is one load into a fresh store, so every record starts from empty slots.
     record.value.fill(0);
     ++records;
@@ -170,7 +166,7 @@ int Run(const BatchOptions& o) {
     if (o.maxRecords >= 0 && records >= o.maxRecords) full = true;
   };
 
-  LineSplitter splitter;
+  FrameScanner scanner;
   Progress progress(totalBytes);
   std::vector<char> buffer(kReadChunk);
   std::int64_t bytes = 0;
@@ -183,10 +179,11 @@ int Run(const BatchOptions& o) {
     }
     if (got == 0) break;
     bytes += got;
-    splitter.feed(std::string_view(buffer.data(), static_cast<std::size_t>(got)), onLine);
+    scanner.feed(std::string_view(buffer.data(), static_cast<std::size_t>(got)), onFrame);
     progress.update(bytes, records);
   }
-  splitter.finish(onLine);
+  scanner.finish(onFrame);
+  const std::int64_t lines = scanner.lines();
   progress.clear();
   if (!fromStdin) ::close(fd);
 
@@ -197,7 +194,7 @@ int Run(const BatchOptions& o) {
   std::string summary = std::to_string(records) + (records == 1 ? " record" : " records") +
                         " decoded from " + std::to_string(lines) +
                         (lines == 1 ? " line" : " lines") + "; CSV written to " + csv.where();
-  if (const std::int64_t cut = splitter.cutLines(); cut > 0) {
+  if (const std::int64_t cut = scanner.cutLines(); cut > 0) {
     summary += "; " + std::to_string(cut) + (cut == 1 ? " line was" : " lines were") +
                " longer than 1 MiB and read only up to there";
   }

@@ -11,6 +11,12 @@ inline constexpr int CHANNEL_COUNT = 29;
 enum class FieldKind { Decimal, HexMagnitude, HexDiv256 };
 enum class ValueForm { General, Fixed2, SensorMode };
 
+// Channels 5 to 16 are the hex light (odd) and temperature (even) sensors.
+constexpr FieldKind FieldKindOf(int channel) {
+  if (channel < 5 || channel > 16) return FieldKind::Decimal;
+  return channel % 2 == 1 ? FieldKind::HexMagnitude : FieldKind::HexDiv256;
+}
+
 struct ChannelInfo {
   std::string name;  // padded with trailing blanks; the blanks belong to the name
   std::string unit;  // empty for channels without a unit

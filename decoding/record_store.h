@@ -19,12 +19,12 @@ struct TelemetryRecord {
 // Slots 1..MAX_RECORDS. Slots are never cleared: a new load overwrites from slot 1 on
 // and slots above the new count keep what an earlier load put there.
 struct RecordStore {
-  RecordStore() : slots(MAX_RECORDS) {}
+  RecordStore() : slotList(MAX_RECORDS) {}
 
-  TelemetryRecord& slot(int n) { return slots[static_cast<std::size_t>(n - 1)]; }
-  const TelemetryRecord& slot(int n) const { return slots[static_cast<std::size_t>(n - 1)]; }
+  TelemetryRecord& slot(int n) { return slotList[static_cast<std::size_t>(n - 1)]; }
+  const TelemetryRecord& slot(int n) const { return slotList[static_cast<std::size_t>(n - 1)]; }
 
-  std::vector<TelemetryRecord> slots;
+  std::vector<TelemetryRecord> slotList;
   std::int16_t recordCount = 0;
 };
 

@@ -1,5 +1,6 @@
 #include "decoding/sys_line_decoder.h"
 
+#include <array>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -8,11 +9,20 @@
 namespace ormis {
 namespace {
 
+constexpr std::array<std::int8_t, 256> kHexDigit = [] {
+  std::array<std::int8_t, 256> table{};
+  for (auto& d : table) d = -1;
+  for (int c = 0; c < 10; ++c)
+    table[static_cast<std::size_t>('0' + c)] = static_cast<std::int8_t>(c);
+  for (int c = 0; c < 6; ++c) {
+    table[static_cast<std::size_t>('A' + c)] = static_cast<std::int8_t>(10 + c);
+    table[static_cast<std::size_t>('a' + c)] = static_cast<std::int8_t>(10 + c);
+  }
+  return table;
+}();
+
 int HexDigit(char c) noexcept {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
+  return kHexDigit[static_cast<unsigned char>(c)];
 }
 
 std::uint32_t Load32(const char* p) noexcept {
@@ -21,10 +31,9 @@ std::uint32_t Load32(const char* p) noexcept {
   return v;
 }
 
-void ConvertField(int channel, std::string_view field, TelemetryRecord& rec, NumberFormat fmt,
-                  const ChannelTable& channels) {
+void ConvertField(int channel, std::string_view field, TelemetryRecord& rec, NumberFormat fmt) {
   double& slot = rec.value[static_cast<std::size_t>(channel)];
-  switch (channels[static_cast<std::size_t>(channel)].field) {
+  switch (FieldKindOf(channel)) {
     case FieldKind::Decimal: {
       double v;
       if (ParseDecimal(field, v, fmt).ec == std::errc()) slot = v;
@@ -65,8 +74,19 @@ void UpperCaseAscii(std::string& text) noexcept {
 }
 
 float HexValue(std::string_view token) noexcept {
-  std::size_t i = 0;
   const std::size_t n = token.size();
+  // Telemetry fields have four digits: up to eight fit 32 bits with no further care.
+  std::uint32_t small = 0;
+  std::size_t run = 0;
+  while (run < n && run < 9 && HexDigit(token[run]) >= 0) {
+    small = small * 16 + static_cast<std::uint32_t>(HexDigit(token[run]));
+    ++run;
+  }
+  if (run <= 8) {
+    return small <= 0xFFFF ? static_cast<float>(static_cast<std::int16_t>(small))
+                           : static_cast<float>(static_cast<std::int32_t>(small));
+  }
+  std::size_t i = 0;
   while (i < n && token[i] == '0') ++i;
   std::uint64_t h = 0;
   int significant = 0;
@@ -94,14 +114,15 @@ float HexValue(std::string_view token) noexcept {
 
 void DecodeFields(std::string_view afterMarker, TelemetryRecord& rec, NumberFormat fmt) {
   if (afterMarker.empty()) return;
-  const ChannelTable& channels = DefaultChannelTable();
-  std::size_t start = 0;
+  const char* p = afterMarker.data();
+  const char* const end = p + afterMarker.size();
   for (int channel = 0; channel < CHANNEL_COUNT; ++channel) {
-    const std::size_t blank = afterMarker.find(' ', start);
-    const std::size_t stop = blank == std::string_view::npos ? afterMarker.size() : blank;
-    ConvertField(channel, afterMarker.substr(start, stop - start), rec, fmt, channels);
-    if (blank == std::string_view::npos) break;
-    start = blank + 1;
+    // Fields are a few bytes long: a plain loop beats a library search per field.
+    const char* blank = p;
+    while (blank != end && *blank != ' ') ++blank;
+    ConvertField(channel, std::string_view(p, static_cast<std::size_t>(blank - p)), rec, fmt);
+    if (blank == end) break;
+    p = blank + 1;
   }
 }
 

@@ -36,10 +36,8 @@ bool SameFile(const std::string& a, const std::string& b) {
   return std::filesystem::equivalent(a, b, ec) && !ec;
 }
 
-void ApplyLineRule(std::string_view line, RecordStore& store, NumberFormat fmt,
-                   std::string& currentLine, LoadOutcome& outcome) {
-  ++outcome.linesRead;
-  if (FindSysMarker(line) == std::string_view::npos) return;
+void DecodeMarkedLine(std::string_view line, RecordStore& store, NumberFormat fmt,
+                      std::string& currentLine, LoadOutcome& outcome) {
   ++outcome.markedLines;
   currentLine.assign(line);
   UpperCaseAscii(currentLine);
@@ -63,7 +61,7 @@ std::optional<FileError> LogFileLoad::open(const TelemetryState& state, const st
   totalBytes_ = -1;
   done_ = false;
   opened_ = false;
-  splitter_ = LineSplitter{};
+  scanner_ = FrameScanner{};
   fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd_ < 0) return FileError{path, std::strerror(errno)};
   struct stat st {};
@@ -77,18 +75,33 @@ std::optional<FileError> LogFileLoad::open(const TelemetryState& state, const st
     return FileError{path, std::strerror(EISDIR)};
   }
   if (S_ISREG(st.st_mode)) totalBytes_ = st.st_size;
-  staged_ = state.store;
-  staged_.recordCount = 0;
+  base_ = &state.store;
+  staged_.clear();
   format_ = state.format;
-  buffer_.resize(kReadChunk);
+  // A small file needs no megabyte of buffer.
+  std::size_t want = kReadChunk;
+  if (totalBytes_ >= 0 && static_cast<std::uint64_t>(totalBytes_) < kReadChunk) {
+    want = std::max<std::size_t>(static_cast<std::size_t>(totalBytes_) + 1, 4096);
+  }
+  buffer_.resize(want);
   opened_ = true;
   return std::nullopt;
 }
 
 bool LogFileLoad::readSome(std::size_t maxBytes) {
   if (done_ || fd_ < 0) return false;
-  auto onLine = [this](std::string_view line) {
-    ApplyLineRule(line, staged_, format_, currentLine_, outcome_);
+  auto onFrame = [this](std::string_view line, std::size_t) {
+    ++outcome_.markedLines;
+    if (staged_.size() >= static_cast<std::size_t>(MAX_RECORDS)) {
+      ++outcome_.notKept;
+      return;
+    }
+    // A field that does not convert keeps the value of the slot being replaced.
+    staged_.push_back(base_->slot(static_cast<int>(staged_.size()) + 1));
+    currentLine_.assign(line);
+    UpperCaseAscii(currentLine_);
+    DecodeFrame(std::string_view(currentLine_).substr(FindSysMarker(currentLine_)), staged_.back(),
+                format_);
   };
   std::size_t budget = maxBytes;
   while (budget > 0) {
@@ -101,12 +114,12 @@ bool LogFileLoad::readSome(std::size_t maxBytes) {
       return false;
     }
     if (got == 0) {
-      splitter_.finish(onLine);
+      scanner_.finish(onFrame);
       done_ = true;
       close();
       return false;
     }
-    splitter_.feed(std::string_view(buffer_.data(), static_cast<std::size_t>(got)), onLine);
+    scanner_.feed(std::string_view(buffer_.data(), static_cast<std::size_t>(got)), onFrame);
     bytesRead_ += got;
     budget -= static_cast<std::size_t>(got);
   }
@@ -123,9 +136,13 @@ LoadOutcome LogFileLoad::commit(TelemetryState& state) {
   }
   opened_ = false;
   if (outcome_.error) return outcome_;
-  outcome_.cutLines = splitter_.cutLines();
-  state.store = std::move(staged_);
-  staged_ = RecordStore{};
+  outcome_.linesRead = scanner_.lines();
+  outcome_.cutLines = scanner_.cutLines();
+  for (std::size_t i = 0; i < staged_.size(); ++i) {
+    state.store.slot(static_cast<int>(i) + 1) = std::move(staged_[i]);
+  }
+  state.store.recordCount = static_cast<std::int16_t>(staged_.size());
+  staged_.clear();
   state.sourceName = path_;
   state.reportPath = ReportPathFor(path_);
   state.loadedLog = path_;
@@ -149,13 +166,14 @@ LoadOutcome LoadPastedText(TelemetryState& state, std::string_view text) {
   state.loadedLog.clear();
   state.store.recordCount = 0;
   std::string currentLine;
-  LineSplitter splitter;
-  auto onLine = [&](std::string_view line) {
-    ApplyLineRule(line, state.store, state.format, currentLine, outcome);
+  FrameScanner scanner;
+  auto onFrame = [&](std::string_view line, std::size_t) {
+    DecodeMarkedLine(line, state.store, state.format, currentLine, outcome);
   };
-  splitter.feed(text, onLine);
-  splitter.finish(onLine);
-  outcome.cutLines = splitter.cutLines();
+  scanner.feed(text, onFrame);
+  scanner.finish(onFrame);
+  outcome.linesRead = scanner.lines();
+  outcome.cutLines = scanner.cutLines();
   return outcome;
 }
 

@@ -4,7 +4,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "decoding/frame_scanner.h"
 #include "decoding/number_format.h"
 #include "decoding/record_store.h"
 
@@ -34,7 +36,7 @@ struct LoadOutcome {
   std::int64_t linesRead = 0;
   std::int64_t markedLines = 0;  // lines holding "SYS "
   std::int64_t notKept = 0;      // marked lines beyond MAX_RECORDS, not decoded
-  std::int64_t cutLines = 0;     // lines longer than LineSplitter::kMaxLine, read up to it
+  std::int64_t cutLines = 0;     // lines longer than FrameScanner::kMaxLine, read up to it
 
   bool ok() const { return !error.has_value(); }
 };
@@ -45,33 +47,10 @@ std::string CutAtFirstDot(std::string_view path);
 // True when both paths name the same file (same text, or the same file on disk).
 bool SameFile(const std::string& a, const std::string& b);
 
-// Splits bytes into lines: CR LF, a lone CR and a lone LF each end a line, and a last
-// line without an end is a line too. Bytes may arrive in pieces of any size. A line longer
-// than kMaxLine is cut there and counted, so memory stays bounded whatever the input.
-class LineSplitter {
- public:
-  static constexpr std::size_t kMaxLine = std::size_t{1} << 20;
-
-  template <typename F>
-  void feed(std::string_view bytes, F&& onLine);
-  template <typename F>
-  void finish(F&& onLine);
-  std::int64_t cutLines() const { return cutLines_; }
-
- private:
-  template <typename F>
-  void take(std::string_view piece, bool ended, F&& onLine);
-
-  std::string partial_;
-  bool inLine_ = false;     // bytes of an unfinished line have been seen
-  bool cut_ = false;        // the unfinished line went past kMaxLine
-  bool pendingCr_ = false;  // a CR ended the last piece; an LF at the next start is its pair
-  std::int64_t cutLines_ = 0;
-};
-
-// A log file load, done piece by piece so a window can show progress and cancel. The
-// records are decoded into a copy of the store; nothing in the state changes until
-// commit(), so a failed or abandoned load leaves the previous one as it was.
+// A log file load, done piece by piece so a window can show progress and cancel. Each
+// record is decoded into a copy of the slot it will replace; nothing in the state changes
+// until commit(), so a failed or abandoned load leaves the previous one as it was. The
+// state given to open() must outlive the load.
 class LogFileLoad {
  public:
   LogFileLoad() = default;
@@ -94,9 +73,10 @@ class LogFileLoad {
 
   int fd_ = -1;
   std::string path_;
-  RecordStore staged_;
+  const RecordStore* base_ = nullptr;    // the slots this load overwrites
+  std::vector<TelemetryRecord> staged_;  // slots 1, 2, ... of this load
   NumberFormat format_;
-  LineSplitter splitter_;
+  FrameScanner scanner_;
   std::string buffer_;
   std::string currentLine_;
   LoadOutcome outcome_;
@@ -112,11 +92,9 @@ LoadOutcome LoadLogFile(TelemetryState& state, const std::string& path);
 // Decodes the paste box's whole text; sets reportPath "temp.info" and sourceName "temp.txt".
 LoadOutcome LoadPastedText(TelemetryState& state, std::string_view text);
 
-// The per-line rule: a line holding "SYS " (in any case) is upper-cased into currentLine
-// and decoded into the next slot; beyond MAX_RECORDS it is only counted as not kept.
-void ApplyLineRule(std::string_view line, RecordStore& store, NumberFormat fmt,
-                   std::string& currentLine, LoadOutcome& outcome);
+// The per-line rule for a line that holds "SYS " (in any case): upper-cased into
+// currentLine and decoded into the next slot; beyond MAX_RECORDS only counted as not kept.
+void DecodeMarkedLine(std::string_view line, RecordStore& store, NumberFormat fmt,
+                      std::string& currentLine, LoadOutcome& outcome);
 
 }  // namespace ormis
-
-#include "decoding/line_splitter_inl.h"

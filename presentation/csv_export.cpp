@@ -16,10 +16,7 @@ void AppendCsvHeader(std::string& out, const ChannelTable& channels) {
 }
 
 void AppendCsvRow(std::string& out, const TelemetryRecord& record, NumberFormat fmt) {
-  for (double v : record.value) {
-    AppendFixed2Text(out, v, fmt);
-    out += ';';
-  }
+  AppendFixed2Row(out, record.value.data(), record.value.size(), ';', fmt);
   out.append("\r\n");
 }
 

@@ -78,47 +78,118 @@ std::string GeneralText(double x, NumberFormat fmt) {
   return out;
 }
 
+namespace {
+
+// Writes x with two decimals at p and returns the end, for |x| < kFastFixed2 (at most 22
+// bytes). x is m * 2^e exactly; m * 100 fits 60 bits, so the cents and the
+// half-away-from-zero rounding come out exact in integers, ties such as 15.125 included.
+constexpr double kFastFixed2 = 9e16;
+
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+constexpr std::uint64_t kPowersOfTen[] = {1,
+                                          10,
+                                          100,
+                                          1000,
+                                          10000,
+                                          100000,
+                                          1000000,
+                                          10000000,
+                                          100000000,
+                                          1000000000,
+                                          10000000000,
+                                          100000000000,
+                                          1000000000000,
+                                          10000000000000,
+                                          100000000000000,
+                                          1000000000000000,
+                                          10000000000000000,
+                                          100000000000000000};
+
+char* WriteFixed2(char* p, double x, char separator) {
+  std::uint64_t bits;
+  std::memcpy(&bits, &x, sizeof bits);
+  const bool negative = bits >> 63;
+  const int field = static_cast<int>((bits >> 52) & 0x7FF);
+  const std::uint64_t m =
+      (bits & ((std::uint64_t{1} << 52) - 1)) | (field ? std::uint64_t{1} << 52 : 0);
+  const int e = (field ? field : 1) - 1075;
+  const std::uint64_t scaled = m * 100;
+  std::uint64_t cents;
+  if (e >= 0) {
+    cents = scaled << e;  // below 9e18: x * 100 < 2^63
+  } else if (-e >= 62) {
+    cents = 0;  // under half a cent
+  } else {
+    const int s = -e;
+    cents = scaled >> s;
+    if ((scaled & ((std::uint64_t{1} << s) - 1)) >= (std::uint64_t{1} << (s - 1))) ++cents;
+  }
+  if (negative && cents != 0) *p++ = '-';
+  std::uint64_t whole = cents / 100;
+  int digits = 1;
+  for (std::uint64_t t = whole; t >= 100; t /= 100) digits += 2;
+  if (whole >= kPowersOfTen[digits]) ++digits;
+  char* const end = p + digits + 3;
+  char* q = end - 2;
+  std::memcpy(q, kDigitPairs + 2 * (cents % 100), 2);
+  *--q = separator;
+  while (whole >= 100) {
+    q -= 2;
+    std::memcpy(q, kDigitPairs + 2 * (whole % 100), 2);
+    whole /= 100;
+  }
+  if (whole >= 10) {
+    q -= 2;
+    std::memcpy(q, kDigitPairs + 2 * whole, 2);
+  } else {
+    *--q = static_cast<char>('0' + whole);
+  }
+  return end;
+}
+
+}  // namespace
+
 void AppendFixed2Text(std::string& out, double x, NumberFormat fmt) {
+  if (std::fabs(x) < kFastFixed2) {
+    char text[24];
+    out.append(text, WriteFixed2(text, x, fmt.decimalSeparator));
+    return;
+  }
   if (!std::isfinite(x)) {
     AppendNonFinite(out, x);
     return;
   }
-  char buf[400];
-  if (std::fabs(x) < 9e16) {
-    // x is m * 2^e exactly; m * 100 fits 60 bits, so the cents and the half-away rounding
-    // come out exact in integers, ties such as 15.125 included.
-    std::uint64_t bits;
-    std::memcpy(&bits, &x, sizeof bits);
-    const bool negative = bits >> 63;
-    const int field = static_cast<int>((bits >> 52) & 0x7FF);
-    const std::uint64_t m =
-        (bits & ((std::uint64_t{1} << 52) - 1)) | (field ? std::uint64_t{1} << 52 : 0);
-    const int e = (field ? field : 1) - 1075;
-    const std::uint64_t scaled = m * 100;
-    std::uint64_t cents;
-    if (e >= 0) {
-      cents = scaled << e;  // below 9e18: x * 100 < 2^63
-    } else if (-e >= 62) {
-      cents = 0;  // under half a cent
-    } else {
-      const int s = -e;
-      cents = scaled >> s;
-      if ((scaled & ((std::uint64_t{1} << s) - 1)) >= (std::uint64_t{1} << (s - 1))) ++cents;
-    }
-    if (negative && cents != 0) out += '-';
-    auto r = std::to_chars(buf, buf + sizeof buf, cents / 100);
-    out.append(buf, r.ptr);
-    out += fmt.decimalSeparator;
-    const unsigned fraction = static_cast<unsigned>(cents % 100);
-    out += static_cast<char>('0' + fraction / 10);
-    out += static_cast<char>('0' + fraction % 10);
-    return;
-  }
   // From here on every double is a whole number: its exact digits and ".00".
+  char buf[400];
   auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed, 0);
   out.append(buf, r.ptr);
   out += fmt.decimalSeparator;
   out += "00";
+}
+
+void AppendFixed2Row(std::string& out, const double* values, std::size_t count, char terminator,
+                     NumberFormat fmt) {
+  // One append per row: the values go into a stack buffer first.
+  char row[64 * 24];
+  char* p = row;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (p - row > static_cast<std::ptrdiff_t>(sizeof row - 24)) {
+      out.append(row, p);
+      p = row;
+    }
+    if (std::fabs(values[i]) < kFastFixed2) {
+      p = WriteFixed2(p, values[i], fmt.decimalSeparator);
+    } else {
+      out.append(row, p);
+      p = row;
+      AppendFixed2Text(out, values[i], fmt);
+    }
+    *p++ = terminator;
+  }
+  out.append(row, p);
 }
 
 std::string Fixed2Text(double x, NumberFormat fmt) {

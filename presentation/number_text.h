@@ -15,6 +15,9 @@ std::string GeneralText(double x, NumberFormat fmt);
 std::string Fixed2Text(double x, NumberFormat fmt);
 // Appends the same text; the CSV writer's hot path.
 void AppendFixed2Text(std::string& out, double x, NumberFormat fmt);
+// Appends the texts of count values, each followed by terminator.
+void AppendFixed2Row(std::string& out, const double* values, std::size_t count, char terminator,
+                     NumberFormat fmt);
 
 // A whole number with at least two digits, zero-padded after any sign: 7 gives "07", -5 "-05".
 std::string TwoDigitText(double x);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "reference_scan.h"
 #include "test_files.h"
 
 namespace ormis {
@@ -32,58 +33,81 @@ TEST(CutAtFirstDot, CutsTheFileNameNeverAFolder) {
   for (const auto& c : cases) EXPECT_EQ(CutAtFirstDot(c.path), c.cut) << c.path;
 }
 
-std::vector<std::string> Lines(const std::string& text, std::size_t pieceSize) {
-  std::vector<std::string> lines;
-  LineSplitter splitter;
-  auto onLine = [&](std::string_view line) { lines.emplace_back(line); };
-  for (std::size_t i = 0; i < text.size(); i += pieceSize) {
-    splitter.feed(std::string_view(text).substr(i, pieceSize), onLine);
-  }
-  splitter.finish(onLine);
-  return lines;
-}
-
-TEST(LineSplitter, EndsLinesAtCrLfLoneCrAndLoneLfInPiecesOfAnySize) {
-  const struct {
-    std::string text;
-    std::vector<std::string> lines;
-  } cases[] = {
-      {"", {}},
-      {"a", {"a"}},
-      {"a\r\nb\r\n", {"a", "b"}},
-      {"a\nb\n", {"a", "b"}},
-      {"a\rb\r", {"a", "b"}},
-      {"a\r\n\r\nb", {"a", "", "b"}},
-      {"a\n\rb", {"a", "", "b"}},  // LF then CR: two ends
-      {"a\r\r\nb", {"a", "", "b"}},
-      {"\r\n", {""}},
-      {"x\ny\r\nz", {"x", "y", "z"}},
-      {std::string("n\0ul\nz", 6), {std::string("n\0ul", 4), "z"}},
+testing::ReferenceScanResult Scan(const std::string& text, std::size_t pieceSize) {
+  testing::ReferenceScanResult result;
+  FrameScanner scanner;
+  auto onFrame = [&](std::string_view line, std::size_t marker) {
+    result.frames.push_back({std::string(line), marker});
   };
-  for (const auto& c : cases) {
-    for (std::size_t piece : {1u, 2u, 3u, 1000u}) {
-      EXPECT_EQ(Lines(c.text, piece), c.lines) << "piece " << piece;
-    }
+  for (std::size_t i = 0; i < text.size(); i += pieceSize) {
+    scanner.feed(std::string_view(text).substr(i, pieceSize), onFrame);
+  }
+  scanner.finish(onFrame);
+  result.lines = scanner.lines();
+  result.cutLines = scanner.cutLines();
+  return result;
+}
+
+void ExpectSameScan(const std::string& text, std::size_t pieceSize) {
+  const auto want = testing::ReferenceScan(text, FrameScanner::kMaxLine);
+  const auto got = Scan(text, pieceSize);
+  EXPECT_EQ(got.lines, want.lines) << "piece " << pieceSize;
+  EXPECT_EQ(got.cutLines, want.cutLines) << "piece " << pieceSize;
+  ASSERT_EQ(got.frames.size(), want.frames.size()) << "piece " << pieceSize;
+  for (std::size_t i = 0; i < want.frames.size(); ++i) {
+    ASSERT_EQ(got.frames[i], want.frames[i]) << "frame " << i << ", piece " << pieceSize;
   }
 }
 
-TEST(LineSplitter, CutsOverlongLinesAndCountsThem) {
-  const std::size_t max = LineSplitter::kMaxLine;
-  const std::string text =
-      "SYS 1 " + std::string(max + 10, '7') + "\nSYS 2\n" + std::string(2 * max, 'x');
-  for (std::size_t piece : {max / 3, max, text.size()}) {
-    LineSplitter splitter;
-    std::vector<std::string> lines;
-    auto onLine = [&](std::string_view line) { lines.emplace_back(line); };
-    for (std::size_t i = 0; i < text.size(); i += piece) {
-      splitter.feed(std::string_view(text).substr(i, piece), onLine);
-    }
-    splitter.finish(onLine);
-    ASSERT_EQ(lines.size(), 3u) << piece;
-    EXPECT_EQ(lines[0], text.substr(0, max));
-    EXPECT_EQ(lines[1], "SYS 2");
-    EXPECT_EQ(lines[2], std::string(max, 'x'));
-    EXPECT_EQ(splitter.cutLines(), 2) << piece;
+TEST(FrameScanner, EndsLinesAtCrLfLoneCrAndLoneLfInPiecesOfAnySize) {
+  const std::string cases[] = {
+      "",
+      "SYS 1",
+      "SYS 1\r\nSYS 2\r\n",
+      "a\nSYS 2\n",
+      "SYS 1\rb\rsys 3\r",
+      "a\r\n\r\nSYS b",
+      "a\n\rSYS b",
+      "a\r\r\nSYS b\n\n",
+      "\r\n",
+      "x SYS SYS y\nSyS\tz\rsYs \r\n",
+      std::string("n\0SYS \0l\nz", 10),
+      "SY\nS \rSYS\r\n \nSYS",
+      "0123456789abcdef0123456789 SYS 1\r\n0123456789abcdef0123456789abcdef SYS 2\r",
+  };
+  for (const std::string& text : cases) {
+    for (std::size_t piece : {1u, 2u, 3u, 5u, 1000u}) ExpectSameScan(text, piece);
+  }
+}
+
+TEST(FrameScanner, AgreesWithAPlainReadingOnRandomCaptures) {
+  // Random lines from a small alphabet rich in markers, blanks and line ends.
+  std::uint64_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<unsigned>(seed >> 33);
+  };
+  static const char* const kBits[] = {"SYS ", "sys ", "SyS", " ", "\r",    "\n",
+                                      "\r\n", "7",    "S",   "Y", "0F80 ", "noise line "};
+  for (int round = 0; round < 300; ++round) {
+    std::string text;
+    const unsigned pieces = next() % 400;
+    for (unsigned i = 0; i < pieces; ++i) text += kBits[next() % 12];
+    for (std::size_t piece : {1u, 7u, 16u, 17u, 64u, 100000u}) ExpectSameScan(text, piece);
+    if (::testing::Test::HasFailure()) return;
+  }
+}
+
+TEST(FrameScanner, CutsOverlongLinesAndCountsThem) {
+  const std::size_t max = FrameScanner::kMaxLine;
+  const std::string text = "SYS 1 " + std::string(max + 10, '7') + "\nSYS 2\n" +
+                           std::string(2 * max, 'x') + "\r" + std::string(max - 2, 'y') + "SYS 3";
+  for (std::size_t piece : {max / 3, max - 1, max, max + 1, text.size()}) {
+    ExpectSameScan(text, piece);
+    const auto got = Scan(text, piece);
+    ASSERT_EQ(got.frames.size(), 2u);
+    EXPECT_EQ(got.frames[0].line, text.substr(0, max));
+    EXPECT_EQ(got.cutLines, 3) << "the last line loses its marker past the limit";
   }
 }
 
@@ -221,11 +245,11 @@ TEST(LoadPastedText, EndsLinesLikeAFileAndNamesTheTempFiles) {
 TEST(LoadPastedText, ReportsLinesCutAtTheLimit) {
   TelemetryState state;
   const LoadOutcome outcome =
-      LoadPastedText(state, "SYS 5 " + std::string(LineSplitter::kMaxLine, '1') + "\r\nSYS 6");
+      LoadPastedText(state, "SYS 5 " + std::string(FrameScanner::kMaxLine, '1') + "\r\nSYS 6");
   EXPECT_EQ(outcome.cutLines, 1);
   EXPECT_EQ(state.store.recordCount, 2);
   EXPECT_EQ(state.store.slot(1).value[0], 5);
-  EXPECT_EQ(state.store.slot(1).sysText.size(), LineSplitter::kMaxLine);
+  EXPECT_EQ(state.store.slot(1).sysText.size(), FrameScanner::kMaxLine);
 }
 
 TEST(LoadPastedText, InvalidUtf8AndNulBytesPassThrough) {

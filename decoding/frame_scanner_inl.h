@@ -1,0 +1,72 @@
+#pragma once
+// Template bodies of FrameScanner; included from frame_scanner.h.
+
+#include <algorithm>
+
+namespace ormis {
+
+template <typename F>
+void FrameScanner::endPartial(F&& onFrame) {
+  ++lines_;
+  if (cut_) ++cutLines_;
+  const char* begin = partial_.data();
+  if (const char* marker = FindMarker(begin, begin + partial_.size())) {
+    onFrame(std::string_view(partial_), static_cast<std::size_t>(marker - begin));
+  }
+  partial_.clear();
+  inLine_ = false;
+  cut_ = false;
+}
+
+template <typename F>
+void FrameScanner::feed(std::string_view bytes, F&& onFrame) {
+  const char* p = bytes.data();
+  const char* const end = p + bytes.size();
+  if (pendingCr_ && p != end) {
+    pendingCr_ = false;
+    if (*p == '\n') ++p;
+  }
+  while (p != end) {
+    if (inLine_) {
+      const char* t = FindLineEnd(p, end);
+      appendPartial(p, t);
+      if (t == end) return;
+      endPartial(onFrame);
+      p = afterLineEnd(t, end);
+      continue;
+    }
+    // At a line start. Slices of at most kMaxLine keep every line that ends inside one
+    // shorter than the limit, so only lines carried across pieces need the cut.
+    const char* sliceEnd = end - p > static_cast<std::ptrdiff_t>(kMaxLine) ? p + kMaxLine : end;
+    const char* last = FindLastLineEnd(p, sliceEnd);
+    if (!last) {
+      appendPartial(p, sliceEnd);
+      p = sliceEnd;
+      continue;
+    }
+    const char* regionEnd = last + 1;
+    if (*last == '\r' && regionEnd != end && *regionEnd == '\n') ++regionEnd;
+    lines_ += CountLineEnds(p, regionEnd);
+    for (const char* q = p;;) {
+      const char* marker = FindMarker(q, regionEnd);
+      if (!marker) break;
+      const char* lineStart = marker;
+      while (lineStart != q && lineStart[-1] != '\n' && lineStart[-1] != '\r') --lineStart;
+      const char* lineEnd = FindLineEnd(marker + 4, regionEnd);
+      onFrame(std::string_view(lineStart, static_cast<std::size_t>(lineEnd - lineStart)),
+              static_cast<std::size_t>(marker - lineStart));
+      q = lineEnd + 1;
+      if (q >= regionEnd) break;
+    }
+    if (*last == '\r' && regionEnd == end) pendingCr_ = true;
+    p = regionEnd;
+  }
+}
+
+template <typename F>
+void FrameScanner::finish(F&& onFrame) {
+  if (inLine_) endPartial(onFrame);
+  pendingCr_ = false;
+}
+
+}  // namespace ormis

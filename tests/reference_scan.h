@@ -1,0 +1,54 @@
+#pragma once
+// A plain, byte-at-a-time reading of the line rules, to check the fast scanner against.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "decoding/sys_line_decoder.h"
+
+namespace ormis::testing {
+
+struct ReferenceFrame {
+  std::string line;
+  std::size_t marker;
+  bool operator==(const ReferenceFrame&) const = default;
+};
+
+struct ReferenceScanResult {
+  std::int64_t lines = 0;
+  std::int64_t cutLines = 0;
+  std::vector<ReferenceFrame> frames;
+};
+
+inline ReferenceScanResult ReferenceScan(std::string_view text, std::size_t maxLine) {
+  ReferenceScanResult result;
+  std::string line;
+  bool any = false;
+  auto endLine = [&] {
+    ++result.lines;
+    if (line.size() > maxLine) {
+      ++result.cutLines;
+      line.resize(maxLine);
+    }
+    const std::size_t marker = FindSysMarker(line);
+    if (marker != std::string::npos) result.frames.push_back({line, marker});
+    line.clear();
+    any = false;
+  };
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\r' || c == '\n') {
+      endLine();
+      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    } else {
+      line += c;
+      any = true;
+    }
+  }
+  if (any) endLine();
+  return result;
+}
+
+}  // namespace ormis::testing
