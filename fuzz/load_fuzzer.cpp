@@ -1,4 +1,5 @@
-// Any bytes as a pasted text and as a log file read in pieces: both loads must agree.
+// Any bytes as a pasted text and as a log file read in pieces: both loads must agree with
+// each other and with a plain byte-by-byte reading of the line rules.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -7,6 +8,7 @@
 #include <string>
 
 #include "decoding/telemetry_loading.h"
+#include "tests/reference_scan.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
@@ -33,8 +35,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       a.notKept != b.notKept || pasted.store.recordCount != loaded.store.recordCount) {
     std::abort();
   }
+  const auto reference = ormis::testing::ReferenceScan(text, ormis::FrameScanner::kMaxLine);
+  if (reference.lines != a.linesRead || reference.cutLines != a.cutLines ||
+      static_cast<std::int64_t>(reference.frames.size()) != a.markedLines) {
+    std::abort();
+  }
   for (int n = 1; n <= pasted.store.recordCount; ++n) {
-    if (pasted.store.slot(n).sysText != loaded.store.slot(n).sysText) std::abort();
+    std::string upper = reference.frames[static_cast<std::size_t>(n - 1)].line;
+    ormis::UpperCaseAscii(upper);
+    const std::string expected = upper.substr(reference.frames[static_cast<std::size_t>(n - 1)].marker);
+    if (pasted.store.slot(n).sysText != expected || loaded.store.slot(n).sysText != expected) {
+      std::abort();
+    }
   }
   return 0;
 }
