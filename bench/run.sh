@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
-# Builds and runs the Google Benchmark suite of the core's hot paths.
+# Builds and runs the benchmarks of the core's hot paths (Google Benchmark), or with
+# --viewer the timings of the viewer's open and navigator step.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 bash "$root/scripts/install-deps.sh"
-BUILD_DIR="$root/build-bench" bash "$root/scripts/build.sh" -DORMIS_BENCH=ON -DORMIS_VIEWER=OFF -DORMIS_TESTS=OFF >/dev/null
-"$root/build-bench/bench/core_bench" "$@"
+BUILD_DIR="$root/build-bench" bash "$root/scripts/build.sh" -DORMIS_BENCH=ON -DORMIS_TESTS=OFF >/dev/null
+if [ "${1:-}" = "--viewer" ]; then
+  QT_QPA_PLATFORM=offscreen exec "$root/build-bench/bench/viewer_bench"
+fi
+exec "$root/build-bench/bench/core_bench" "$@"

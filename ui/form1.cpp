@@ -190,7 +190,9 @@ void Form1::CompleteLoad(const LoadOutcome& outcome) {
                         .arg(outcome.notKept);
   }
   if (outcome.cutLines > 0) {
-    loadProblems << tr("%1 lines too long to read whole were cut short.").arg(outcome.cutLines);
+    loadProblems << tr("%1 lines longer than %2 MiB were read only up to there.")
+                        .arg(outcome.cutLines)
+                        .arg(FrameScanner::kMaxLine >> 20);
   }
   const QString loadNotice = loadProblems.join(QLatin1Char(' '));
   if (loadNotice != loadNotice_) {

@@ -459,7 +459,7 @@ void Form1Test::whatALoadCannotTakeInIsReported_data() {
       << QStringLiteral("1005 marked lines: only the first 1000 are kept, 5 are not.");
   QTest::addRow("a line over 1 MiB")
       << Capture(2) + QByteArray(3 << 19, 'x') + "\r\n" + Capture(1, 3) << 3
-      << QStringLiteral("1 lines too long to read whole were cut short.");
+      << QStringLiteral("1 lines longer than 1 MiB were read only up to there.");
 }
 
 void Form1Test::whatALoadCannotTakeInIsReported() {

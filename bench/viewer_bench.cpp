@@ -1,0 +1,78 @@
+// Times what a viewer user waits for: opening a 1000-record log until its first record,
+// both files and the chart are there, and one step of the record navigator.
+// Run: bash bench/run.sh --viewer  (offscreen; figures are medians of repeated runs)
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPixmap>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <vector>
+
+#include "ui/form1.h"
+#include "ui/record_navigator.h"
+#include "ui/user_prompt.h"
+
+namespace {
+
+class NoPrompt : public ormis::UserPrompt {
+ public:
+  std::optional<QString> askOpenPath(QWidget*) override { return std::nullopt; }
+  void showLoadError(QWidget*, const QString& message) override {
+    std::fprintf(stderr, "load error: %s\n", qPrintable(message));
+  }
+  std::unique_ptr<ormis::LoadProgress> startLoad(QWidget*, const QString&) override {
+    return nullptr;
+  }
+};
+
+double MedianMs(std::vector<qint64> ns) {
+  std::sort(ns.begin(), ns.end());
+  return static_cast<double>(ns[ns.size() / 2]) / 1e6;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  QTemporaryDir dir;
+  const QString log = dir.filePath("pass.txt");
+  {
+    std::ofstream out(log.toStdString(), std::ios::binary);
+    for (int i = 0; i < ormis::MAX_RECORDS; ++i) {
+      out << "GS1 RX SYS " << i * 10 << " 5 " << i << " 10 0 0A3F 0F80 FF9C FF80 0000 0180 8000 "
+          << "FE00 FFFF 0020 0001 0060 7.25 7.31 -412.5 0.125 0.375 -0.375 20.5 21.25 22 -23.5 "
+          << "24.125 13.75\r\n";
+    }
+  }
+  NoPrompt prompt;
+  ormis::Form1 form(ormis::NumberFormat{'.'}, prompt);
+  form.show();
+  QApplication::processEvents();
+
+  // Open: load, first record, report, CSV and chart data, then one full paint of the window.
+  std::vector<qint64> open, openPainted, step, stepPainted;
+  for (int run = 0; run < 15; ++run) {
+    QElapsedTimer t;
+    t.start();
+    form.OpenLog(log);
+    open.push_back(t.nsecsElapsed());
+    form.grab();
+    openPainted.push_back(t.nsecsElapsed());
+  }
+  for (int run = 0; run < 200; ++run) {
+    QElapsedTimer t;
+    t.start();
+    form.navigator().setPosition(run % ormis::MAX_RECORDS + 2);
+    step.push_back(t.nsecsElapsed());
+    form.grab();
+    stepPainted.push_back(t.nsecsElapsed());
+  }
+  std::printf("open 1000-record log: %.2f ms (%.2f ms with the window painted)\n", MedianMs(open),
+              MedianMs(openPainted));
+  std::printf("navigator step:       %.2f ms (%.2f ms with the window painted)\n", MedianMs(step),
+              MedianMs(stepPainted));
+  return form.state().store.recordCount == ormis::MAX_RECORDS ? 0 : 1;
+}
