@@ -6,6 +6,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 bash "$root/scripts/install-deps.sh"
 BUILD_DIR="$root/build-bench" bash "$root/scripts/build.sh" -DORMIS_BENCH=ON -DORMIS_TESTS=OFF >/dev/null
 if [ "${1:-}" = "--viewer" ]; then
-  QT_QPA_PLATFORM=offscreen exec "$root/build-bench/bench/viewer_bench"
+  shift
+  QT_QPA_PLATFORM=offscreen exec "$root/build-bench/bench/viewer_bench" "$@"
 fi
 exec "$root/build-bench/bench/core_bench" "$@"

@@ -1,6 +1,7 @@
 // Times what a viewer user waits for: opening a 1000-record log until its first record,
 // both files and the chart are there, and one step of the record navigator.
-// Run: bash bench/run.sh --viewer  (offscreen; figures are medians of repeated runs)
+// Run: bash bench/run.sh --viewer [LOG]  (offscreen; figures are medians of repeated runs;
+// with LOG, one timed open of that file)
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPixmap>
@@ -16,6 +17,11 @@
 
 namespace {
 
+class NoProgress : public ormis::LoadProgress {
+ public:
+  bool update(qint64, qint64) override { return true; }
+};
+
 class NoPrompt : public ormis::UserPrompt {
  public:
   std::optional<QString> askOpenPath(QWidget*) override { return std::nullopt; }
@@ -23,7 +29,7 @@ class NoPrompt : public ormis::UserPrompt {
     std::fprintf(stderr, "load error: %s\n", qPrintable(message));
   }
   std::unique_ptr<ormis::LoadProgress> startLoad(QWidget*, const QString&) override {
-    return nullptr;
+    return std::make_unique<NoProgress>();
   }
 };
 
@@ -51,6 +57,15 @@ int main(int argc, char** argv) {
   ormis::Form1 form(ormis::NumberFormat{'.'}, prompt);
   form.show();
   QApplication::processEvents();
+
+  if (argc > 1) {  // one open of the given log, for big captures
+    QElapsedTimer t;
+    t.start();
+    form.OpenLog(QString::fromLocal8Bit(argv[1]));
+    std::printf("open %s: %.1f ms, %d records\n", argv[1],
+                static_cast<double>(t.nsecsElapsed()) / 1e6, form.state().store.recordCount);
+    return 0;
+  }
 
   // Open: load, first record, report, CSV and chart data, then one full paint of the window.
   std::vector<qint64> open, openPainted, step, stepPainted;
