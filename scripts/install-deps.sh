@@ -7,7 +7,7 @@ packages=(
   libgtest-dev libbenchmark-dev
   qt6-base-dev qt6-charts-dev qt6-svg-dev qt6-qpa-plugins
   xvfb xauth fonts-dejavu-core fonts-liberation2
-  clang libclang-rt-14-dev python3 time
+  clang libclang-rt-14-dev python3 time locales
 )
 
 missing=()

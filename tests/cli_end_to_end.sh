@@ -31,6 +31,7 @@ run() {
     return 1
   fi
 }
+quiet() { "$@" 2>/dev/null; }
 lines() { wc -l <"$1" | tr -d ' '; }
 says() { grep -qF -- "$1" err.txt || { echo "stderr lacks '$1':" >&2; cat err.txt >&2; return 1; }; }
 
@@ -66,8 +67,19 @@ check "comma log" run 0 comma.txt --decimal-separator ,
 check "comma csv is the dot csv with commas" cmp -s <(tr ',' '.' <comma_syst.csv) logs/pass1_syst.csv
 check "comma log read with dots keeps decimal fields empty" run 0 comma.txt --decimal-separator . -o dotread.csv
 check "and differs" bash -c '! cmp -s dotread.csv logs/pass1_syst.csv'
-check "LC_NUMERIC picks the separator" bash -c \
-  'locale -a 2>/dev/null | grep -qi "^de_DE.utf8$" || exit 0; LC_ALL=de_DE.UTF-8 "$0" comma.txt -o lc.csv 2>/dev/null && cmp -s lc.csv comma_syst.csv' "$decode"
+# The regional setting decides when no separator is given; a locale built here, so the
+# check needs nothing installed system-wide.
+mkdir -p loc
+if localedef -i de_DE -f UTF-8 loc/de_DE.UTF-8 2>/dev/null; then
+  check "LC_NUMERIC de_DE reads commas" quiet env LOCPATH="$work/loc" LC_ALL= LANG=C LC_NUMERIC=de_DE.UTF-8 \
+    "$decode" comma.txt -o lc.csv
+  check "and writes them" cmp -s lc.csv comma_syst.csv
+  check "LC_ALL wins over LC_NUMERIC" quiet env LOCPATH="$work/loc" LC_ALL=C LC_NUMERIC=de_DE.UTF-8 \
+    "$decode" logs/pass1.txt -o lcdot.csv
+  check "dots under C" cmp -s lcdot.csv logs/pass1_syst.csv
+else
+  echo "SKIPPED: no de_DE locale source (Debian package locales)" >&2
+fi
 
 # Reports.
 check "report of record 5" run 0 logs/pass1.txt --report 5
