@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "cli/batch_options.h"
+#include "cli/csv_pipeline.h"
 #include "decoding/sys_line_decoder.h"
 #include "decoding/telemetry_loading.h"
 #include "presentation/csv_export.h"
@@ -23,7 +24,6 @@ namespace ormis {
 namespace {
 
 constexpr std::size_t kReadChunk = 1 << 20;
-constexpr std::size_t kFlushAt = 1 << 18;
 
 void Say(const std::string& message) {
   const std::string line = "ormis-decode: " + message + "\n";
@@ -137,17 +137,13 @@ int Run(const BatchOptions& o) {
   Sink csv;
   if (auto error = csv.open(csvTarget)) return Failure(*error);
 
-  std::string out;
-  out.reserve(kFlushAt + 4096);
-  AppendCsvHeader(out, DefaultChannelTable());
-
+  CsvPipeline pipeline([&csv](std::string_view bytes) { return csv.write(bytes); }, fmt);
   TelemetryRecord record;
   TelemetryRecord reported;
   std::int64_t records = 0;
   bool full = o.maxRecords == 0;
-  std::optional<FileError> writeError;
   auto onFrame = [&](std::string_view line, std::size_t marker) {
-    if (full || writeError) return;
+    if (full) return;
     // One run is one load into a fresh store, so every record starts from empty slots.
     record.value.fill(0);
     ++records;
@@ -158,11 +154,7 @@ int Run(const BatchOptions& o) {
       // Upper-casing changes no field's value, only sysText, which no CSV column holds.
       DecodeFields(line.substr(marker + SYS_MARKER.size()), record, fmt);
     }
-    AppendCsvRow(out, record, fmt);
-    if (out.size() >= kFlushAt) {
-      writeError = csv.write(out);
-      out.clear();
-    }
+    pipeline.add(record.value);
     if (o.maxRecords >= 0 && records >= o.maxRecords) full = true;
   };
 
@@ -170,11 +162,12 @@ int Run(const BatchOptions& o) {
   Progress progress(totalBytes);
   std::vector<char> buffer(kReadChunk);
   std::int64_t bytes = 0;
-  while (!full && !writeError) {
+  while (!full && !pipeline.failed()) {
     const ssize_t got = ::read(fd, buffer.data(), buffer.size());
     if (got < 0) {
       if (errno == EINTR) continue;
       progress.clear();
+      pipeline.finish();
       return Failure({fromStdin ? "standard input" : o.log, std::strerror(errno)});
     }
     if (got == 0) break;
@@ -187,7 +180,7 @@ int Run(const BatchOptions& o) {
   progress.clear();
   if (!fromStdin) ::close(fd);
 
-  if (!writeError) writeError = csv.write(out);
+  std::optional<FileError> writeError = pipeline.finish();
   if (!writeError) writeError = csv.commit();
   if (writeError) return Failure(*writeError);
 

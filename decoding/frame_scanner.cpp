@@ -7,6 +7,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace ormis {
 
@@ -50,8 +53,70 @@ const char* FindLastLineEnd(const char* from, const char* to) noexcept {
   return cr ? cr : lf;
 }
 
+namespace {
+
+#if defined(__x86_64__)
+#define ORMIS_AVX2 1
+// AVX2 doubles the width where the processor has it; the check runs once.
+bool HasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+
+// The first "sys " (any case), 32 start positions at a time: its place, or where fewer
+// than 35 bytes are left for the narrower search to finish.
+__attribute__((target("avx2"))) const char* FindMarkerAvx2(const char* p, const char* to) {
+  const __m256i fold = _mm256_set1_epi8(0x20);
+  const __m256i s = _mm256_set1_epi8('s');
+  const __m256i y = _mm256_set1_epi8('y');
+  const __m256i blank = _mm256_set1_epi8(' ');
+  while (to - p >= 35) {
+    const __m256i b1 = _mm256_cmpeq_epi8(
+        _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 1)), fold), y);
+    if (_mm256_movemask_epi8(b1) != 0) {
+      const __m256i b0 = _mm256_cmpeq_epi8(
+          _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), fold), s);
+      const __m256i b2 = _mm256_cmpeq_epi8(
+          _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 2)), fold), s);
+      const __m256i b3 =
+          _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 3)), blank);
+      const auto hits = static_cast<unsigned>(_mm256_movemask_epi8(
+          _mm256_and_si256(_mm256_and_si256(b0, b1), _mm256_and_si256(b2, b3))));
+      if (hits != 0) return p + __builtin_ctz(hits);
+    }
+    p += 32;
+  }
+  return p;
+}
+
+__attribute__((target("avx2"))) std::int64_t CountLineEndsAvx2(const char*& p, const char* to,
+                                                               unsigned& previousCr) {
+  std::int64_t count = 0;
+  const __m256i lfs = _mm256_set1_epi8('\n');
+  const __m256i crs = _mm256_set1_epi8('\r');
+  while (to - p >= 32) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    const auto lf = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, lfs)));
+    const auto cr = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, crs)));
+    for (unsigned ends = lf | cr; ends != 0; ends &= ends - 1) ++count;
+    for (unsigned pairs = (cr << 1 | previousCr) & lf; pairs != 0; pairs &= pairs - 1) --count;
+    previousCr = cr >> 31;
+    p += 32;
+  }
+  return count;
+}
+#endif
+
+}  // namespace
+
 const char* FindMarker(const char* from, const char* to) noexcept {
   const char* p = from;
+#if defined(ORMIS_AVX2)
+  if (HasAvx2()) {
+    p = FindMarkerAvx2(p, to);
+    if (to - p >= 35) return p;  // stopped at a marker
+  }
+#endif
 #if defined(__SSE2__)
   // Sixteen start positions at a time: bytes 0-2 folded with 0x20 must read "sys" and
   // byte 3 must be a blank. Only 'S'/'s' and 'Y'/'y' fold onto those letters.
@@ -60,15 +125,16 @@ const char* FindMarker(const char* from, const char* to) noexcept {
   const __m128i y = _mm_set1_epi8('y');
   const __m128i blank = _mm_set1_epi8(' ');
   while (to - p >= 19) {
-    const auto* q = reinterpret_cast<const __m128i*>(p);
-    const __m128i b3 =
-        _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 3)), blank);
-    if (_mm_movemask_epi8(b3) != 0) {
-      const __m128i b0 = _mm_cmpeq_epi8(_mm_or_si128(_mm_loadu_si128(q), fold), s);
-      const __m128i b1 = _mm_cmpeq_epi8(
-          _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1)), fold), y);
+    // "y" is rare in captures: test it first and look at the rest only where it stands.
+    const __m128i b1 = _mm_cmpeq_epi8(
+        _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1)), fold), y);
+    if (_mm_movemask_epi8(b1) != 0) {
+      const __m128i b0 = _mm_cmpeq_epi8(
+          _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), fold), s);
       const __m128i b2 = _mm_cmpeq_epi8(
           _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 2)), fold), s);
+      const __m128i b3 =
+          _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 3)), blank);
       const int hits =
           _mm_movemask_epi8(_mm_and_si128(_mm_and_si128(b0, b1), _mm_and_si128(b2, b3)));
       if (hits != 0) return p + __builtin_ctz(static_cast<unsigned>(hits));
@@ -84,6 +150,9 @@ std::int64_t CountLineEnds(const char* from, const char* to) noexcept {
   std::int64_t count = 0;
   const char* p = from;
   unsigned previousCr = 0;  // the byte before p was a CR
+#if defined(ORMIS_AVX2)
+  if (HasAvx2()) count += CountLineEndsAvx2(p, to, previousCr);
+#endif
 #if defined(__SSE2__)
   const __m128i lfs = _mm_set1_epi8('\n');
   const __m128i crs = _mm_set1_epi8('\r');

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 #include <system_error>
 
@@ -24,5 +25,40 @@ struct ParseResult {
 // exponent ("E" or "e", optional sign, digits). Nothing else, not even blanks. "inf", "nan",
 // hex forms and digit grouping are refused; a value out of double's range too.
 ParseResult ParseDecimal(std::string_view text, double& value, NumberFormat fmt) noexcept;
+
+namespace detail {
+inline constexpr double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                    1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+}  // namespace detail
+
+// ParseDecimal for the common field: a sign, at most 15 digits and one separator. Up to 15
+// digits make an exact double, and so does 10^k, so one division rounds correctly; every
+// other form goes to ParseDecimal. Inline, because a frame has seventeen decimal fields.
+inline ParseResult ParseDecimalField(std::string_view text, double& value,
+                                     NumberFormat fmt) noexcept {
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  bool negative = false;
+  if (p != end && (*p == '-' || *p == '+')) negative = *p++ == '-';
+  std::uint64_t whole = 0;
+  int digits = 0;
+  int fraction = -1;  // digits after the separator; -1 before it
+  for (; p != end; ++p) {
+    const unsigned d = static_cast<unsigned>(static_cast<unsigned char>(*p)) - '0';
+    if (d < 10) {
+      whole = whole * 10 + d;
+      ++digits;
+      fraction += fraction >= 0;
+    } else if (*p == fmt.decimalSeparator && fraction < 0) {
+      fraction = 0;
+    } else {
+      return ParseDecimal(text, value, fmt);
+    }
+  }
+  if (digits == 0 || digits > 15) return ParseDecimal(text, value, fmt);
+  const double magnitude = static_cast<double>(whole) / detail::kPow10[fraction < 0 ? 0 : fraction];
+  value = negative ? -magnitude : magnitude;
+  return {end, std::errc()};
+}
 
 }  // namespace ormis

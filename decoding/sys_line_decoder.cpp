@@ -36,7 +36,7 @@ void ConvertField(int channel, std::string_view field, TelemetryRecord& rec, Num
   switch (FieldKindOf(channel)) {
     case FieldKind::Decimal: {
       double v;
-      if (ParseDecimal(field, v, fmt).ec == std::errc()) slot = v;
+      if (ParseDecimalField(field, v, fmt).ec == std::errc()) slot = v;
       break;
     }
     case FieldKind::HexMagnitude:

@@ -31,6 +31,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       std::abort();
   }
 
+  // The inline fast path for decimal fields must agree with the general parser.
+  for (std::size_t start = 0; start <= line.size();) {
+    std::size_t blank = line.find(' ', start);
+    if (blank == std::string::npos) blank = line.size();
+    const std::string_view token(line.data() + start, blank - start);
+    double fast = 0, general = 0;
+    const bool fastOk = ormis::ParseDecimalField(token, fast, fmt).ec == std::errc();
+    const bool generalOk = ormis::ParseDecimal(token, general, fmt).ec == std::errc();
+    if (fastOk != generalOk || std::memcmp(&fast, &general, sizeof fast) != 0) std::abort();
+    start = blank + 1;
+  }
+
   const ormis::RecordView view = ormis::MakeRecordView(store, 1, fmt);
   std::string out = ormis::RecordReportText(view, ormis::DefaultChannelTable());
   ormis::AppendCsvRow(out, store.slot(1), fmt);

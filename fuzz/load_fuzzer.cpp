@@ -43,7 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (int n = 1; n <= pasted.store.recordCount; ++n) {
     std::string upper = reference.frames[static_cast<std::size_t>(n - 1)].line;
     ormis::UpperCaseAscii(upper);
-    const std::string expected = upper.substr(reference.frames[static_cast<std::size_t>(n - 1)].marker);
+    const std::string expected =
+        upper.substr(reference.frames[static_cast<std::size_t>(n - 1)].marker);
     if (pasted.store.slot(n).sysText != expected || loaded.store.slot(n).sysText != expected) {
       std::abort();
     }

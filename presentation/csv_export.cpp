@@ -15,9 +15,14 @@ void AppendCsvHeader(std::string& out, const ChannelTable& channels) {
   out.append("\r\n");
 }
 
-void AppendCsvRow(std::string& out, const TelemetryRecord& record, NumberFormat fmt) {
-  AppendFixed2Row(out, record.value.data(), record.value.size(), ';', fmt);
+void AppendCsvRow(std::string& out, const std::array<double, CHANNEL_COUNT>& values,
+                  NumberFormat fmt) {
+  AppendFixed2Row(out, values.data(), values.size(), ';', fmt);
   out.append("\r\n");
+}
+
+void AppendCsvRow(std::string& out, const TelemetryRecord& record, NumberFormat fmt) {
+  AppendCsvRow(out, record.value, fmt);
 }
 
 std::string CsvText(const TelemetryState& state) {

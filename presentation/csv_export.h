@@ -13,6 +13,8 @@ std::string csvPath(const std::string& sourceName);
 
 void AppendCsvHeader(std::string& out, const ChannelTable& channels);
 void AppendCsvRow(std::string& out, const TelemetryRecord& record, NumberFormat fmt);
+void AppendCsvRow(std::string& out, const std::array<double, CHANNEL_COUNT>& values,
+                  NumberFormat fmt);
 std::string CsvText(const TelemetryState& state);
 
 // Header and records 1..recordCount to csvPath(sourceName); nothing for an empty sourceName.
