@@ -9,6 +9,6 @@ if [ -x "$root/build/ui/ormis-viewer" ] && [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-
   exec "$root/build/ui/ormis-viewer" "$log"
 fi
 if [ -x "$root/build/ui/ormis-viewer" ]; then
-  echo "No display here: decoding with the batch decoder instead (xvfb-run -a $0 shows the window off screen)."
+  echo "No display here: decoding with the batch decoder instead (xvfb-run -a bash $0 shows the window off screen)."
 fi
 "$root/build/cli/ormis-decode" --report 1 "$log"
