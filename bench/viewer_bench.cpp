@@ -82,12 +82,13 @@ int main(int argc, char** argv) {
     t.start();
     form.navigator().setPosition(run % ormis::MAX_RECORDS + 2);
     step.push_back(t.nsecsElapsed());
-    form.grab();
+    // The repaint a step causes (value boxes, texts), as the event loop would do it.
+    QApplication::processEvents();
     stepPainted.push_back(t.nsecsElapsed());
   }
   std::printf("open 1000-record log: %.2f ms (%.2f ms with the window painted)\n", MedianMs(open),
               MedianMs(openPainted));
-  std::printf("navigator step:       %.2f ms (%.2f ms with the window painted)\n", MedianMs(step),
+  std::printf("navigator step:       %.2f ms (%.2f ms with its repaint)\n", MedianMs(step),
               MedianMs(stepPainted));
   return form.state().store.recordCount == ormis::MAX_RECORDS ? 0 : 1;
 }
