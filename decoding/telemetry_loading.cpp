@@ -90,7 +90,7 @@ std::optional<FileError> LogFileLoad::open(const TelemetryState& state, const st
 
 bool LogFileLoad::readSome(std::size_t maxBytes) {
   if (done_ || fd_ < 0) return false;
-  auto onFrame = [this](std::string_view line, std::size_t) {
+  auto onFrame = [this](std::string_view line, std::size_t marker) {
     ++outcome_.markedLines;
     if (staged_.size() >= static_cast<std::size_t>(MAX_RECORDS)) {
       ++outcome_.notKept;
@@ -98,10 +98,7 @@ bool LogFileLoad::readSome(std::size_t maxBytes) {
     }
     // A field that does not convert keeps the value of the slot being replaced.
     staged_.push_back(base_->slot(static_cast<int>(staged_.size()) + 1));
-    currentLine_.assign(line);
-    UpperCaseAscii(currentLine_);
-    DecodeFrame(std::string_view(currentLine_).substr(FindSysMarker(currentLine_)), staged_.back(),
-                format_);
+    DecodeFrame(line.substr(marker), staged_.back(), format_);
   };
   std::size_t budget = maxBytes;
   while (budget > 0) {

@@ -78,7 +78,6 @@ class LogFileLoad {
   NumberFormat format_;
   FrameScanner scanner_;
   std::string buffer_;
-  std::string currentLine_;
   LoadOutcome outcome_;
   std::int64_t bytesRead_ = 0;
   std::int64_t totalBytes_ = -1;
