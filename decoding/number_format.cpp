@@ -4,7 +4,6 @@
 #include <locale.h>
 
 #include <charconv>
-#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -40,14 +39,10 @@ ParseResult ParseDecimal(std::string_view text, double& value, NumberFormat fmt)
   if (p != end && (*p == '+' || *p == '-')) negative = *p++ == '-';
   const char* const mantissa = p;
   std::size_t digits = 0;
-  std::size_t fractionDigits = 0;
-  std::uint64_t whole = 0;  // the digits as one integer, while they fit exactly
   const char* sep = nullptr;
   for (; p != end; ++p) {
     if (IsDigit(*p)) {
-      if (digits < 19) whole = whole * 10 + static_cast<unsigned>(*p - '0');
       ++digits;
-      if (sep) ++fractionDigits;
     } else if (*p == fmt.decimalSeparator && !sep) {
       sep = p;
     } else {
@@ -55,7 +50,6 @@ ParseResult ParseDecimal(std::string_view text, double& value, NumberFormat fmt)
     }
   }
   if (digits == 0) return {begin, std::errc::invalid_argument};
-  bool exponent = false;
   if (p != end && (*p == 'E' || *p == 'e')) {
     const char* q = p + 1;
     if (q != end && (*q == '+' || *q == '-')) ++q;
@@ -63,20 +57,8 @@ ParseResult ParseDecimal(std::string_view text, double& value, NumberFormat fmt)
     while (q != end && IsDigit(*q)) ++q;
     if (q == expDigits) return {begin, std::errc::invalid_argument};
     p = q;
-    exponent = true;
   }
   if (p != end) return {begin, std::errc::invalid_argument};
-
-  // Telemetry fields are short: up to 15 digits make an exact double, and so does 10^k up
-  // to 10^22, so one division rounds correctly. Longer forms go to from_chars.
-  static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                      1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                      1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-  if (!exponent && digits <= 15) {
-    const double magnitude = static_cast<double>(whole) / kPow10[fractionDigits];
-    value = negative ? -magnitude : magnitude;
-    return {end, std::errc()};
-  }
 
   // from_chars knows only "."; hand it a copy with the separator swapped when needed.
   std::string_view number(mantissa, static_cast<std::size_t>(end - mantissa));
