@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   libgtest-dev libbenchmark-dev
-  qt6-base-dev qt6-charts-dev qt6-svg-dev qt6-qpa-plugins
+  qt6-base-dev qt6-charts-dev libqt6opengl6-dev qt6-svg-dev qt6-qpa-plugins
   xvfb xauth fonts-dejavu-core fonts-liberation2
   clang libclang-rt-14-dev python3 time locales
 )
