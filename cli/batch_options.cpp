@@ -1,6 +1,9 @@
 #include "cli/batch_options.h"
 
+#include <getopt.h>
+
 #include <charconv>
+#include <string>
 
 namespace ormis {
 
@@ -29,75 +32,100 @@ bool ParseCount(const std::string& text, std::int64_t& value) {
   return ec == std::errc() && ptr == text.data() + text.size() && value >= 0;
 }
 
+enum : int { kReport = 256, kReportOutput, kSeparator, kMaxRecords, kVersion };
+
+constexpr option kLongOptions[] = {
+    {"output", required_argument, nullptr, 'o'},
+    {"report", required_argument, nullptr, kReport},
+    {"report-output", required_argument, nullptr, kReportOutput},
+    {"decimal-separator", required_argument, nullptr, kSeparator},
+    {"max-records", required_argument, nullptr, kMaxRecords},
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, kVersion},
+    {nullptr, 0, nullptr, 0},
+};
+
+std::string LongName(int val) {
+  const option* o = kLongOptions;
+  while (o->name != nullptr && o->val != val) ++o;
+  return o->name != nullptr ? std::string("--") + o->name : std::string();
+}
+
+// What is wrong with the option getopt_long just refused (returned '?' or ':' for).
+std::string Refusal(int c, char** argv) {
+  if (c == ':') return "option " + LongName(optopt) + " needs a value";
+  if (!LongName(optopt).empty()) return "option " + LongName(optopt) + " takes no value";
+  if (optopt != 0) return std::string("unknown option -") + static_cast<char>(optopt);
+  const std::string arg = argv[optind - 1];
+  return "unknown option " + arg.substr(0, arg.find('='));
+}
+
+// Checks one option's value and stores it; the reason when it does not fit.
+std::string TakeOption(int c, const std::string& value, BatchOptions& o) {
+  switch (c) {
+    case 'h':
+      o.help = true;
+      break;
+    case kVersion:
+      o.version = true;
+      break;
+    case 'o':
+      o.output = value;
+      if (value.empty()) return "option --output needs a file name";
+      break;
+    case kReportOutput:
+      o.reportOutput = value;
+      if (value.empty()) return "option --report-output needs a file name";
+      break;
+    case kReport:
+      if (!ParseCount(value, o.report) || o.report < 1)
+        return "--report takes a record number from 1 on, not '" + value + "'";
+      break;
+    case kMaxRecords:
+      if (!ParseCount(value, o.maxRecords))
+        return "--max-records takes a whole number from 0 on, not '" + value + "'";
+      break;
+    case kSeparator:
+      if (value != "." && value != ",")
+        return "--decimal-separator takes \".\" or \",\", not '" + value + "'";
+      o.separator = value[0];
+      break;
+  }
+  return {};
+}
+
 }  // namespace
 
 ParsedOptions ParseBatchOptions(const std::vector<std::string>& args) {
   ParsedOptions parsed;
   BatchOptions& o = parsed.options;
+  // getopt_long reorders the pointers it is given, never the texts: it gets copies of both.
+  std::vector<std::string> texts = args;
+  texts.insert(texts.begin(), "ormis-decode");
+  std::vector<char*> argv;
+  for (std::string& text : texts) argv.push_back(text.data());
+  argv.push_back(nullptr);
+  const int argc = static_cast<int>(texts.size());
+
   std::vector<std::string> positional;
-  bool optionsEnded = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    std::string arg = args[i];
-    if (optionsEnded || arg == "-" || arg.empty() || arg[0] != '-') {
-      positional.push_back(arg);
-      continue;
-    }
-    if (arg == "--") {
-      optionsEnded = true;
-      continue;
-    }
-    std::optional<std::string> inlineValue;
-    if (arg.rfind("--", 0) == 0) {
-      if (auto eq = arg.find('='); eq != std::string::npos) {
-        inlineValue = arg.substr(eq + 1);
-        arg.resize(eq);
-      }
-    }
-    auto value = [&](std::string& out) {
-      if (inlineValue) {
-        out = *inlineValue;
-        return true;
-      }
-      if (i + 1 >= args.size()) {
-        parsed.error = "option " + arg + " needs a value";
-        return false;
-      }
-      out = args[++i];
-      return true;
-    };
-    std::string v;
-    if (arg == "-h" || arg == "--help") {
-      o.help = true;
-    } else if (arg == "--version") {
-      o.version = true;
-    } else if (arg == "-o" || arg == "--output") {
-      if (!value(o.output)) return parsed;
-      if (o.output.empty()) parsed.error = "option " + arg + " needs a file name";
-    } else if (arg == "--report-output") {
-      if (!value(o.reportOutput)) return parsed;
-      if (o.reportOutput.empty()) parsed.error = "option --report-output needs a file name";
-    } else if (arg == "--report") {
-      if (!value(v)) return parsed;
-      if (!ParseCount(v, o.report) || o.report < 1) {
-        parsed.error = "--report takes a record number from 1 on, not '" + v + "'";
-      }
-    } else if (arg == "--max-records") {
-      if (!value(v)) return parsed;
-      if (!ParseCount(v, o.maxRecords)) {
-        parsed.error = "--max-records takes a whole number from 0 on, not '" + v + "'";
-      }
-    } else if (arg == "--decimal-separator") {
-      if (!value(v)) return parsed;
-      if (v == "." || v == ",") {
-        o.separator = v[0];
-      } else {
-        parsed.error = "--decimal-separator takes \".\" or \",\", not '" + v + "'";
-      }
+  // getopt_long keeps its place in globals; 0 makes it start afresh, so this can run again.
+  optind = 0;
+  opterr = 0;
+  // "-" hands over the LOG where it stands whatever POSIXLY_CORRECT says, so options may
+  // follow it; ":" tells a missing value apart from an unknown option.
+  for (int c; (c = getopt_long(argc, argv.data(), "-:ho:", kLongOptions, nullptr)) != -1;) {
+    if (c == 1) {
+      positional.emplace_back(optarg);
+    } else if (c == '?' || c == ':') {
+      parsed.error = Refusal(c, argv.data());
     } else {
-      parsed.error = "unknown option " + arg;
+      parsed.error = TakeOption(c, optarg != nullptr ? optarg : "", o);
     }
     if (!parsed.error.empty()) return parsed;
   }
+  // Whatever follows "--".
+  for (int i = optind; i < argc; ++i) positional.emplace_back(argv[static_cast<std::size_t>(i)]);
+
   if (o.help || o.version) return parsed;
   if (positional.empty()) {
     parsed.error = "no LOG given";

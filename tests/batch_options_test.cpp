@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace ormis {
 namespace {
 
@@ -51,6 +53,32 @@ TEST(BatchOptions, RefusesBadCommandLinesWithAReason) {
     const auto p = ParseBatchOptions(c.args);
     EXPECT_NE(p.error.find(c.says), std::string::npos) << "got: " << p.error;
   }
+}
+
+// The LOG may stand anywhere, and parsing starts afresh on every call.
+TEST(BatchOptions, TakesOptionsAfterTheLogEvenWhenPosixlyCorrectIsSet) {
+  for (const bool posixly : {false, true}) {
+    if (posixly) ::setenv("POSIXLY_CORRECT", "1", 1);
+    const auto p = ParseBatchOptions({"log.txt", "--report", "3", "-o", "-"});
+    ::unsetenv("POSIXLY_CORRECT");
+    ASSERT_EQ(p.error, "") << "POSIXLY_CORRECT " << posixly;
+    EXPECT_EQ(p.options.log, "log.txt");
+    EXPECT_EQ(p.options.report, 3);
+    EXPECT_EQ(p.options.output, "-");
+  }
+}
+
+TEST(BatchOptions, NamesTheOptionItRefuses) {
+  const struct {
+    std::vector<std::string> args;
+    const char* says;
+  } cases[] = {
+      {{"a.txt", "-x"}, "unknown option -x"},
+      {{"a.txt", "--frobnicate=3"}, "unknown option --frobnicate"},
+      {{"a.txt", "--help=yes"}, "option --help takes no value"},
+      {{"a.txt", "--max-records"}, "option --max-records needs a value"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ParseBatchOptions(c.args).error, c.says);
 }
 
 }  // namespace
