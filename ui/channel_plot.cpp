@@ -1,8 +1,6 @@
 #include "ui/channel_plot.h"
 
-#include <string>
-
-#include "presentation/number_text.h"
+#include <vector>
 
 namespace ormis {
 
@@ -15,24 +13,15 @@ int CategoryStep(int rows) {
   return whole;
 }
 
-void FillChannelChart(ChartSurface& chart, const TelemetryState& state, int channel) {
-  const int count = state.store.recordCount;
+void FillChannelChart(ChartSurface& chart, const RecordStore& store, int channel) {
+  const int count = store.recordCount;
   if (count <= 0) return;
-  chart.setRowCount(count);
-  // The step follows the row count the chart took, which is what it will draw.
-  if (const int step = CategoryStep(chart.rowCount()); step > 0) {
-    chart.setCategoryAutoScale(false);
-    chart.setCategoriesPerLabel(step);
-    chart.setCategoriesPerTick(step);
-  }
-  for (int n = 1; n <= count; ++n) {
-    chart.selectRow(n);
-    chart.selectColumn(1);
-    chart.setCellData(
-        GeneralText(state.store.slot(n).value[static_cast<std::size_t>(channel)], state.format));
-    chart.setRowLabel(std::to_string(n));
-  }
-  chart.redraw();
+  std::vector<double> values;
+  values.reserve(static_cast<std::size_t>(count));
+  for (int n = 1; n <= count; ++n)
+    values.push_back(store.slot(n).value[static_cast<std::size_t>(channel)]);
+  const int step = CategoryStep(count);
+  chart.show(values, step > 0 ? step : chart.labelStep());
 }
 
 }  // namespace ormis

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "decoding/telemetry_loading.h"
+#include "decoding/record_store.h"
 #include "ui/chart_surface.h"
 
 namespace ormis {
@@ -12,8 +12,9 @@ inline constexpr int kRowsBeforeThinning = 20;
 // to the even neighbour; 0 when the axis is to be left as it is (20 rows or fewer).
 int CategoryStep(int rows);
 
-// Fills the chart with channel `channel` of records 1..recordCount, one row per record
-// labelled with its number. With no records the chart keeps what it shows.
-void FillChannelChart(ChartSurface& chart, const TelemetryState& state, int channel);
+// Shows channel `channel` of records 1..recordCount, one category per record. With no
+// records the chart keeps what it shows; with 20 or fewer it keeps its label step, so the
+// thinning of an earlier, larger load stays.
+void FillChannelChart(ChartSurface& chart, const RecordStore& store, int channel);
 
 }  // namespace ormis

@@ -235,7 +235,7 @@ void Form1::ShowRecord(int n) {
 
 void Form1::PlotChannel(int channel) {
   Frame1->setTitle(QString::fromStdString(state_.channels[static_cast<std::size_t>(channel)].name));
-  FillChannelChart(*chart_, state_, channel);
+  FillChannelChart(*chart_, state_.store, channel);
 }
 
 void Form1::noteOutput(Output output, const std::optional<FileError>& error) {

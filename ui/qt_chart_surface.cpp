@@ -5,6 +5,7 @@
 #include <QChartView>
 #include <QGraphicsLayout>
 #include <QLineSeries>
+#include <QLocale>
 #include <QValueAxis>
 #include <algorithm>
 #include <cmath>
@@ -16,9 +17,8 @@ constexpr int kMaxRowsWithMarkers = 100;
 
 }  // namespace
 
-QtChartSurface::QtChartSurface(QChartView* view, const NumberFormat& format)
-    : format_(format),
-      chart_(new QChart),
+QtChartSurface::QtChartSurface(QChartView* view, NumberFormat format)
+    : chart_(new QChart),
       series_(new QLineSeries),
       categoryAxis_(new QCategoryAxis),
       valueAxis_(new QValueAxis) {
@@ -42,7 +42,12 @@ QtChartSurface::QtChartSurface(QChartView* view, const NumberFormat& format)
   axisFont.setPixelSize(10);
   categoryAxis_->setLabelsFont(axisFont);
   valueAxis_->setLabelsFont(axisFont);
-  valueAxis_->setLabelFormat(QStringLiteral("%g"));
+  valueAxis_->setLabelFormat(QStringLiteral("%.6g"));  // with localized numbers "%g" shows nothing
+  // The value labels take the user's decimal separator, and no digit grouping.
+  QLocale locale = format.decimalSeparator == ',' ? QLocale(QLocale::German) : QLocale::c();
+  locale.setNumberOptions(QLocale::OmitGroupSeparator);
+  chart_->setLocale(locale);
+  chart_->setLocalizeNumbers(true);
   chart_->addAxis(categoryAxis_, Qt::AlignBottom);
   chart_->addAxis(valueAxis_, Qt::AlignLeft);
   series_->attachAxis(categoryAxis_);
@@ -55,65 +60,29 @@ QtChartSurface::QtChartSurface(QChartView* view, const NumberFormat& format)
   view->setRenderHint(QPainter::Antialiasing);
 }
 
-void QtChartSurface::setRowCount(int rows) {
-  const auto size = static_cast<std::size_t>(std::max(rows, 0));
-  values_.resize(size, 0.0);
-  labels_.resize(size);
-}
-
-void QtChartSurface::setCategoriesPerLabel(int categories) {
-  perLabel_ = std::max(categories, 1);
-}
-
-void QtChartSurface::setCategoriesPerTick(int categories) {
-  perTick_ = std::max(categories, 1);
-}
-
-bool QtChartSurface::rowSelected() const {
-  return column_ == 1 && row_ >= 1 && row_ <= rowCount();
-}
-
-void QtChartSurface::setCellData(const std::string& text) {
-  if (!rowSelected()) return;
-  double value = 0;
-  const ParseResult parsed = ParseDecimal(text, value, format_);
-  const bool whole = parsed.ec == std::errc() && parsed.ptr == text.data() + text.size();
-  values_[static_cast<std::size_t>(row_ - 1)] = whole ? value : 0.0;
-}
-
-void QtChartSurface::setRowLabel(const std::string& text) {
-  if (row_ < 1 || row_ > rowCount()) return;
-  labels_[static_cast<std::size_t>(row_ - 1)] = QString::fromStdString(text);
-}
-
-void QtChartSurface::redraw() {
-  const int rows = rowCount();
+void QtChartSurface::show(std::span<const double> values, int labelStep) {
+  labelStep_ = std::max(labelStep, 1);
+  const int rows = static_cast<int>(values.size());
   QList<QPointF> points;
   points.reserve(rows);
-  for (int i = 0; i < rows; ++i)
-    points.append(QPointF(i + 1, values_[static_cast<std::size_t>(i)]));
+  for (int i = 0; i < rows; ++i) points.append(QPointF(i + 1, values[static_cast<std::size_t>(i)]));
   series_->replace(points);
   // Markers help while the points stand apart; closer than that they only thicken the line.
   series_->setPointsVisible(rows <= kMaxRowsWithMarkers);
 
-  // A Qt category axis draws a tick with each label, so the label step sets both.
-  const int step = autoScale_ ? 1 : perLabel_;
+  // A Qt category axis draws a tick with each label, so the one step spaces both.
   for (const QString& label : categoryAxis_->categoriesLabels()) categoryAxis_->remove(label);
-  for (int row = 1; row <= rows; row += step) {
-    const QString& label = labels_[static_cast<std::size_t>(row - 1)];
-    categoryAxis_->append(label.isEmpty() ? QString::number(row) : label, row);
-  }
+  for (int row = 1; row <= rows; row += labelStep_)
+    categoryAxis_->append(QString::number(row), row);
   categoryAxis_->setStartValue(0.5);
   categoryAxis_->setRange(0.5, std::max(rows, 1) + 0.5);
 
   if (rows == 0) return;
-  const auto [low, high] = std::minmax_element(values_.begin(), values_.end());
-  double bottom = *low;
-  double top = *high;
+  const auto [low, high] = std::minmax_element(values.begin(), values.end());
+  const double bottom = *low;
+  const double top = *high;
   const double margin = top > bottom ? (top - bottom) * 0.08 : std::max(std::abs(top) * 0.1, 1.0);
-  bottom -= margin;
-  top += margin;
-  valueAxis_->setRange(bottom, top);
+  valueAxis_->setRange(bottom - margin, top + margin);
   valueAxis_->applyNiceNumbers();
 }
 

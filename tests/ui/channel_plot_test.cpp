@@ -1,10 +1,11 @@
 #include <QCategoryAxis>
 #include <QChartView>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
 #include <QLineSeries>
 #include <QSignalSpy>
 #include <QValueAxis>
 #include <QtTest>
-#include <string>
 #include <vector>
 
 #include "tests/ui/test_main.h"
@@ -15,36 +16,44 @@ using namespace ormis;
 
 namespace {
 
-// Writes down every chart operation, in order.
-class RecordingChart : public ChartSurface {
+// Keeps what it was last shown.
+class FakeChart : public ChartSurface {
  public:
-  std::vector<std::string> calls;
-  int rows = 0;
+  std::vector<double> values;
+  int step = 1;
+  int shows = 0;
 
-  void setRowCount(int n) override {
-    rows = n;
-    calls.push_back("rows " + std::to_string(n));
+  void show(std::span<const double> shown, int labelStep) override {
+    values.assign(shown.begin(), shown.end());
+    step = labelStep;
+    ++shows;
   }
-  int rowCount() const override { return rows; }
-  void setCategoryAutoScale(bool on) override { calls.push_back(on ? "auto on" : "auto off"); }
-  void setCategoriesPerLabel(int k) override { calls.push_back("per label " + std::to_string(k)); }
-  void setCategoriesPerTick(int k) override { calls.push_back("per tick " + std::to_string(k)); }
-  void selectRow(int row) override { calls.push_back("row " + std::to_string(row)); }
-  void selectColumn(int column) override { calls.push_back("column " + std::to_string(column)); }
-  void setCellData(const std::string& text) override { calls.push_back("data " + text); }
-  void setRowLabel(const std::string& text) override { calls.push_back("label " + text); }
-  void redraw() override { calls.push_back("redraw"); }
+  int labelStep() const override { return step; }
 };
 
-void Load(TelemetryState& state, int records, int channel, double first) {
-  state.store.recordCount = static_cast<std::int16_t>(records);
-  for (int n = 1; n <= records; ++n) {
-    state.store.slot(n).value[static_cast<std::size_t>(channel)] = first + (n - 1);
-  }
+// Records 1..count with channel `channel` holding first, first + 1, ...
+void Load(RecordStore& store, int count, int channel = 0, double first = 1) {
+  store.recordCount = static_cast<std::int16_t>(count);
+  for (int n = 1; n <= count; ++n)
+    store.slot(n).value[static_cast<std::size_t>(channel)] = first + (n - 1);
 }
 
-QStringList AxisLabels(const QtChartSurface& chart) {
-  return chart.categoryAxis()->categoriesLabels();
+QList<double> Values(const QtChartSurface& chart) {
+  QList<double> values;
+  for (const QPointF& point : chart.series()->points()) values << point.y();
+  return values;
+}
+
+// The texts the view has drawn, axis labels among them.
+QStringList DrawnTexts(QChartView& view) {
+  view.grab();  // lays the chart out and paints it
+  QStringList texts;
+  for (const QGraphicsItem* item : view.scene()->items()) {
+    if (const auto* text = dynamic_cast<const QGraphicsTextItem*>(item)) {
+      if (text->isVisible()) texts << text->toPlainText();
+    }
+  }
+  return texts;
 }
 
 }  // namespace
@@ -55,13 +64,15 @@ class ChannelPlotTest : public QObject {
  private Q_SLOTS:
   void categoryStepRoundsHalfToEven_data();
   void categoryStepRoundsHalfToEven();
-  void threeRecordsGiveThreeLabelledRowsInOrder();
-  void noRecordsLeaveTheChartAlone();
-  void largeLoadThinsTheAxisBeforeFilling();
-  void qtChartAppliesTheSeriesInOneReplace();
-  void qtChartLabelsEveryKthRowAndKeepsTheStep();
-  void qtChartReadsCellTextWithTheDecimalSeparator_data();
-  void qtChartReadsCellTextWithTheDecimalSeparator();
+  void aLoadShowsItsChannelForEveryRecordInOrder();
+  void noRecordsLeaveThePlotAsItWas();
+  void labelStepFollowsTheLoadAndOutlivesSmallerOnes_data();
+  void labelStepFollowsTheLoadAndOutlivesSmallerOnes();
+  void qtChartDrawsEveryValueAtItsRecordInOneReplace();
+  void qtChartLabelsRecordOneAndEveryStepAfter_data();
+  void qtChartLabelsRecordOneAndEveryStepAfter();
+  void qtChartWritesValuesWithTheDecimalSeparator_data();
+  void qtChartWritesValuesWithTheDecimalSeparator();
 };
 
 void ChannelPlotTest::categoryStepRoundsHalfToEven_data() {
@@ -86,107 +97,140 @@ void ChannelPlotTest::categoryStepRoundsHalfToEven() {
   QCOMPARE(CategoryStep(rows), step);
 }
 
-void ChannelPlotTest::threeRecordsGiveThreeLabelledRowsInOrder() {
-  TelemetryState state;
-  state.store.recordCount = 3;
-  state.store.slot(1).value[6] = 15.5;
-  state.store.slot(2).value[6] = -0.5;
-  state.store.slot(3).value[6] = 2;
-  state.store.slot(1).value[5] = 99;  // another channel, must not show
+void ChannelPlotTest::aLoadShowsItsChannelForEveryRecordInOrder() {
+  RecordStore store;
+  store.recordCount = 3;
+  store.slot(1).value[6] = 15.5;
+  store.slot(2).value[6] = -0.5;
+  store.slot(3).value[6] = 2;
+  store.slot(1).value[5] = 99;  // another channel, must not show
+  store.slot(4).value[6] = 77;  // an earlier load's slot beyond the count, must not show
 
-  RecordingChart chart;
-  FillChannelChart(chart, state, 6);
-  const std::vector<std::string> expected = {
-      "rows 3",    "row 1",   "column 1", "data 15.5", "label 1", "row 2",   "column 1",
-      "data -0.5", "label 2", "row 3",    "column 1",  "data 2",  "label 3", "redraw"};
-  QCOMPARE(chart.calls, expected);
+  FakeChart chart;
+  FillChannelChart(chart, store, 6);
+  QCOMPARE(chart.shows, 1);
+  QCOMPARE(chart.values, (std::vector<double>{15.5, -0.5, 2}));
+  QCOMPARE(chart.step, 1);
 }
 
-void ChannelPlotTest::noRecordsLeaveTheChartAlone() {
-  TelemetryState state;
-  state.store.slot(1).value[0] = 42;  // an earlier load's data
-  RecordingChart chart;
-  FillChannelChart(chart, state, 0);
-  QVERIFY(chart.calls.empty());
+void ChannelPlotTest::noRecordsLeaveThePlotAsItWas() {
+  RecordStore store;
+  Load(store, 12, 0, 40);
+  FakeChart chart;
+  FillChannelChart(chart, store, 0);
+  const std::vector<double> before = chart.values;
+
+  store.recordCount = 0;  // a cleared paste box; the slots still hold the old load
+  FillChannelChart(chart, store, 0);
+  QCOMPARE(chart.shows, 1);
+  QCOMPARE(chart.values, before);
 }
 
-void ChannelPlotTest::largeLoadThinsTheAxisBeforeFilling() {
-  TelemetryState state;
-  Load(state, 70, 0, 1);
-  RecordingChart chart;
-  FillChannelChart(chart, state, 0);
-  QVERIFY(chart.calls.size() > 4);
-  const std::vector<std::string> head(chart.calls.begin(), chart.calls.begin() + 5);
-  const std::vector<std::string> expected = {"rows 70", "auto off", "per label 4", "per tick 4",
-                                             "row 1"};
-  QCOMPARE(head, expected);
-  QCOMPARE(chart.calls.back(), std::string("redraw"));
-  QCOMPARE(chart.calls.size(), std::size_t{5 + 4 * 70});  // 4 calls a row after the head
+void ChannelPlotTest::labelStepFollowsTheLoadAndOutlivesSmallerOnes_data() {
+  QTest::addColumn<QList<int>>("loads");
+  QTest::addColumn<QList<int>>("steps");  // the step shown after each load
+  QTest::addRow("12 records, every label") << QList<int>{12} << QList<int>{1};
+  QTest::addRow("70 records, every 4th") << QList<int>{70} << QList<int>{4};
+  QTest::addRow("10 after 200 keep every 10th") << QList<int>{200, 10} << QList<int>{10, 10};
+  QTest::addRow("30 after 200 take their own") << QList<int>{200, 30} << QList<int>{10, 2};
+  QTest::addRow("20 after 70 after 1000") << QList<int>{1000, 70, 20} << QList<int>{50, 4, 4};
 }
 
-void ChannelPlotTest::qtChartAppliesTheSeriesInOneReplace() {
+void ChannelPlotTest::labelStepFollowsTheLoadAndOutlivesSmallerOnes() {
+  QFETCH(QList<int>, loads);
+  QFETCH(QList<int>, steps);
+  RecordStore store;
+  FakeChart chart;
+  for (qsizetype i = 0; i < loads.size(); ++i) {
+    Load(store, loads[i]);
+    FillChannelChart(chart, store, 0);
+    QCOMPARE(chart.values.size(), static_cast<std::size_t>(loads[i]));
+    QCOMPARE(chart.step, steps[i]);
+  }
+}
+
+void ChannelPlotTest::qtChartDrawsEveryValueAtItsRecordInOneReplace() {
   QChartView view;
-  TelemetryState state;
-  QtChartSurface chart(&view, state.format);
-  Load(state, 50, 3, 10);
+  QtChartSurface chart(&view, NumberFormat{});
+  RecordStore store;
+  Load(store, 50, 3, 10);
   QSignalSpy replaced(chart.series(), &QXYSeries::pointsReplaced);
   QSignalSpy added(chart.series(), &QXYSeries::pointAdded);
 
-  FillChannelChart(chart, state, 3);
+  FillChannelChart(chart, store, 3);
   QCOMPARE(replaced.count(), 1);
   QCOMPARE(added.count(), 0);
   QCOMPARE(chart.series()->count(), 50);
   QCOMPARE(chart.series()->at(0), QPointF(1, 10));
   QCOMPARE(chart.series()->at(49), QPointF(50, 59));
-  // Every value lies inside the plotted range.
   QVERIFY(chart.valueAxis()->min() <= 10);
   QVERIFY(chart.valueAxis()->max() >= 59);
+
+  // Fewer values replace the plot rather than overwrite its start.
+  const std::vector<double> three{-2.5, 7.25, 0};
+  chart.show(three, 1);
+  QCOMPARE(Values(chart), (QList<double>{-2.5, 7.25, 0}));
+  QVERIFY(chart.valueAxis()->min() <= -2.5);
+  QVERIFY(chart.valueAxis()->max() >= 7.25);
 }
 
-void ChannelPlotTest::qtChartLabelsEveryKthRowAndKeepsTheStep() {
-  QChartView view;
-  TelemetryState state;
-  QtChartSurface chart(&view, state.format);
-
-  Load(state, 12, 0, 1);
-  FillChannelChart(chart, state, 0);
-  QCOMPARE(AxisLabels(chart).size(), 12);  // at 20 rows or fewer every row is labelled
-
-  Load(state, 200, 0, 1);
-  FillChannelChart(chart, state, 0);
-  QStringList every10th;
+void ChannelPlotTest::qtChartLabelsRecordOneAndEveryStepAfter_data() {
+  QTest::addColumn<int>("rows");
+  QTest::addColumn<int>("step");
+  QTest::addColumn<QStringList>("labels");
+  QStringList twelve, every10th;
+  for (int row = 1; row <= 12; ++row) twelve << QString::number(row);
   for (int row = 1; row <= 200; row += 10) every10th << QString::number(row);
-  QCOMPARE(AxisLabels(chart), every10th);
-  QCOMPARE(chart.categoryAxis()->endValue(QStringLiteral("11")), 11.0);
-
-  // A small load keeps the step the large one set.
-  Load(state, 10, 0, 1);
-  FillChannelChart(chart, state, 0);
-  QCOMPARE(AxisLabels(chart), QStringList{QStringLiteral("1")});
-  QCOMPARE(chart.series()->count(), 10);
-  QVERIFY(!chart.categoryAutoScale());
-  QCOMPARE(chart.categoriesPerTick(), 10);
+  QTest::addRow("12 rows, every one") << 12 << 1 << twelve;
+  QTest::addRow("200 rows, every 10th") << 200 << 10 << every10th;
+  QTest::addRow("10 rows at step 10: only the first") << 10 << 10 << QStringList{"1"};
+  QTest::addRow("7 rows at step 3") << 7 << 3 << QStringList{"1", "4", "7"};
 }
 
-void ChannelPlotTest::qtChartReadsCellTextWithTheDecimalSeparator_data() {
-  QTest::addColumn<char>("separator");
-  QTest::addRow("point") << '.';
-  QTest::addRow("comma") << ',';
-}
-
-void ChannelPlotTest::qtChartReadsCellTextWithTheDecimalSeparator() {
-  QFETCH(char, separator);
+void ChannelPlotTest::qtChartLabelsRecordOneAndEveryStepAfter() {
+  QFETCH(int, rows);
+  QFETCH(int, step);
+  QFETCH(QStringList, labels);
   QChartView view;
-  TelemetryState state;
-  state.format.decimalSeparator = separator;
-  QtChartSurface chart(&view, state.format);
-  state.store.recordCount = 2;
-  state.store.slot(1).value[17] = 7.25;
-  state.store.slot(2).value[17] = -0.5;
+  QtChartSurface chart(&view, NumberFormat{});
+  chart.show(std::vector<double>(200, 1.0), 10);  // an earlier plot, to be replaced
+  chart.show(std::vector<double>(static_cast<std::size_t>(rows), 1.0), step);
 
-  FillChannelChart(chart, state, 17);
-  QCOMPARE(chart.series()->at(0).y(), 7.25);
-  QCOMPARE(chart.series()->at(1).y(), -0.5);
+  QCOMPARE(chart.labelStep(), step);
+  QCOMPARE(chart.categoryAxis()->categoriesLabels(), labels);
+  // Each label stands on its own record.
+  for (const QString& label : labels)
+    QCOMPARE(chart.categoryAxis()->endValue(label), label.toDouble());
+  QCOMPARE(chart.categoryAxis()->min(), 0.5);
+  QCOMPARE(chart.categoryAxis()->max(), rows + 0.5);
+}
+
+void ChannelPlotTest::qtChartWritesValuesWithTheDecimalSeparator_data() {
+  QTest::addColumn<char>("separator");
+  QTest::addColumn<QString>("half");
+  QTest::addRow("point") << '.' << QStringLiteral("0.5");
+  QTest::addRow("comma") << ',' << QStringLiteral("0,5");
+}
+
+void ChannelPlotTest::qtChartWritesValuesWithTheDecimalSeparator() {
+  QFETCH(char, separator);
+  QFETCH(QString, half);
+  QChartView view;
+  view.resize(800, 300);
+  QtChartSurface chart(&view, NumberFormat{separator});
+  chart.show(std::vector<double>{0, 1, 2}, 1);
+  chart.valueAxis()->setRange(0, 2);  // five labels, a half apart
+  view.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&view));
+  QCoreApplication::processEvents();
+  QStringList texts = DrawnTexts(view);
+  QVERIFY2(texts.contains(half), qPrintable(texts.join(QLatin1Char('|'))));
+
+  // Thousands stay ungrouped, so no value reads as a decimal.
+  chart.valueAxis()->setRange(0, 2000);
+  QCoreApplication::processEvents();
+  texts = DrawnTexts(view);
+  QVERIFY2(texts.contains(QStringLiteral("1500")), qPrintable(texts.join(QLatin1Char('|'))));
 }
 
 ORMIS_UI_TEST_MAIN(ChannelPlotTest)

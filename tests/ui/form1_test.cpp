@@ -310,7 +310,7 @@ void Form1Test::axisThinningAt200IsKeptAfterSmallLoad() {
   bench.openThroughMenu(bench.writeLog("small.txt", Capture(10)));
   QCOMPARE(ChartValues(form).size(), 10);
   QCOMPARE(form.chart().categoryAxis()->categoriesLabels(), QStringList{QStringLiteral("1")});
-  QCOMPARE(form.chart().categoriesPerLabel(), 10);
+  QCOMPARE(form.chart().labelStep(), 10);
 }
 
 void Form1Test::pasteBoxReloadsAtEveryKeystroke() {
