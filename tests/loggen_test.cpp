@@ -110,7 +110,8 @@ std::optional<Damage> ClassifyDamage(std::string_view line) {
 
 TEST(Loggen, RegeneratesTheSampleByteForByte) {
   TempDir dir;
-  // The command of samples/README.md; the sample was written on another machine.
+  // The command of samples/README.md. The sample is kept in the repository, so this also
+  // catches a build whose arithmetic gives other bytes than the one that wrote it.
   EXPECT_EQ(
       Capture("--frames 120 --interval 10 --noise 2 --malformed 20 --line-ends crlf --seed 51"),
       ReadBytes(ORMIS_SAMPLE));
