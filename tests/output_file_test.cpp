@@ -100,7 +100,7 @@ TEST(AtomicFile, TheReplacingFileKeepsThePermissionBits) {
   EXPECT_EQ(ModeOf(dir.file("fresh.csv")), 0666 & ~mask) << "a new file follows the umask";
 }
 
-TEST(AtomicFile, WhatTheUserMayNotWriteIsRefusedAndLeftAsItWas) {
+TEST(AtomicFile, AnOrdinaryUserIsRefusedWhatTheyMayNotWriteAndNothingElse) {
   TempDir dir;
   // Open to all, so that a write-protected file, not the folder, is what stops the user.
   ::chmod(dir.path().c_str(), 0777);
@@ -114,6 +114,7 @@ TEST(AtomicFile, WhatTheUserMayNotWriteIsRefusedAndLeftAsItWas) {
   };
   const uid_t me = ::geteuid() == 0 ? kNobody : ::geteuid();
   std::vector<Case> cases = {
+      {"writable.csv", me, 0640, "written"},
       {"mine.csv", me, 0444,
        dir.file("mine.csv") +
            ": write-protected: you may not write this file, and it is left untouched"},
@@ -141,7 +142,7 @@ TEST(AtomicFile, WhatTheUserMayNotWriteIsRefusedAndLeftAsItWas) {
     EXPECT_EQ(NamesIn(dir.path()), before) << c.name;
     EXPECT_TRUE(NamesIn(dir.file("ro")).empty());
     if (c.mode != 0) {
-      EXPECT_EQ(ReadBytes(path), "old") << c.name;
+      EXPECT_EQ(ReadBytes(path), c.message == "written" ? "new" : "old") << c.name;
       EXPECT_EQ(ModeOf(path), c.mode) << c.name;
     }
   }
