@@ -59,7 +59,8 @@ LinkEnd FollowLinks(const std::string& path) {
     }
     std::string to(buffer.data(), static_cast<std::size_t>(n));
     const std::size_t slash = end.path.rfind('/');
-    if (to.front() != '/' && slash != std::string::npos) to = end.path.substr(0, slash + 1) + to;
+    if (!to.empty() && to.front() != '/' && slash != std::string::npos)
+      to = end.path.substr(0, slash + 1) + to;
     end.path = std::move(to);
     end.viaLink = true;
   }
@@ -134,8 +135,8 @@ std::optional<FileError> AtomicFile::open(const std::string& path) {
     inPlace_ = true;
     return std::nullopt;
   }
-  // The rename would succeed on a write-protected file in a writable folder; an editor
-  // refuses that, and so do we. Root passes this check, as it does for any editor.
+  // The rename would succeed on a write-protected file in a writable folder; like an
+  // editor, we refuse instead. access() lets root through, as the kernel lets root write.
   if (exists && ::faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0) {
     if (errno != EACCES) return FileError{path, std::strerror(errno)};
     return FileError{path,
@@ -172,7 +173,8 @@ FileError AtomicFile::folderError(int error) const {
 }
 
 std::optional<FileError> AtomicFile::openTemporary(mode_t mode) {
-  // Naming an unnamed file later goes through /proc; without it, use a named one.
+  // The temporary sits in the target's folder so the final rename stays on one file
+  // system. Naming an unnamed one later goes through /proc; without it, use a named one.
   if (options_.unnamedTemporary && ::access("/proc/self/fd", X_OK) == 0) {
     fd_ = ::open(folder_.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
     if (fd_ >= 0) return std::nullopt;
