@@ -1,6 +1,7 @@
 // ormis-decode: the batch decoder. Streams a log of any size into the CSV that the viewer
 // writes for the same records, in memory that does not grow with the log.
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 
 #include "cli/batch_options.h"
 #include "cli/csv_pipeline.h"
+#include "cli/signal_cleanup.h"
 #include "decoding/sys_line_decoder.h"
 #include "decoding/telemetry_loading.h"
 #include "presentation/csv_export.h"
@@ -44,6 +46,7 @@ int Failure(const FileError& error) {
 // A CSV or report destination: a file written through AtomicFile, or standard output.
 class Sink {
  public:
+  explicit Sink(TemporaryNames& temporaries) : file_(AtomicFile::Options{&temporaries}) {}
   std::optional<FileError> open(const std::string& path) {
     path_ = path;
     if (path == "-") return std::nullopt;
@@ -104,16 +107,74 @@ class Progress {
   Clock::time_point last_{};
 };
 
-int Run(const BatchOptions& o) {
+// Where the CSV and the report go; "-" is standard output, an empty report target none.
+struct OutputTargets {
+  std::string csv;
+  std::string report;
+};
+
+OutputTargets ChooseTargets(const BatchOptions& o) {
   const bool fromStdin = o.log == "-";
-  const std::string csvTarget = !o.output.empty() ? o.output
-                                : fromStdin       ? std::string("temp_syst.csv")
-                                                  : csvPath(o.log);
-  const std::string reportTarget = o.report == 0             ? std::string()
-                                   : !o.reportOutput.empty() ? o.reportOutput
-                                   : fromStdin               ? std::string("temp.info")
-                                                             : CutAtFirstDot(o.log) + ".info";
-  if (!reportTarget.empty() && (reportTarget == csvTarget || SameFile(reportTarget, csvTarget))) {
+  OutputTargets t;
+  t.csv = !o.output.empty() ? o.output : fromStdin ? std::string("temp_syst.csv") : csvPath(o.log);
+  t.report = o.report == 0             ? std::string()
+             : !o.reportOutput.empty() ? o.reportOutput
+             : fromStdin               ? std::string("temp.info")
+                                       : CutAtFirstDot(o.log) + ".info";
+  return t;
+}
+
+bool IsStandardOutputFile(const std::string& path) {
+  const std::optional<FileIdentity> out = RegularFileIdentity(STDOUT_FILENO);
+  return out && RegularFileIdentity(path) == out;
+}
+
+// One file written two ways loses the first; compared by where the paths lead, so the
+// answer does not depend on whether the file exists yet.
+bool SameTarget(const std::string& a, const std::string& b) {
+  if (a == b) return true;
+  if (a == "-") return IsStandardOutputFile(b);
+  if (b == "-") return IsStandardOutputFile(a);
+  return ResolvedOutputPath(a) == ResolvedOutputPath(b) || SameFile(a, b);
+}
+
+// Every output is compared with the log by its inode as well as by its path, which also
+// covers a log on standard input and standard output sent into the log.
+std::optional<FileError> CheckTargetsSpareTheLog(const BatchOptions& o, int logFd,
+                                                 const OutputTargets& t) {
+  const std::optional<FileIdentity> log = RegularFileIdentity(logFd);
+  for (const std::string& target : {t.csv, t.report}) {
+    if (target.empty()) continue;
+    if (target == "-") {
+      if (log && RegularFileIdentity(STDOUT_FILENO) == log) {
+        return FileError{"standard output",
+                         "refused: this is the log being read, and it is left untouched"};
+      }
+      continue;
+    }
+    if (o.log != "-") {
+      if (auto error = CheckNotTheLog(target, o.log)) return error;
+    }
+    if (log) {
+      if (auto error = CheckNotTheLog(target, *log)) return error;
+    }
+  }
+  return std::nullopt;
+}
+
+int Run(const BatchOptions& o) {
+  // Declared first so it outlives every temporary; the pipeline's thread inherits the
+  // blocked signals.
+  TemporaryNames temporaries;
+  RemoveTemporariesOnSignal cleanup(temporaries);
+  // A file-size limit (ulimit -f) then shows as an error naming the file.
+  ::signal(SIGXFSZ, SIG_IGN);
+
+  const bool fromStdin = o.log == "-";
+  const OutputTargets targets = ChooseTargets(o);
+  const std::string& csvTarget = targets.csv;
+  const std::string& reportTarget = targets.report;
+  if (!reportTarget.empty() && SameTarget(reportTarget, csvTarget)) {
     return UsageError("the report and the CSV cannot both go to " + csvTarget);
   }
 
@@ -127,14 +188,12 @@ int Run(const BatchOptions& o) {
       if (S_ISDIR(st.st_mode)) return Failure({o.log, std::strerror(EISDIR)});
       if (S_ISREG(st.st_mode)) totalBytes = st.st_size;
     }
-    for (const std::string& target : {csvTarget, reportTarget}) {
-      if (auto error = CheckNotTheLog(target, o.log)) return Failure(*error);
-    }
   }
+  if (auto error = CheckTargetsSpareTheLog(o, fd, targets)) return Failure(*error);
 
   const NumberFormat fmt{o.separator ? *o.separator
                                      : NumberFormatFromEnvironment().decimalSeparator};
-  Sink csv;
+  Sink csv(temporaries);
   if (auto error = csv.open(csvTarget)) return Failure(*error);
 
   CsvPipeline pipeline([&csv](std::string_view bytes) { return csv.write(bytes); }, fmt);
@@ -197,7 +256,7 @@ int Run(const BatchOptions& o) {
       return UsageError("--report " + std::to_string(o.report) + ": the log holds only " +
                         std::to_string(records) + (records == 1 ? " record" : " records"));
     }
-    Sink report;
+    Sink report(temporaries);
     std::optional<FileError> error = report.open(reportTarget);
     if (!error) {
       error = report.write(RecordReportText(MakeRecordView(reported, fmt), DefaultChannelTable()));

@@ -1,49 +1,215 @@
 #include "presentation/output_file.h"
 
 #include <fcntl.h>
+#include <limits.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 namespace ormis {
+namespace {
+
+constexpr int kMaxLinkHops = 40;  // what the kernel itself follows
+
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+// The folder as a user recognises it: "." means little in a message.
+std::string ShownFolder(const std::string& folder) {
+  if (folder != ".") return folder;
+  std::error_code ec;
+  std::string here = std::filesystem::current_path(ec).string();
+  return ec ? folder : here;
+}
+
+struct LinkEnd {
+  std::string path;
+  bool viaLink = false;
+  int error = 0;
+};
+
+// Follows a chain of links to the file it ends at, which need not exist yet.
+LinkEnd FollowLinks(const std::string& path) {
+  LinkEnd end{path};
+  std::vector<char> buffer(PATH_MAX);
+  for (int hops = 0;; ++hops) {
+    struct stat st {};
+    if (::lstat(end.path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return end;
+    if (hops == kMaxLinkHops) {
+      end.error = ELOOP;
+      return end;
+    }
+    const ssize_t n = ::readlink(end.path.c_str(), buffer.data(), buffer.size());
+    if (n < 0 || static_cast<std::size_t>(n) == buffer.size()) {
+      end.error = n < 0 ? errno : ENAMETOOLONG;
+      return end;
+    }
+    std::string to(buffer.data(), static_cast<std::size_t>(n));
+    const std::size_t slash = end.path.rfind('/');
+    if (!to.empty() && to.front() != '/' && slash != std::string::npos)
+      to = end.path.substr(0, slash + 1) + to;
+    end.path = std::move(to);
+    end.viaLink = true;
+  }
+}
+
+// Short and hidden: a long output name must still fit the 255-byte limit, and a leftover
+// must not clutter a listing.
+std::string TemporaryNameIn(const std::string& folder) {
+  std::uint32_t bits = 0;
+  if (::getrandom(&bits, sizeof bits, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bits)) {
+    bits = static_cast<std::uint32_t>(::getpid()) * 2654435761u ^
+           static_cast<std::uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+  }
+  char name[32];
+  std::snprintf(name, sizeof name, ".ormis-%08x.tmp", static_cast<unsigned>(bits));
+  return folder + "/" + name;
+}
+
+}  // namespace
+
+void TemporaryNames::add(const std::string& path) {
+  std::lock_guard lock(mutex_);
+  paths_.push_back(path);
+}
+
+void TemporaryNames::remove(const std::string& path) {
+  std::lock_guard lock(mutex_);
+  const auto it = std::find(paths_.begin(), paths_.end(), path);
+  if (it != paths_.end()) paths_.erase(it);
+}
+
+std::unique_lock<std::mutex> TemporaryNames::removeAll() {
+  std::unique_lock lock(mutex_);
+  for (const std::string& path : paths_) ::unlink(path.c_str());
+  paths_.clear();
+  return lock;
+}
 
 AtomicFile::~AtomicFile() {
   discard();
+}
+
+void AtomicFile::forgetTemporaryName() {
+  if (options_.names && !tempPath_.empty()) options_.names->remove(tempPath_);
+  tempPath_.clear();
 }
 
 void AtomicFile::discard() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
   if (!tempPath_.empty()) ::unlink(tempPath_.c_str());
-  tempPath_.clear();
+  forgetTemporaryName();
 }
 
 std::optional<FileError> AtomicFile::open(const std::string& path) {
   discard();
   path_ = path;
-  // Devices, pipes and links are written in place: renaming over them would replace
-  // /dev/null or a link with a plain file.
+  inPlace_ = false;
+  const LinkEnd end = FollowLinks(path);
+  if (end.error) return FileError{path, std::strerror(end.error)};
+  target_ = end.path;
+  viaLink_ = end.viaLink;
+  folder_ = FolderOf(target_);
+
   struct stat st {};
-  if (::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-    fd_ = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+  const bool exists = ::stat(target_.c_str(), &st) == 0;
+  if (exists && S_ISDIR(st.st_mode)) return FileError{path, std::strerror(EISDIR)};
+  if (exists && !S_ISREG(st.st_mode)) {
+    // Renaming over /dev/null or a pipe would put a plain file in its place.
+    fd_ = ::open(target_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
     if (fd_ < 0) return FileError{path, std::strerror(errno)};
+    inPlace_ = true;
     return std::nullopt;
   }
-  // The temporary sits in the target's folder so the final rename stays on one file system.
+  // The rename would succeed on a write-protected file in a writable folder; like an
+  // editor, we refuse instead. access() lets root through, as the kernel lets root write.
+  if (exists && ::faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0) {
+    if (errno != EACCES) return FileError{path, std::strerror(errno)};
+    return FileError{path,
+                     "write-protected: you may not write this file, and it is left untouched"};
+  }
+
+  if (auto error = openTemporary(exists ? 0600 : 0666)) return error;
+  if (exists) {
+    // Owner first: a change of owner may clear mode bits. Only root or a member of the
+    // group can keep a foreign owner or group, so a refusal here is expected and harmless.
+    if (st.st_uid != ::geteuid() || st.st_gid != ::getegid()) {
+      (void)!::fchown(fd_, st.st_uid, st.st_gid);
+    }
+    // The permission bits only: a data file never needs set-user-ID and the like.
+    if (::fchmod(fd_, st.st_mode & 0777) != 0) {
+      FileError error{path, std::strerror(errno)};
+      discard();
+      return error;
+    }
+  }
+  return std::nullopt;
+}
+
+FileError AtomicFile::folderError(int error) const {
+  if (error == ENOENT && viaLink_) {
+    return FileError{
+        path_, "the link points to " + target_ + ", but its folder " + folder_ + " is missing"};
+  }
+  if (error == EACCES || error == EPERM || error == EROFS) {
+    return FileError{path_, "cannot create a file in the folder " + ShownFolder(folder_) + ": " +
+                                std::strerror(error)};
+  }
+  return FileError{path_, std::strerror(error)};
+}
+
+std::optional<FileError> AtomicFile::openTemporary(mode_t mode) {
+  // The temporary sits in the target's folder so the final rename stays on one file
+  // system. Naming an unnamed one later goes through /proc; without it, use a named one.
+  if (options_.unnamedTemporary && ::access("/proc/self/fd", X_OK) == 0) {
+    fd_ = ::open(folder_.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+    if (fd_ >= 0) return std::nullopt;
+    // File systems without O_TMPFILE say so in one of these ways.
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return folderError(errno);
+  }
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string temp = path + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
-    fd_ = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    std::string temp = TemporaryNameIn(folder_);
+    fd_ = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd_ >= 0) {
+      // Listed only once created: removing a name another run holds would be worse than
+      // leaving ours behind in the instant between the two.
       tempPath_ = std::move(temp);
+      if (options_.names) options_.names->add(tempPath_);
       return std::nullopt;
     }
-    if (errno != EEXIST) break;
+    if (errno != EEXIST) return folderError(errno);
   }
-  return FileError{path, std::strerror(errno)};
+  return folderError(EEXIST);
+}
+
+// An unnamed temporary gets a name only now that it is complete; linkat cannot replace
+// a file, so the rename that follows does.
+std::optional<FileError> AtomicFile::nameTemporary() {
+  const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string temp = TemporaryNameIn(folder_);
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      tempPath_ = std::move(temp);
+      if (options_.names) options_.names->add(tempPath_);
+      return std::nullopt;
+    }
+    if (errno != EEXIST) return FileError{path_, std::strerror(errno)};
+  }
+  return FileError{path_, std::strerror(EEXIST)};
 }
 
 std::optional<FileError> AtomicFile::write(std::string_view bytes) {
@@ -63,15 +229,20 @@ std::optional<FileError> AtomicFile::write(std::string_view bytes) {
 
 std::optional<FileError> AtomicFile::commit() {
   if (fd_ < 0) return FileError{path_, "not open for writing"};
+  if (!inPlace_ && tempPath_.empty()) {
+    if (auto error = nameTemporary()) {
+      discard();
+      return error;
+    }
+  }
   const int fd = fd_;
   fd_ = -1;
-  const bool inPlace = tempPath_.empty();
-  if (::close(fd) != 0 || (!inPlace && ::rename(tempPath_.c_str(), path_.c_str()) != 0)) {
+  if (::close(fd) != 0 || (!inPlace_ && ::rename(tempPath_.c_str(), target_.c_str()) != 0)) {
     FileError error{path_, std::strerror(errno)};
     discard();
     return error;
   }
-  tempPath_.clear();
+  forgetTemporaryName();
   return std::nullopt;
 }
 
@@ -82,10 +253,42 @@ std::optional<FileError> WriteWholeFile(const std::string& path, std::string_vie
   return file.commit();
 }
 
+std::string ResolvedOutputPath(const std::string& path) {
+  const LinkEnd end = FollowLinks(path);
+  std::error_code ec;
+  const std::filesystem::path absolute = std::filesystem::absolute(end.path, ec);
+  if (ec) return end.path;
+  const std::filesystem::path resolved = std::filesystem::weakly_canonical(absolute, ec);
+  return ec ? absolute.lexically_normal().string() : resolved.string();
+}
+
+std::optional<FileIdentity> RegularFileIdentity(int fd) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  return FileIdentity{st.st_dev, st.st_ino};
+}
+
+std::optional<FileIdentity> RegularFileIdentity(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  return FileIdentity{st.st_dev, st.st_ino};
+}
+
+namespace {
+
+FileError RefusedAsTheLog(const std::string& target) {
+  return FileError{target, "refused: this is the log being read, and it is left untouched"};
+}
+
+}  // namespace
+
 std::optional<FileError> CheckNotTheLog(const std::string& target, const std::string& log) {
-  if (SameFile(target, log)) {
-    return FileError{target, "refused: this is the log being read, and it is left untouched"};
-  }
+  if (SameFile(target, log)) return RefusedAsTheLog(target);
+  return std::nullopt;
+}
+
+std::optional<FileError> CheckNotTheLog(const std::string& target, const FileIdentity& log) {
+  if (RegularFileIdentity(target) == log) return RefusedAsTheLog(target);
   return std::nullopt;
 }
 

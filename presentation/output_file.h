@@ -1,18 +1,48 @@
 #pragma once
 
+#include <sys/types.h>
+
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "decoding/telemetry_loading.h"
 
 namespace ormis {
 
-// Writes a whole file through a temporary file beside it and a rename, so a failed write
-// (full disk, say) never leaves a truncated file in place of a complete one.
+// The temporary files that have a name on disk right now. A program stopped by a signal
+// removes them through this list; several threads may use it at once.
+class TemporaryNames {
+ public:
+  void add(const std::string& path);
+  void remove(const std::string& path);
+  // Removes every listed file. The returned lock keeps the list closed, so a caller that
+  // holds it until the process ends sees no new name appear meanwhile.
+  [[nodiscard]] std::unique_lock<std::mutex> removeAll();
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::string> paths_;
+};
+
+// Writes a whole file through a temporary file beside it and a rename, so a failed or
+// killed write never leaves a cut file in place of a complete one. A link is followed to
+// its final target, which is the file replaced; devices and pipes are written in place.
+// The new file keeps the permission bits of the one it replaces, and a file the user may
+// not write is refused rather than replaced.
 class AtomicFile {
  public:
+  struct Options {
+    TemporaryNames* names = nullptr;  // told about each temporary that has a name
+    // An unnamed temporary (O_TMPFILE) vanishes with the process, even after kill -9. It
+    // is used wherever the file system offers it; false forces a named one.
+    bool unnamedTemporary = true;
+  };
+
   AtomicFile() = default;
+  explicit AtomicFile(Options options) : options_(options) {}
   AtomicFile(const AtomicFile&) = delete;
   AtomicFile& operator=(const AtomicFile&) = delete;
   ~AtomicFile();  // an uncommitted file is removed
@@ -22,16 +52,41 @@ class AtomicFile {
   std::optional<FileError> commit();
 
  private:
+  std::optional<FileError> openTemporary(mode_t mode);
+  FileError folderError(int error) const;
+  std::optional<FileError> nameTemporary();
+  void forgetTemporaryName();
   void discard();
 
+  Options options_;
   int fd_ = -1;
-  std::string path_;
-  std::string tempPath_;
+  std::string path_;      // as the caller gave it, for messages
+  std::string target_;    // the file that is replaced, after following links
+  std::string folder_;    // the target's folder, where the temporary lives
+  std::string tempPath_;  // the temporary's name, while it has one
+  bool viaLink_ = false;
+  bool inPlace_ = false;
 };
 
 std::optional<FileError> WriteWholeFile(const std::string& path, std::string_view bytes);
 
-// Refuses to write over the log that is being read.
+// The file an output path finally names: links followed (a dangling one to where it
+// points), the path made absolute and normalised. Two outputs whose paths resolve alike
+// are one file even before it exists.
+std::string ResolvedOutputPath(const std::string& path);
+
+// The device and inode of an open regular file; empty for pipes, terminals and devices,
+// which writing cannot destroy.
+struct FileIdentity {
+  dev_t device = 0;
+  ino_t inode = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+std::optional<FileIdentity> RegularFileIdentity(int fd);
+std::optional<FileIdentity> RegularFileIdentity(const std::string& path);  // links followed
+
+// Refuses to write over the log that is being read, named or arriving on standard input.
 std::optional<FileError> CheckNotTheLog(const std::string& target, const std::string& log);
+std::optional<FileError> CheckNotTheLog(const std::string& target, const FileIdentity& log);
 
 }  // namespace ormis

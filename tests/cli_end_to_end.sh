@@ -126,6 +126,102 @@ if [ -w /dev/full ]; then
 fi
 check "no temporaries left" bash -c '! ls -a . logs | grep -q "\.tmp"'
 
+# Outputs that are the log, however it arrives, or one file named twice: refused before
+# anything is written (exit 1 for the log, 2 for the pair), and the log stays as it was.
+mkdir -p sub/inner
+ln -s sub/inner jump
+ln -s one.txt onelink.csv
+ln -s out.csv later.info
+while IFS= read -r row; do
+  want="${row%% *}"
+  cmd="${row#* }"
+  cp logs/pass1.txt one.txt
+  cp logs/pass1.txt temp_syst.csv
+  rm -f out.csv one.info temp.info
+  D="$decode" bash -c "$cmd" >/dev/null 2>err.txt
+  got=$?
+  check "exit $want: $cmd" test "$got" -eq "$want"
+  if [ "$want" -eq 1 ]; then
+    check "says why: $cmd" says "refused: this is the log being read"
+  else
+    check "says why: $cmd" says "the report and the CSV cannot both go to"
+  fi
+  check "log untouched: $cmd" cmp -s one.txt logs/pass1.txt
+  check "stdin file untouched: $cmd" cmp -s temp_syst.csv logs/pass1.txt
+  check "nothing written: $cmd" test ! -e out.csv -a ! -e one.info -a ! -e temp.info
+done <<'CASES'
+1 "$D" -o one.txt - <one.txt
+1 "$D" --report 1 --report-output one.txt - <one.txt
+1 "$D" - <temp_syst.csv
+1 "$D" -o one.txt /dev/stdin <one.txt
+1 "$D" -o onelink.csv one.txt
+1 "$D" -o - one.txt >>one.txt
+2 "$D" -o out.csv --report 1 --report-output ./out.csv one.txt
+2 "$D" -o "$PWD/one.info" --report 1 one.txt
+2 "$D" -o out.csv --report 1 --report-output sub/../out.csv one.txt
+2 "$D" -o out.csv --report 1 --report-output jump/../../out.csv one.txt
+2 "$D" -o out.csv --report 1 --report-output later.info one.txt
+CASES
+check "a path that only looks like the CSV's is another file" \
+  run 0 one.txt -o out.csv --report 1 --report-output jump/../out.csv
+check "and both are there" test -s out.csv -a -s sub/out.csv
+rm -f temp_syst.csv
+
+# A link as output: its target is replaced whole, and a write that fails half-way (a
+# file-size limit) leaves the earlier target complete.
+mkdir -p data
+"$gen" --frames 20000 --seed 11 -o big.txt
+check "big csv" run 0 big.txt -o data/real.csv
+cp data/real.csv whole.csv
+ln -s data/real.csv biglink.csv
+check "a size limit stops the write" \
+  bash -c "ulimit -f 64; \"$decode\" big.txt -o biglink.csv 2>err.txt; test \$? -eq 1"
+check "says which file" says "biglink.csv: File too large"
+check "target still whole" cmp -s data/real.csv whole.csv
+check "through the link" run 0 logs/pass1.txt -o biglink.csv
+check "link still a link" test -L biglink.csv
+check "target replaced" cmp -s data/real.csv logs/pass1_syst.csv
+check "nothing else beside the target" test "$(ls -A data)" = real.csv
+ln -s nowhere/t.csv dangling.csv
+check "dangling link into a missing folder" run 1 logs/pass1.txt -o dangling.csv
+check "says the link's folder is missing" \
+  says "dangling.csv: the link points to nowhere/t.csv, but its folder nowhere is missing"
+
+# A replaced file keeps its permission bits; only root may replace a 0444 file.
+modes="600 640 604"
+[ "$(id -u)" -eq 0 ] && modes="$modes 444"
+for mode in $modes; do
+  printf old >"mode$mode.csv"
+  chmod "$mode" "mode$mode.csv"
+  check "mode $mode: written" run 0 logs/pass1.txt -o "mode$mode.csv"
+  check "mode $mode: kept" test "$(stat -c %a "mode$mode.csv")" = "$mode"
+done
+
+# A name of 255 bytes is a valid output; the temporary's name must not make it too long.
+long="$(printf 'n%.0s' $(seq 251)).csv"
+check "255-byte output name" run 0 logs/pass1.txt -o "$long"
+check "holds the csv" cmp -s "$long" logs/pass1_syst.csv
+
+# Stopped by a signal while it waits on a pipe that stays open: the earlier CSV stays
+# whole and no temporary is left.
+mkfifo feed.fifo
+mkdir -p stopped
+for sig in INT TERM HUP KILL; do
+  printf old >stopped/z.csv
+  # A script's background jobs start with SIGINT ignored; the decoder gets the default.
+  env --default-signal "$decode" feed.fifo -o stopped/z.csv 2>/dev/null &
+  pid=$!
+  exec 3>feed.fifo
+  cat logs/pass1.txt >&3
+  kill -s "$sig" "$pid"
+  wait "$pid"
+  got=$?
+  exec 3>&-
+  check "$sig: ended by it" test "$got" -eq $((128 + $(kill -l "$sig")))
+  check "$sig: earlier csv whole" test "$(cat stopped/z.csv)" = old
+  check "$sig: no temporary left" test "$(ls -A stopped)" = z.csv
+done
+
 # A capture with damaged frames and noise decodes without failing.
 "$gen" --frames 2000 --noise 5 --malformed 200 --seed 3 --line-ends mixed -o rough.txt
 check "damaged frames" run 0 rough.txt

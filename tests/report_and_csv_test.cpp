@@ -191,7 +191,10 @@ TEST(OutputFiles, AnUnwritableLocationGivesAnErrorNamingThePath) {
   std::filesystem::create_directory(dir.file("ro"));
   ::chmod(dir.file("ro").c_str(), 0555);
   std::vector<std::pair<std::string, std::string>> places = {{"plain", "Not a directory"}};
-  if (::geteuid() != 0) places.emplace_back("ro", "Permission denied");
+  if (::geteuid() != 0) {
+    places.emplace_back(
+        "ro", "cannot create a file in the folder " + dir.file("ro") + ": Permission denied");
+  }
   for (const auto& [folder, reason] : places) {
     TelemetryState state;
     state.reportPath = dir.file(folder + "/pass.info");

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <signal.h>
+
+#include <thread>
+
+#include "presentation/output_file.h"
+
+namespace ormis {
+
+// Removes the listed temporary files when SIGINT, SIGTERM or SIGHUP stops the program, then
+// lets the signal end the process as it would have, so the shell still sees what stopped
+// it. The signals are blocked and read on a thread of their own, where the removal may take
+// a lock, which a signal handler may not. Create it before any other thread: threads
+// inherit the blocked signals. A signal ignored at creation (nohup) stays ignored.
+class RemoveTemporariesOnSignal {
+ public:
+  explicit RemoveTemporariesOnSignal(TemporaryNames& names);
+  ~RemoveTemporariesOnSignal();
+  RemoveTemporariesOnSignal(const RemoveTemporariesOnSignal&) = delete;
+  RemoveTemporariesOnSignal& operator=(const RemoveTemporariesOnSignal&) = delete;
+
+ private:
+  void watch();
+
+  TemporaryNames& names_;
+  sigset_t watched_{};
+  sigset_t previousMask_{};
+  int signalFd_ = -1;
+  int stopFd_ = -1;
+  std::thread thread_;
+};
+
+}  // namespace ormis

@@ -1,0 +1,318 @@
+#include "presentation/output_file.h"
+
+#include <fcntl.h>
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "cli/signal_cleanup.h"
+#include "test_files.h"
+
+namespace ormis {
+namespace {
+
+using testing::ReadBytes;
+using testing::TempDir;
+using testing::WriteBytes;
+
+constexpr uid_t kNobody = 65534;
+
+mode_t ModeOf(const std::string& path) {
+  struct stat st {};
+  EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
+  return st.st_mode & 07777;
+}
+
+std::vector<std::string> NamesIn(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+bool OfferedUnnamedTemporaries(const std::string& folder) {
+  const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY, 0600);
+  if (fd < 0) return false;
+  ::close(fd);
+  return true;
+}
+
+// Runs `act` as a user without root's powers, since root may write any file: directly when
+// the tests do not run as root, otherwise in a child that drops to nobody. Returns what
+// `act` returned.
+std::string AsOrdinaryUser(const std::function<std::string()>& act) {
+  if (::geteuid() != 0) return act();
+  int pipeFds[2];
+  if (::pipe(pipeFds) != 0) return "no pipe";
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(pipeFds[0]);
+    std::string result = "could not drop root's powers";
+    if (::setgroups(0, nullptr) == 0 && ::setresgid(kNobody, kNobody, kNobody) == 0 &&
+        ::setresuid(kNobody, kNobody, kNobody) == 0) {
+      result = act();
+    }
+    (void)!::write(pipeFds[1], result.data(), result.size());
+    ::_exit(0);
+  }
+  ::close(pipeFds[1]);
+  std::string result;
+  char buffer[512];
+  for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;) {
+    result.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(pipeFds[0]);
+  ::waitpid(pid, nullptr, 0);
+  return result;
+}
+
+std::string MessageOf(const std::optional<FileError>& error) {
+  return error ? error->message() : "written";
+}
+
+TEST(AtomicFile, TheReplacingFileKeepsThePermissionBits) {
+  TempDir dir;
+  std::vector<mode_t> modes = {0600, 0640, 0664, 0604, 0755};
+  // Only root may replace a file it cannot write; others are refused (tested below).
+  if (::geteuid() == 0) modes.push_back(0444);
+  for (const mode_t mode : modes) {
+    const std::string path = dir.file(std::to_string(mode) + ".csv");
+    WriteBytes(path, "old");
+    ::chmod(path.c_str(), mode);
+    ASSERT_FALSE(WriteWholeFile(path, "new")) << std::oct << mode;
+    EXPECT_EQ(ReadBytes(path), "new");
+    EXPECT_EQ(ModeOf(path), mode) << std::oct << mode;
+  }
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  ASSERT_FALSE(WriteWholeFile(dir.file("fresh.csv"), "new"));
+  EXPECT_EQ(ModeOf(dir.file("fresh.csv")), 0666 & ~mask) << "a new file follows the umask";
+}
+
+TEST(AtomicFile, AnOrdinaryUserIsRefusedWhatTheyMayNotWriteAndNothingElse) {
+  TempDir dir;
+  // Open to all, so that a write-protected file, not the folder, is what stops the user.
+  ::chmod(dir.path().c_str(), 0777);
+  std::filesystem::create_directory(dir.file("ro"));
+  ::chmod(dir.file("ro").c_str(), 0555);
+  struct Case {
+    std::string name;
+    uid_t owner;
+    mode_t mode;
+    std::string message;
+  };
+  const uid_t me = ::geteuid() == 0 ? kNobody : ::geteuid();
+  std::vector<Case> cases = {
+      {"writable.csv", me, 0640, "written"},
+      {"mine.csv", me, 0444,
+       dir.file("mine.csv") +
+           ": write-protected: you may not write this file, and it is left untouched"},
+      {"ro/new.csv", me, 0,
+       dir.file("ro/new.csv") + ": cannot create a file in the folder " + dir.file("ro") +
+           ": Permission denied"},
+  };
+  // Somebody else's file, readable only: only a test run as root can make one.
+  if (::geteuid() == 0) {
+    cases.push_back({"root.csv", 0, 0644,
+                     dir.file("root.csv") +
+                         ": write-protected: you may not write this file, and it is left "
+                         "untouched"});
+  }
+  for (const Case& c : cases) {
+    const std::string path = dir.file(c.name);
+    if (c.mode != 0) {
+      WriteBytes(path, "old");
+      ::chmod(path.c_str(), c.mode);
+      (void)!::chown(path.c_str(), c.owner, static_cast<gid_t>(-1));
+    }
+    const auto before = NamesIn(dir.path());
+    const std::string got = AsOrdinaryUser([&] { return MessageOf(WriteWholeFile(path, "new")); });
+    EXPECT_EQ(got, c.message);
+    EXPECT_EQ(NamesIn(dir.path()), before) << c.name;
+    EXPECT_TRUE(NamesIn(dir.file("ro")).empty());
+    if (c.mode != 0) {
+      EXPECT_EQ(ReadBytes(path), c.message == "written" ? "new" : "old") << c.name;
+      EXPECT_EQ(ModeOf(path), c.mode) << c.name;
+    }
+  }
+}
+
+TEST(AtomicFile, ALinkStaysALinkAndItsTargetIsReplacedWhole) {
+  TempDir dir;
+  std::filesystem::create_directories(dir.file("links"));
+  std::filesystem::create_directories(dir.file("data"));
+  const std::string target = dir.file("data/real.csv");
+  struct Case {
+    std::string link;
+    std::string pointsTo;
+  };
+  // An absolute link, and a relative chain whose steps resolve from their own folders.
+  const Case cases[] = {{"links/abs.csv", target}, {"links/chain.csv", "step.csv"}};
+  std::filesystem::create_symlink(target, dir.file("links/abs.csv"));
+  std::filesystem::create_symlink("../data/real.csv", dir.file("links/step.csv"));
+  std::filesystem::create_symlink("step.csv", dir.file("links/chain.csv"));
+  for (const Case& c : cases) {
+    const std::string link = dir.file(c.link);
+    WriteBytes(target, "old, complete");
+    ::chmod(target.c_str(), 0640);
+    {
+      // Stopped half-way, as by a full disk: the target keeps its earlier contents.
+      AtomicFile file(AtomicFile::Options{nullptr, false});
+      ASSERT_FALSE(file.open(link));
+      ASSERT_FALSE(file.write("half of the"));
+      EXPECT_EQ(NamesIn(dir.file("links")).size(), 3u) << "no temporary beside the link";
+      EXPECT_EQ(NamesIn(dir.file("data")).size(), 2u) << "the temporary sits by the target";
+    }
+    EXPECT_EQ(ReadBytes(target), "old, complete") << c.link;
+
+    ASSERT_FALSE(WriteWholeFile(link, "new"));
+    EXPECT_TRUE(std::filesystem::is_symlink(link)) << c.link;
+    EXPECT_EQ(ReadBytes(target), "new") << c.link;
+    EXPECT_EQ(ModeOf(target), 0640u) << c.link;
+    EXPECT_EQ(NamesIn(dir.file("data")), std::vector<std::string>{"real.csv"});
+    EXPECT_EQ(std::filesystem::read_symlink(link), c.pointsTo);
+  }
+}
+
+TEST(AtomicFile, ADanglingLinkMakesItsTargetOrSaysTheTargetFolderIsMissing) {
+  TempDir dir;
+  std::filesystem::create_symlink("made.csv", dir.file("new.csv"));
+  ASSERT_FALSE(WriteWholeFile(dir.file("new.csv"), "new"));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.file("new.csv")));
+  EXPECT_EQ(ReadBytes(dir.file("made.csv")), "new");
+
+  std::filesystem::create_symlink("nowhere/t.csv", dir.file("dangling.csv"));
+  EXPECT_EQ(MessageOf(WriteWholeFile(dir.file("dangling.csv"), "new")),
+            dir.file("dangling.csv") + ": the link points to " + dir.file("nowhere/t.csv") +
+                ", but its folder " + dir.file("nowhere") + " is missing");
+  // A plain path into a missing folder is not about links.
+  EXPECT_EQ(MessageOf(WriteWholeFile(dir.file("gone/x.csv"), "new")),
+            dir.file("gone/x.csv") + ": No such file or directory");
+}
+
+TEST(AtomicFile, TemporariesAreHiddenShortAndGoneWhenTheWriteIsAbandoned) {
+  TempDir dir;
+  // A name of 255 bytes, the most a folder entry may have, still gets a temporary.
+  const std::string longName = dir.file(std::string(251, 'n') + ".csv");
+  for (const bool unnamed : {false, true}) {
+    if (unnamed && !OfferedUnnamedTemporaries(dir.path())) continue;
+    WriteBytes(longName, "old");
+    {
+      AtomicFile file(AtomicFile::Options{nullptr, unnamed});
+      ASSERT_FALSE(file.open(longName));
+      ASSERT_FALSE(file.write("new"));
+      const auto names = NamesIn(dir.path());
+      if (unnamed) {
+        EXPECT_EQ(names.size(), 1u) << "an unnamed temporary is not in the folder";
+      } else {
+        ASSERT_EQ(names.size(), 2u);
+        const std::string& temp = names.front();
+        EXPECT_EQ(temp.front(), '.') << temp;
+        EXPECT_LT(temp.size(), 32u) << temp;
+      }
+    }
+    EXPECT_EQ(NamesIn(dir.path()).size(), 1u);
+    EXPECT_EQ(ReadBytes(longName), "old");
+    ASSERT_FALSE(WriteWholeFile(longName, "new")) << (unnamed ? "unnamed" : "named");
+    EXPECT_EQ(ReadBytes(longName), "new");
+  }
+}
+
+TEST(RemoveTemporariesOnSignal, AStoppedWriteLeavesTheEarlierFileAndNoTemporary) {
+  struct Case {
+    int signal;
+    bool unnamed;
+    bool ignored;  // as under nohup: that signal must not stop the program
+  };
+  const Case cases[] = {{SIGINT, false, false},
+                        {SIGTERM, false, false},
+                        {SIGHUP, false, false},
+                        {SIGHUP, false, true},
+                        {SIGKILL, true, false}};
+  for (const Case& c : cases) {
+    TempDir dir;
+    if (c.unnamed && !OfferedUnnamedTemporaries(dir.path())) continue;
+    const std::string path = dir.file("out.csv");
+    WriteBytes(path, "old");
+    // An ignored signal is followed by a SIGTERM. Pending signals are taken lowest number
+    // first, so had the ignored one been caught, it and not SIGTERM would end the child.
+    const int ending = c.ignored ? SIGTERM : c.signal;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::signal(c.signal, c.ignored ? SIG_IGN : SIG_DFL);
+      TemporaryNames names;
+      RemoveTemporariesOnSignal cleanup(names);
+      AtomicFile file(AtomicFile::Options{&names, c.unnamed});
+      if (file.open(path) || file.write("new")) ::_exit(3);
+      ::kill(::getpid(), c.signal);
+      if (c.ignored) ::kill(::getpid(), SIGTERM);
+      for (;;) ::pause();  // the watching thread ends the process
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    const std::string name = strsignal(c.signal) + std::string(c.ignored ? ", ignored" : "");
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == ending) << name;
+    EXPECT_EQ(ReadBytes(path), "old") << name;
+    EXPECT_EQ(NamesIn(dir.path()), std::vector<std::string>{"out.csv"}) << name;
+  }
+}
+
+TEST(OutputPaths, SpellingsOfOneFileResolveAlikeWhetherOrNotItExists) {
+  TempDir dir;
+  std::filesystem::create_directories(dir.file("sub/inner"));
+  std::filesystem::create_symlink("out.csv", dir.file("later.csv"));  // dangling for now
+  // ".." after a link leaves the folder the link points to, not the link's own.
+  std::filesystem::create_symlink(dir.file("sub/inner"), dir.file("jump"));
+  const std::string out = dir.file("out.csv");
+  for (const bool exists : {false, true}) {
+    if (exists) WriteBytes(out, "x");
+    for (const char* same :
+         {"out.csv", "./out.csv", "sub/../out.csv", "later.csv", "jump/../../out.csv"}) {
+      EXPECT_EQ(ResolvedOutputPath(same), ResolvedOutputPath(out)) << same << " " << exists;
+    }
+    for (const char* other : {"out.info", "sub/out.csv", "jump/../out.csv"}) {
+      EXPECT_NE(ResolvedOutputPath(other), ResolvedOutputPath(out)) << other << " " << exists;
+    }
+  }
+}
+
+TEST(OutputPaths, EveryNameOfTheLogIsRefusedByItsInode) {
+  TempDir dir;
+  const std::string log = dir.file("log.txt");
+  WriteBytes(log, "SYS 1\r\n");
+  WriteBytes(dir.file("other.csv"), "");
+  std::filesystem::create_symlink("log.txt", dir.file("link.csv"));
+  std::filesystem::create_hard_link(log, dir.file("hard.csv"));
+  const int fd = ::open(log.c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  const std::optional<FileIdentity> identity = RegularFileIdentity(fd);
+  ::close(fd);
+  ASSERT_TRUE(identity);
+  for (const char* name : {"log.txt", "./log.txt", "link.csv", "hard.csv"}) {
+    const auto error = CheckNotTheLog(name, *identity);
+    ASSERT_TRUE(error) << name;
+    EXPECT_EQ(
+        error->message(),
+        std::string(name) + ": refused: this is the log being read, and it is left untouched");
+  }
+  for (const char* name : {"other.csv", "missing.csv", "."}) {
+    EXPECT_FALSE(CheckNotTheLog(name, *identity)) << name;
+  }
+  const int device = ::open("/dev/null", O_RDONLY);
+  EXPECT_FALSE(RegularFileIdentity(device)) << "writing cannot harm a device";
+  ::close(device);
+}
+
+}  // namespace
+}  // namespace ormis
