@@ -20,7 +20,7 @@ int main(int argc, char* argv[]) {
 
   ormis::DialogPrompt prompt;
   // The user's decimal separator is read once, here, and handed to everything that needs it.
-  ormis::Form1 window(ormis::NumberFormatFromEnvironment(), prompt);
+  ormis::Form1 window(ormis::ReadRegionalNumberFormat().format, prompt);
   window.show();
   if (!parser.positionalArguments().isEmpty()) window.OpenLog(parser.positionalArguments().first());
   return app.exec();
