@@ -19,6 +19,7 @@
 #include "presentation/record_report.h"
 #include "presentation/record_view.h"
 #include "ui/channel_plot.h"
+#include "ui/file_names.h"
 #include "ui/form2.h"
 #include "ui/qt_chart_surface.h"
 #include "ui/record_navigator.h"
@@ -89,6 +90,12 @@ Form1::Form1(NumberFormat format, UserPrompt& prompt, QWidget* parent)
   }
 }
 
+Form1::Form1(const RegionalNumberFormat& numbers, UserPrompt& prompt, QWidget* parent)
+    : Form1(numbers.format, prompt, parent) {
+  settingNotice_ = DisplayText(numbers.warning);
+  refreshNotice();
+}
+
 Form1::~Form1() = default;
 
 void Form1::showEvent(QShowEvent* event) {
@@ -113,16 +120,20 @@ void Form1::MenuFileOpen_Click() {
 }
 
 void Form1::OpenLog(const QString& path) {
+  OpenLogFile(QFile::encodeName(path).toStdString());
+}
+
+void Form1::OpenLogFile(const std::string& path) {
   // A log that cannot be read, or a cancelled load, leaves the window as it was.
   const std::string previousSource = state_.sourceName;
   const QString previousText7 = Text7->text();
   std::array<QString, 4> previousBoxes;
   for (std::size_t i = 0; i < previousBoxes.size(); ++i) previousBoxes[i] = Text1[i]->text();
 
-  state_.sourceName = QFile::encodeName(path).toStdString();
+  state_.sourceName = path;
   Form_Load();
-  Text7->setText(path);
-  if (path.isEmpty()) return;
+  Text7->setText(DisplayText(path));
+  if (path.empty()) return;
 
   setCursor(Qt::WaitCursor);
   LoadOutcome outcome;
@@ -136,11 +147,11 @@ void Form1::OpenLog(const QString& path) {
   CompleteLoad(outcome);
 }
 
-bool Form1::ReadLog(const QString& path, LoadOutcome& outcome) {
+bool Form1::ReadLog(const std::string& path, LoadOutcome& outcome) {
   LogFileLoad load;
-  std::optional<FileError> error = load.open(state_, QFile::encodeName(path).toStdString());
+  std::optional<FileError> error = load.open(state_, path);
   if (!error) {
-    const std::unique_ptr<LoadProgress> progress = prompt_.startLoad(this, path);
+    const std::unique_ptr<LoadProgress> progress = prompt_.startLoad(this, DisplayText(path));
     while (load.readSome(loadPieceSize_)) {
       // Nothing is committed yet, so leaving here keeps the previous load.
       if (!progress->update(load.bytesRead(), load.totalBytes())) return false;
@@ -149,9 +160,9 @@ bool Form1::ReadLog(const QString& path, LoadOutcome& outcome) {
     error = outcome.error;
   }
   if (error) {
-    prompt_.showLoadError(this, tr("The log file could not be opened.\n\n%1\n\n"
+    prompt_.showLoadError(this, tr("The log file could not be read.\n\n%1\n\n"
                                    "The records on screen are those of the previous load.")
-                                    .arg(FromBytes(error->message())));
+                                    .arg(DisplayText(error->message())));
     return false;
   }
   return true;
@@ -193,6 +204,20 @@ void Form1::CompleteLoad(const LoadOutcome& outcome) {
     loadProblems << tr("%1 lines longer than %2 MiB were read only up to there.")
                         .arg(outcome.cutLines)
                         .arg(FrameScanner::kMaxLine >> 20);
+  }
+  if (outcome.failedFields > 0) {
+    // They keep the value their slot held before and would pass for data.
+    QString fields = outcome.failedFields == 1
+                         ? tr("1 field did not convert.")
+                         : tr("%1 fields did not convert.").arg(outcome.failedFields);
+    if (outcome.separatorHint) {
+      fields += QLatin1Char(' ') +
+                tr("They use '%1' as decimal separator, not '%2': start the viewer under a "
+                   "regional setting with '%1' to read them.")
+                    .arg(QLatin1Char(*outcome.separatorHint))
+                    .arg(QLatin1Char(state_.format.decimalSeparator));
+    }
+    loadProblems << fields;
   }
   const QString loadNotice = loadProblems.join(QLatin1Char(' '));
   if (loadNotice != loadNotice_) {
@@ -250,13 +275,14 @@ void Form1::noteOutput(Output output, const std::optional<FileError>& error) {
   }
   if (problem.reported) return;
   problem.reported = true;
-  problem.text = tr("Not written: %1").arg(FromBytes(error->message()));
+  problem.text = tr("Not written: %1").arg(DisplayText(error->message()));
   refreshNotice();
   Q_EMIT noticeShown(problem.text);
 }
 
 void Form1::refreshNotice() {
   QStringList parts;
+  if (!settingNotice_.isEmpty()) parts << settingNotice_;
   for (const OutputProblem& problem : outputProblems_) {
     if (problem.reported) parts << problem.text;
   }

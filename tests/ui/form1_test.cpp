@@ -12,6 +12,12 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <cstring>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include "tests/ui/test_main.h"
 #include "tests/ui/ui_fixtures.h"
@@ -110,6 +116,7 @@ class Form1Test : public QObject {
   void everyDisplayRewritesReportAndCsv();
   void unreadableLogKeepsTheRecordsOnScreen_data();
   void unreadableLogKeepsTheRecordsOnScreen();
+  void logCutShortWhileReadKeepsThePreviousLoad();
   void cancelledProgressKeepsThePreviousLoad();
   void whatALoadCannotTakeInIsReported_data();
   void whatALoadCannotTakeInIsReported();
@@ -389,30 +396,54 @@ void Form1Test::everyDisplayRewritesReportAndCsv() {
 }
 
 void Form1Test::unreadableLogKeepsTheRecordsOnScreen_data() {
-  QTest::addColumn<QString>("name");
-  QTest::addColumn<bool>("isFolder");
-  QTest::addRow("missing file") << QStringLiteral("gone.txt") << false;
-  QTest::addRow("a folder") << QStringLiteral("folder.txt") << true;
+  QTest::addColumn<QString>("kind");
+  QTest::addColumn<QString>("reason");
+  QTest::addRow("missing file") << QStringLiteral("missing") << QStringLiteral("No such file");
+  QTest::addRow("a folder") << QStringLiteral("folder") << QStringLiteral("Is a directory");
+  // These may never end, and a FIFO without a writer would block the open itself.
+  QTest::addRow("a FIFO") << QStringLiteral("fifo") << QStringLiteral("not a regular file");
+  QTest::addRow("a device") << QStringLiteral("device") << QStringLiteral("not a regular file");
+  QTest::addRow("a socket") << QStringLiteral("socket") << QStringLiteral("not a regular file");
 }
 
 void Form1Test::unreadableLogKeepsTheRecordsOnScreen() {
-  QFETCH(QString, name);
-  QFETCH(bool, isFolder);
+  QFETCH(QString, kind);
+  QFETCH(QString, reason);
   Bench bench;
   Form1& form = bench.form;
   const QString good = bench.writeLog("pass.txt", Capture(12));
   bench.openThroughMenu(good);
   form.navigator().setPosition(4);
-  if (isFolder) QDir(bench.dir.path()).mkdir(name);
   QStringList boxesBefore;
   for (int i = 0; i < CHANNEL_COUNT; ++i) boxesBefore << Box(form, i);
 
-  const QString bad = bench.path(name);
+  QString bad = bench.path(kind + QStringLiteral(".txt"));
+  int socketFd = -1;
+  if (kind == QLatin1String("folder")) {
+    QVERIFY(QDir(bench.dir.path()).mkdir(bad));
+  } else if (kind == QLatin1String("fifo")) {
+    QCOMPARE(::mkfifo(QFile::encodeName(bad).constData(), 0600), 0);
+  } else if (kind == QLatin1String("device")) {
+    bad = QStringLiteral("/dev/zero");
+  } else if (kind == QLatin1String("socket")) {
+    socketFd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray name = QFile::encodeName(bad);
+    QVERIFY(static_cast<std::size_t>(name.size()) < sizeof address.sun_path);
+    std::memcpy(address.sun_path, name.constData(), static_cast<std::size_t>(name.size()));
+    QCOMPARE(::bind(socketFd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  }
   bench.openThroughMenu(bad);
+  if (socketFd >= 0) ::close(socketFd);
 
   QCOMPARE(bench.prompt.loadErrors.size(), 1);
-  QVERIFY2(bench.prompt.loadErrors.first().contains(bad),
-           qPrintable(bench.prompt.loadErrors.first()));
+  const QString& message = bench.prompt.loadErrors.first();
+  // open() of a socket fails with ENXIO before the loader can look at the file's kind.
+  QEXPECT_FAIL("a socket", "the loader reports \"No such device or address\" for a socket",
+               Continue);
+  QVERIFY2(message.contains(bad + QStringLiteral(": ") + reason), qPrintable(message));
+  QCOMPARE(bench.prompt.progressUpdates, 0);
   QCOMPARE(form.state().store.recordCount, 12);
   QCOMPARE(form.state().sourceName, good.toStdString());
   QCOMPARE(form.state().reportPath, bench.path("pass.info").toStdString());
@@ -421,6 +452,38 @@ void Form1Test::unreadableLogKeepsTheRecordsOnScreen() {
   QCOMPARE(form.Text2->text(), QStringLiteral("#4 / 12"));
   QCOMPARE(form.Label4->text(), QStringLiteral("SYST: 12"));
   QCOMPARE(form.cursor().shape(), Qt::ArrowCursor);
+}
+
+void Form1Test::logCutShortWhileReadKeepsThePreviousLoad() {
+  Bench bench;
+  Form1& form = bench.form;
+  const QString first = bench.writeLog("first.txt", Capture(12));
+  bench.openThroughMenu(first);
+  form.navigator().setPosition(2);
+  const QByteArray pass = Capture(40, 500);
+  const QString second = bench.writeLog("second.txt", pass);
+
+  // Another program truncates the log in the middle of a line while the viewer reads it.
+  form.setLoadPieceSize(256);
+  bench.prompt.onUpdate = [&](int update) {
+    if (update == 2) QFile::resize(second, pass.size() / 2 + 7);
+  };
+  bench.openThroughMenu(second);
+
+  QCOMPARE(bench.prompt.loadErrors.size(), 1);
+  QVERIFY2(bench.prompt.loadErrors.first().contains(second + QStringLiteral(": ")),
+           qPrintable(bench.prompt.loadErrors.first()));
+  QVERIFY2(bench.prompt.loadErrors.first().contains(QStringLiteral("cut short")),
+           qPrintable(bench.prompt.loadErrors.first()));
+  QCOMPARE(form.state().store.recordCount, 12);
+  QCOMPARE(form.state().store.slot(1).value[0], 10.0);
+  QCOMPARE(form.state().store.slot(13).value[0], 0.0);
+  QCOMPARE(form.state().sourceName, first.toStdString());
+  QCOMPARE(form.Text7->text(), first);
+  QCOMPARE(Box(form, 0), QStringLiteral("20"));
+  QCOMPARE(form.Label4->text(), QStringLiteral("SYST: 12"));
+  QVERIFY(!QFile::exists(bench.path("second.info")));
+  QVERIFY(!QFile::exists(bench.path("second_syst.csv")));
 }
 
 void Form1Test::cancelledProgressKeepsThePreviousLoad() {
