@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -120,6 +122,10 @@ class Form1Test : public QObject {
   void cancelledProgressKeepsThePreviousLoad();
   void whatALoadCannotTakeInIsReported_data();
   void whatALoadCannotTakeInIsReported();
+  void fieldsThatDidNotConvertAreCounted_data();
+  void fieldsThatDidNotConvertAreCounted();
+  void regionalSettingWarningStaysInTheNoticeStrip();
+  void nameThatIsNotUtf8OpensByItsBytes();
   void unwritableOutputIsReportedOnceUntilAWriteWorks();
   void writingOverTheLogIsRefusedAndReported();
   void valuesFollowTheDecimalSeparator();
@@ -545,6 +551,106 @@ void Form1Test::whatALoadCannotTakeInIsReported() {
   form.Text3->setPlainText(QStringLiteral("SYS 1"));
   QCOMPARE(form.Notice->text(), QString());
   QCOMPARE(notices.count(), 1);
+}
+
+void Form1Test::fieldsThatDidNotConvertAreCounted_data() {
+  QTest::addColumn<char>("separator");  // the viewer's
+  QTest::addColumn<QByteArray>("capture");
+  QTest::addColumn<QString>("notice");
+  QByteArray pointLines;
+  QByteArray commaLines;
+  for (int i = 0; i < 4; ++i) {
+    pointLines += DecimalLine('.') + "\r\n";
+    commaLines += DecimalLine(',') + "\r\n";
+  }
+  QTest::addRow("every field converts") << ',' << commaLines << QString();
+  QTest::addRow("one field") << ',' << Capture(1) << QStringLiteral("1 field did not convert.");
+  // One decimal field in 17 per frame is not a log written with the other separator.
+  QTest::addRow("a few fields, no hint")
+      << ',' << Capture(12) << QStringLiteral("12 fields did not convert.");
+  QTest::addRow("log written with '.'")
+      << ',' << pointLines
+      << QStringLiteral("68 fields did not convert. They use '.' as decimal separator, not ',': "
+                        "start the viewer under a regional setting with '.' to read them.");
+  QTest::addRow("log written with ','")
+      << '.' << commaLines
+      << QStringLiteral("68 fields did not convert. They use ',' as decimal separator, not '.': "
+                        "start the viewer under a regional setting with ',' to read them.");
+}
+
+void Form1Test::fieldsThatDidNotConvertAreCounted() {
+  QFETCH(char, separator);
+  QFETCH(QByteArray, capture);
+  QFETCH(QString, notice);
+  QTemporaryDir dir;
+  CurrentDirScope cwd(dir.path());
+  FakePrompt prompt;
+  Form1 form(NumberFormat{separator}, prompt);
+  QSignalSpy notices(&form, &Form1::noticeShown);
+
+  prompt.openAnswer = WriteFile(dir.filePath("pass.txt"), capture);
+  form.MenuFileOpen->trigger();
+  QCOMPARE(form.Notice->toolTip(), notice);
+  QCOMPARE(notices.count(), notice.isEmpty() ? 0 : 1);
+  QCOMPARE(form.Notice->text().isEmpty(), notice.isEmpty());
+  // The files are written all the same.
+  QVERIFY(form.state().store.recordCount > 0);
+  QCOMPARE(Lines(ReadFile(dir.filePath("pass_syst.csv"))).size(),
+           form.state().store.recordCount + 1);
+
+  // The paste box counts the same way, and a clean load clears the notice.
+  form.Text3->setPlainText(QString::fromLatin1(capture));
+  QCOMPARE(form.Notice->toolTip(), notice);
+  form.Text3->setPlainText(QString::fromLatin1(DecimalLine(separator)));
+  QCOMPARE(form.Notice->toolTip(), QString());
+}
+
+void Form1Test::regionalSettingWarningStaysInTheNoticeStrip() {
+  QTemporaryDir dir;
+  CurrentDirScope cwd(dir.path());
+  FakePrompt prompt;
+  const QString warning = QStringLiteral(
+      "LC_ALL=fr_FR.UTF-8 is not an installed regional setting: '.' is used as decimal separator");
+  Form1 form(RegionalNumberFormat{NumberFormat{'.'}, warning.toStdString()}, prompt);
+  QCOMPARE(form.Notice->toolTip(), warning);
+  QVERIFY(!form.Notice->text().isEmpty());
+
+  form.Text3->setPlainText(QString::fromLatin1(DecimalLine(',')));
+  QCOMPARE(form.Notice->toolTip().split(QLatin1Char('\n')).first(), warning);
+  QVERIFY(form.Notice->toolTip().contains(QStringLiteral("17 fields did not convert.")));
+  QVERIFY(form.Notice->text().startsWith(QStringLiteral("LC_ALL=fr_FR.UTF-8")));
+
+  form.Text3->setPlainText(QString::fromLatin1(DecimalLine('.')));
+  QCOMPARE(form.Notice->toolTip(), warning);
+  QVERIFY(prompt.loadErrors.isEmpty());
+}
+
+void Form1Test::nameThatIsNotUtf8OpensByItsBytes() {
+  Bench bench;
+  Form1& form = bench.form;
+  const std::string folder = QFile::encodeName(bench.dir.path()).toStdString();
+  const std::string log = folder + "/caf\xE9.txt";
+  const QByteArray capture = Capture(3);
+  {
+    std::ofstream out(log, std::ios::binary);
+    out.write(capture.constData(), capture.size());
+  }
+  form.OpenLogFile(log);
+  QVERIFY(bench.prompt.loadErrors.isEmpty());
+  QCOMPARE(form.Label4->text(), QStringLiteral("SYST: 3"));
+  QCOMPARE(form.state().sourceName, log);
+  QCOMPARE(form.Text7->text(), bench.dir.path() + QStringLiteral("/caf\\xE9.txt"));
+  // The outputs take the log's bytes too.
+  QVERIFY(std::filesystem::is_regular_file(folder + "/caf\xE9.info"));
+  QVERIFY(std::filesystem::is_regular_file(folder + "/caf\xE9_syst.csv"));
+
+  form.OpenLogFile(folder + "/gone\xE9.txt");
+  QCOMPARE(bench.prompt.loadErrors.size(), 1);
+  const QString& message = bench.prompt.loadErrors.first();
+  QVERIFY2(message.contains(bench.dir.path() + QStringLiteral("/gone\\xE9.txt: ")),
+           qPrintable(message));
+  QVERIFY(!message.contains(QChar::ReplacementCharacter));
+  QCOMPARE(form.state().sourceName, log);
 }
 
 void Form1Test::unwritableOutputIsReportedOnceUntilAWriteWorks() {
