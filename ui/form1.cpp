@@ -14,6 +14,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QShowEvent>
+#include <vector>
 
 #include "presentation/csv_export.h"
 #include "presentation/record_report.h"
@@ -193,37 +194,42 @@ void Form1::Text3_Change() {
 void Form1::CompleteLoad(const LoadOutcome& outcome) {
   HScroll1->setEnabled(true);
   unsetCursor();
-  QStringList loadProblems;
+  QStringList briefs;  // for the strip, which holds one line
+  QStringList details;  // for its tooltip
+  const auto note = [&](const QString& brief, const QString& more = QString()) {
+    briefs << brief;
+    details << (more.isEmpty() ? brief : brief + QLatin1Char(' ') + more);
+  };
   if (outcome.notKept > 0) {
-    loadProblems << tr("%1 marked lines: only the first %2 are kept, %3 are not.")
-                        .arg(outcome.markedLines)
-                        .arg(MAX_RECORDS)
-                        .arg(outcome.notKept);
+    note(tr("%1 marked lines: only the first %2 are kept, %3 are not.")
+             .arg(outcome.markedLines)
+             .arg(MAX_RECORDS)
+             .arg(outcome.notKept));
   }
   if (outcome.cutLines > 0) {
-    loadProblems << tr("%1 lines longer than %2 MiB were read only up to there.")
-                        .arg(outcome.cutLines)
-                        .arg(FrameScanner::kMaxLine >> 20);
+    note(tr("%1 lines longer than %2 MiB were read only up to there.")
+             .arg(outcome.cutLines)
+             .arg(FrameScanner::kMaxLine >> 20));
   }
   if (outcome.failedFields > 0) {
     // They keep the value their slot held before and would pass for data.
-    QString fields = outcome.failedFields == 1
-                         ? tr("1 field did not convert.")
-                         : tr("%1 fields did not convert.").arg(outcome.failedFields);
+    const QString count = outcome.failedFields == 1
+                              ? tr("1 field did not convert")
+                              : tr("%1 fields did not convert").arg(outcome.failedFields);
     if (outcome.separatorHint) {
-      fields += QLatin1Char(' ') +
-                tr("They use '%1' as decimal separator, not '%2': start the viewer under a "
-                   "regional setting with '%1' to read them.")
-                    .arg(QLatin1Char(*outcome.separatorHint))
-                    .arg(QLatin1Char(state_.format.decimalSeparator));
+      const QChar theirs = QLatin1Char(*outcome.separatorHint);
+      note(tr("%1: they use '%2' as decimal separator.").arg(count, theirs),
+           tr("The viewer reads '%1': start it under a regional setting with '%2' to read them.")
+               .arg(QChar(QLatin1Char(state_.format.decimalSeparator)), theirs));
+    } else {
+      note(count + QLatin1Char('.'));
     }
-    loadProblems << fields;
   }
-  const QString loadNotice = loadProblems.join(QLatin1Char(' '));
-  if (loadNotice != loadNotice_) {
+  const NoticeText loadNotice{briefs.join(QLatin1Char(' ')), details.join(QLatin1Char(' '))};
+  if (loadNotice.full != loadNotice_.full) {
     loadNotice_ = loadNotice;
     refreshNotice();
-    if (!loadNotice_.isEmpty()) Q_EMIT noticeShown(loadNotice_);
+    if (!loadNotice_.full.isEmpty()) Q_EMIT noticeShown(loadNotice_.full);
   }
   // Not a click on radio 0: it stays as it is while all the others are cleared.
   SelectChannel(0);
@@ -281,15 +287,24 @@ void Form1::noteOutput(Output output, const std::optional<FileError>& error) {
 }
 
 void Form1::refreshNotice() {
-  QStringList parts;
-  if (!settingNotice_.isEmpty()) parts << settingNotice_;
+  // What was not written comes first, the setting that holds for the whole run last.
+  std::vector<NoticeText> notices;
   for (const OutputProblem& problem : outputProblems_) {
-    if (problem.reported) parts << problem.text;
+    if (problem.reported) notices.push_back({problem.text, problem.text});
   }
-  if (!loadNotice_.isEmpty()) parts << loadNotice_;
-  const QString full = parts.join(QStringLiteral("  |  "));
-  Notice->setText(QFontMetrics(Notice->font()).elidedText(full, Qt::ElideMiddle, Notice->width()));
-  Notice->setToolTip(parts.join(QLatin1Char('\n')));
+  notices.push_back(loadNotice_);
+  notices.push_back({settingNotice_, settingNotice_});
+  QStringList briefs;
+  QStringList details;
+  for (const NoticeText& notice : notices) {
+    if (notice.full.isEmpty()) continue;
+    briefs << notice.brief;
+    details << notice.full;
+  }
+  Notice->setText(QFontMetrics(Notice->font())
+                      .elidedText(briefs.join(QStringLiteral("  |  ")), Qt::ElideMiddle,
+                                  Notice->width()));
+  Notice->setToolTip(details.join(QLatin1Char('\n')));
 }
 
 }  // namespace ormis

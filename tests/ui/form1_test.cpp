@@ -556,32 +556,37 @@ void Form1Test::whatALoadCannotTakeInIsReported() {
 void Form1Test::fieldsThatDidNotConvertAreCounted_data() {
   QTest::addColumn<char>("separator");  // the viewer's
   QTest::addColumn<QByteArray>("capture");
-  QTest::addColumn<QString>("notice");
+  QTest::addColumn<QString>("strip");
+  QTest::addColumn<QString>("advice");  // added in the tooltip
   QByteArray pointLines;
   QByteArray commaLines;
   for (int i = 0; i < 4; ++i) {
     pointLines += DecimalLine('.') + "\r\n";
     commaLines += DecimalLine(',') + "\r\n";
   }
-  QTest::addRow("every field converts") << ',' << commaLines << QString();
-  QTest::addRow("one field") << ',' << Capture(1) << QStringLiteral("1 field did not convert.");
+  QTest::addRow("every field converts") << ',' << commaLines << QString() << QString();
+  QTest::addRow("one field") << ',' << Capture(1) << QStringLiteral("1 field did not convert.")
+                             << QString();
   // One decimal field in 17 per frame is not a log written with the other separator.
   QTest::addRow("a few fields, no hint")
-      << ',' << Capture(12) << QStringLiteral("12 fields did not convert.");
+      << ',' << Capture(12) << QStringLiteral("12 fields did not convert.") << QString();
   QTest::addRow("log written with '.'")
       << ',' << pointLines
-      << QStringLiteral("68 fields did not convert. They use '.' as decimal separator, not ',': "
-                        "start the viewer under a regional setting with '.' to read them.");
+      << QStringLiteral("68 fields did not convert: they use '.' as decimal separator.")
+      << QStringLiteral(" The viewer reads ',': start it under a regional setting with '.' to "
+                        "read them.");
   QTest::addRow("log written with ','")
       << '.' << commaLines
-      << QStringLiteral("68 fields did not convert. They use ',' as decimal separator, not '.': "
-                        "start the viewer under a regional setting with ',' to read them.");
+      << QStringLiteral("68 fields did not convert: they use ',' as decimal separator.")
+      << QStringLiteral(" The viewer reads '.': start it under a regional setting with ',' to "
+                        "read them.");
 }
 
 void Form1Test::fieldsThatDidNotConvertAreCounted() {
   QFETCH(char, separator);
   QFETCH(QByteArray, capture);
-  QFETCH(QString, notice);
+  QFETCH(QString, strip);
+  QFETCH(QString, advice);
   QTemporaryDir dir;
   CurrentDirScope cwd(dir.path());
   FakePrompt prompt;
@@ -590,9 +595,9 @@ void Form1Test::fieldsThatDidNotConvertAreCounted() {
 
   prompt.openAnswer = WriteFile(dir.filePath("pass.txt"), capture);
   form.MenuFileOpen->trigger();
-  QCOMPARE(form.Notice->toolTip(), notice);
-  QCOMPARE(notices.count(), notice.isEmpty() ? 0 : 1);
-  QCOMPARE(form.Notice->text().isEmpty(), notice.isEmpty());
+  QCOMPARE(form.Notice->text(), strip);
+  QCOMPARE(form.Notice->toolTip(), strip + advice);
+  QCOMPARE(notices.count(), strip.isEmpty() ? 0 : 1);
   // The files are written all the same.
   QVERIFY(form.state().store.recordCount > 0);
   QCOMPARE(Lines(ReadFile(dir.filePath("pass_syst.csv"))).size(),
@@ -600,7 +605,7 @@ void Form1Test::fieldsThatDidNotConvertAreCounted() {
 
   // The paste box counts the same way, and a clean load clears the notice.
   form.Text3->setPlainText(QString::fromLatin1(capture));
-  QCOMPARE(form.Notice->toolTip(), notice);
+  QCOMPARE(form.Notice->toolTip(), strip + advice);
   form.Text3->setPlainText(QString::fromLatin1(DecimalLine(separator)));
   QCOMPARE(form.Notice->toolTip(), QString());
 }
@@ -612,13 +617,16 @@ void Form1Test::regionalSettingWarningStaysInTheNoticeStrip() {
   const QString warning = QStringLiteral(
       "LC_ALL=fr_FR.UTF-8 is not an installed regional setting: '.' is used as decimal separator");
   Form1 form(RegionalNumberFormat{NumberFormat{'.'}, warning.toStdString()}, prompt);
+  QCOMPARE(form.Notice->text(), warning);
   QCOMPARE(form.Notice->toolTip(), warning);
-  QVERIFY(!form.Notice->text().isEmpty());
 
+  // The load's own notice goes first; the setting stays.
   form.Text3->setPlainText(QString::fromLatin1(DecimalLine(',')));
-  QCOMPARE(form.Notice->toolTip().split(QLatin1Char('\n')).first(), warning);
-  QVERIFY(form.Notice->toolTip().contains(QStringLiteral("17 fields did not convert.")));
-  QVERIFY(form.Notice->text().startsWith(QStringLiteral("LC_ALL=fr_FR.UTF-8")));
+  const QStringList lines = form.Notice->toolTip().split(QLatin1Char('\n'));
+  QCOMPARE(lines.size(), 2);
+  QVERIFY(lines.first().startsWith(QStringLiteral("17 fields did not convert: they use ','")));
+  QCOMPARE(lines.last(), warning);
+  QVERIFY(form.Notice->text().startsWith(QStringLiteral("17 fields did not convert")));
 
   form.Text3->setPlainText(QString::fromLatin1(DecimalLine('.')));
   QCOMPARE(form.Notice->toolTip(), warning);
