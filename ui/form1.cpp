@@ -194,7 +194,7 @@ void Form1::Text3_Change() {
 void Form1::CompleteLoad(const LoadOutcome& outcome) {
   HScroll1->setEnabled(true);
   unsetCursor();
-  QStringList briefs;  // for the strip, which holds one line
+  QStringList briefs;   // for the strip, which holds one line
   QStringList details;  // for its tooltip
   const auto note = [&](const QString& brief, const QString& more = QString()) {
     briefs << brief;
@@ -301,9 +301,9 @@ void Form1::refreshNotice() {
     briefs << notice.brief;
     details << notice.full;
   }
-  Notice->setText(QFontMetrics(Notice->font())
-                      .elidedText(briefs.join(QStringLiteral("  |  ")), Qt::ElideMiddle,
-                                  Notice->width()));
+  Notice->setText(
+      QFontMetrics(Notice->font())
+          .elidedText(briefs.join(QStringLiteral("  |  ")), Qt::ElideMiddle, Notice->width()));
   Notice->setToolTip(details.join(QLatin1Char('\n')));
 }
 

@@ -130,7 +130,7 @@ class Form1 : public QMainWindow {
   std::unique_ptr<Form2> form2_;
   std::array<OutputProblem, kOutputCount> outputProblems_;
   QString settingNotice_;  // the regional setting could not be used as it stands
-  NoticeText loadNotice_;     // what the latest load could not take in
+  NoticeText loadNotice_;  // what the latest load could not take in
   std::size_t loadPieceSize_ = std::size_t{4} << 20;
   bool centred_ = false;
 };

@@ -24,15 +24,18 @@ void FileNamesTest::bytesShowAsReadableText_data() {
   QTest::addRow("UTF-8 kept") << QByteArray("caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x9B\xB0")
                               << QStringLiteral(u"café € 🛰");
   QTest::addRow("Latin-1 byte") << QByteArray("caf\xE9.txt") << QStringLiteral("caf\\xE9.txt");
-  QTest::addRow("sequence cut at the end") << QByteArray("a\xE2\x82") << QStringLiteral("a\\xE2\\x82");
-  QTest::addRow("sequence cut by ASCII") << QByteArray("\xE2\x82z") << QStringLiteral("\\xE2\\x82z");
+  QTest::addRow("sequence cut at the end")
+      << QByteArray("a\xE2\x82") << QStringLiteral("a\\xE2\\x82");
+  QTest::addRow("sequence cut by ASCII")
+      << QByteArray("\xE2\x82z") << QStringLiteral("\\xE2\\x82z");
   QTest::addRow("overlong slash") << QByteArray("\xC0\xAF") << QStringLiteral("\\xC0\\xAF");
-  QTest::addRow("overlong 3 bytes") << QByteArray("\xE0\x80\xAF") << QStringLiteral("\\xE0\\x80\\xAF");
+  QTest::addRow("overlong 3 bytes")
+      << QByteArray("\xE0\x80\xAF") << QStringLiteral("\\xE0\\x80\\xAF");
   QTest::addRow("surrogate") << QByteArray("\xED\xA0\x80") << QStringLiteral("\\xED\\xA0\\x80");
   QTest::addRow("past U+10FFFF") << QByteArray("\xF4\x90\x80\x80")
                                  << QStringLiteral("\\xF4\\x90\\x80\\x80");
-  QTest::addRow("largest code point") << QByteArray("\xF4\x8F\xBF\xBF")
-                                      << QString::fromUcs4(U"\U0010FFFF");
+  QTest::addRow("largest code point")
+      << QByteArray("\xF4\x8F\xBF\xBF") << QString::fromUcs4(U"\U0010FFFF");
   QTest::addRow("line break and DEL") << QByteArray("a\nb\x7F") << QStringLiteral("a\\x0Ab\\x7F");
   QTest::addRow("empty") << QByteArray() << QString();
 }
@@ -51,8 +54,7 @@ void FileNamesTest::argumentKeepsItsBytes_data() {
   QTest::addRow("Latin-1 name") << QByteArrayList{"ormis-viewer", "caf\xE9.txt"} << 1;
   QTest::addRow("after --") << QByteArrayList{"ormis-viewer", "--", "-\xE9.txt"} << 2;
   // Both names read as U+FFFD: the first is the positional argument.
-  QTest::addRow("two names alike as text")
-      << QByteArrayList{"ormis-viewer", "\xE9", "\xE8"} << 1;
+  QTest::addRow("two names alike as text") << QByteArrayList{"ormis-viewer", "\xE9", "\xE8"} << 1;
 }
 
 void FileNamesTest::argumentKeepsItsBytes() {

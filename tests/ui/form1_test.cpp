@@ -573,13 +573,15 @@ void Form1Test::fieldsThatDidNotConvertAreCounted_data() {
   QTest::addRow("log written with '.'")
       << ',' << pointLines
       << QStringLiteral("68 fields did not convert: they use '.' as decimal separator.")
-      << QStringLiteral(" The viewer reads ',': start it under a regional setting with '.' to "
-                        "read them.");
+      << QStringLiteral(
+             " The viewer reads ',': start it under a regional setting with '.' to "
+             "read them.");
   QTest::addRow("log written with ','")
       << '.' << commaLines
       << QStringLiteral("68 fields did not convert: they use ',' as decimal separator.")
-      << QStringLiteral(" The viewer reads '.': start it under a regional setting with ',' to "
-                        "read them.");
+      << QStringLiteral(
+             " The viewer reads '.': start it under a regional setting with ',' to "
+             "read them.");
 }
 
 void Form1Test::fieldsThatDidNotConvertAreCounted() {

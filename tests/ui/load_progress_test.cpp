@@ -27,8 +27,8 @@ void LoadProgressTest::cancelIsSeenWhateverTheSize_data() {
   QTest::addRow("size known") << qint64{4000} << QList<qint64>{1000, 2000, 3000} << 1000 << 500;
   QTest::addRow("size unknown") << qint64{-1} << QList<qint64>{1000, 2000, 3000} << 0 << 0;
   QTest::addRow("size exceeded") << qint64{2000} << QList<qint64>{1000, 3000, 4000} << 0 << 0;
-  QTest::addRow("stuck at the end") << qint64{2000} << QList<qint64>{2000, 2000, 2000} << 1000
-                                    << 1000;
+  QTest::addRow("stuck at the end")
+      << qint64{2000} << QList<qint64>{2000, 2000, 2000} << 1000 << 1000;
 }
 
 // The user's Cancel click arrives as an event; the load must see it at its next update even
