@@ -111,6 +111,29 @@ TEST(FrameScanner, CutsOverlongLinesAndCountsThem) {
   }
 }
 
+TEST(FrameScanner, LineEndsAtTheCutOfPiecesLargerThanTheLineLimit) {
+  // A piece longer than kMaxLine is scanned in slices of kMaxLine; a line end that a slice
+  // or a piece boundary splits (CR before the cut, LF after it) must still count once.
+  const std::size_t max = FrameScanner::kMaxLine;
+  const char* const ends[] = {"\r\n", "\r", "\n", "\r\n\n", "\r\r\n", "\n\r"};
+  for (std::size_t piece : {max + 1, max + 2, 2 * max + 3}) {
+    for (std::size_t cut : {max, piece}) {
+      for (const char* end : ends) {
+        for (std::size_t before = 1; before <= 3; ++before) {
+          std::string text = "SYS 1 " + std::string(cut - before - 6, '7') + end + "\nSYS 2\r\n";
+          text += std::string(max - 1, 'x') + "\r\nsys 3\r";
+          ExpectSameScan(text, piece);
+          if (::testing::Test::HasFailure()) {
+            ADD_FAILURE() << "piece " << piece << ", cut " << cut << ", " << before
+                          << " bytes of the line end before it";
+            return;
+          }
+        }
+      }
+    }
+  }
+}
+
 const char* kFrame =
     "SYS 10 1 2 60 0 0100 0F80 0100 0F80 0100 0F80 0100 0F80 0100 0F80 0100 0F80 7.5";
 
