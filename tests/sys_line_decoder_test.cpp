@@ -49,28 +49,59 @@ TEST(HexValue, HugeRunsStopAtTheLargestFloat) {
   EXPECT_EQ(HexValue("1000001" + std::string(20, '0') + "1"), std::ldexp(16777218.0f, 84));
 }
 
-TEST(ParseDecimal, AcceptsSignedNumbersWithTheUsersSeparatorOnly) {
+// Both entry points, the general parser and the inline field path, read the same table:
+// the field path handles up to 15 digits itself, so the rows around that limit matter.
+TEST(ParseDecimal, BothEntryPointsAcceptSignedNumbersWithTheUsersSeparatorOnly) {
   const struct {
     const char* text;
     NumberFormat fmt;
     bool ok;
     double value;
   } cases[] = {
-      {"125", kDot, true, 125},     {"-0.5", kDot, true, -0.5},   {"+7.25", kDot, true, 7.25},
-      {".5", kDot, true, 0.5},      {"5.", kDot, true, 5},        {"1E3", kDot, true, 1000},
-      {"2.5E-1", kDot, true, 0.25}, {"7,25", kComma, true, 7.25}, {"-0,125", kComma, true, -0.125},
-      {"", kDot, false, 0},         {"-", kDot, false, 0},        {".", kDot, false, 0},
-      {"7,25", kDot, false, 0},     {"7.25", kComma, false, 0},   {"1.2.3", kDot, false, 0},
-      {"INF", kDot, false, 0},      {"NAN", kDot, false, 0},      {"0X10", kDot, false, 0},
-      {"12A", kDot, false, 0},      {"1E", kDot, false, 0},       {"1E400", kDot, false, 0},
-      {" 1", kDot, false, 0},       {"1\t", kDot, false, 0},      {"--1", kDot, false, 0},
+      {"125", kDot, true, 125},
+      {"-0.5", kDot, true, -0.5},
+      {"+7.25", kDot, true, 7.25},
+      {".5", kDot, true, 0.5},
+      {"5.", kDot, true, 5},
+      {"1E3", kDot, true, 1000},
+      {"2.5E-1", kDot, true, 0.25},
+      {"7,25", kComma, true, 7.25},
+      {"-0,125", kComma, true, -0.125},
+      {"", kDot, false, 0},
+      {"-", kDot, false, 0},
+      {".", kDot, false, 0},
+      {"7,25", kDot, false, 0},
+      {"7.25", kComma, false, 0},
+      {"1.2.3", kDot, false, 0},
+      {"INF", kDot, false, 0},
+      {"NAN", kDot, false, 0},
+      {"0X10", kDot, false, 0},
+      {"12A", kDot, false, 0},
+      {"1E", kDot, false, 0},
+      {"1E400", kDot, false, 0},
+      {" 1", kDot, false, 0},
+      {"1\t", kDot, false, 0},
+      {"--1", kDot, false, 0},
       {"1,000.5", kDot, false, 0},
+      {"123456789012345", kDot, true, 123456789012345},
+      {"-0.00000000000001", kDot, true, -0.00000000000001},
+      {"99999999999999.9", kDot, true, 99999999999999.9},
+      {"9.999999999999999", kDot, true, 9.999999999999999},  // 16 digits, above 2^53
+      {"8,999999999999999", kComma, true, 8.999999999999999},
+      {"0.1234567890123456", kDot, true, 0.1234567890123456},  // 16 decimals
+      {"12345678901234567", kDot, true, 12345678901234567.0},
+      {"1234567890.12345678", kDot, true, 1234567890.12345678},
   };
-  for (const auto& c : cases) {
-    double v = -999;
-    const bool ok = ParseDecimal(c.text, v, c.fmt).ec == std::errc();
-    EXPECT_EQ(ok, c.ok) << c.text;
-    EXPECT_EQ(v, c.ok ? c.value : -999) << c.text;
+  using Parser = ParseResult (*)(std::string_view, double&, NumberFormat) noexcept;
+  const std::pair<const char*, Parser> parsers[] = {{"ParseDecimal", ParseDecimal},
+                                                    {"ParseDecimalField", ParseDecimalField}};
+  for (const auto& [name, parse] : parsers) {
+    for (const auto& c : cases) {
+      double v = -999;
+      const bool ok = parse(c.text, v, c.fmt).ec == std::errc();
+      EXPECT_EQ(ok, c.ok) << name << " " << c.text;
+      EXPECT_EQ(v, c.ok ? c.value : -999) << name << " " << c.text;
+    }
   }
 }
 
