@@ -4,7 +4,13 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstdlib>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
+
+#include "test_files.h"
 
 namespace ormis {
 namespace {
@@ -114,6 +120,81 @@ TEST(ParseDecimal, IsCorrectlyRoundedForLongInputs) {
   EXPECT_EQ(v, 9007199254740992.0);
 }
 
+// Sets environment variables for one scope and restores them after.
+class ScopedEnv {
+ public:
+  void set(const char* name, const char* value) {
+    const char* old = std::getenv(name);
+    saved_.push_back({name, old ? std::optional<std::string>(old) : std::nullopt});
+    if (value) {
+      ::setenv(name, value, 1);
+    } else {
+      ::unsetenv(name);
+    }
+  }
+  ~ScopedEnv() {
+    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+      if (it->second) {
+        ::setenv(it->first.c_str(), it->second->c_str(), 1);
+      } else {
+        ::unsetenv(it->first.c_str());
+      }
+    }
+  }
+
+ private:
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+TEST(ReadRegionalNumberFormat, WarnsInOneLineWhenTheSettingCannotBeUsed) {
+  // Locales built in the test's folder: the machine need not have any installed.
+  testing::TempDir dir;
+  // The output paths carry a slash: a bare name would go into the system's locale archive.
+  const bool built = std::system(
+                         "localedef -i de_DE -f UTF-8 ./de_DE.UTF-8 >/dev/null 2>&1 && "
+                         "localedef -i ps_AF -f UTF-8 ./ps_AF.UTF-8 >/dev/null 2>&1") == 0;
+  const struct {
+    const char* lcAll;
+    const char* lcNumeric;
+    const char* lang;
+    bool needsBuilt;
+    char separator;
+    const char* warning;
+  } cases[] = {
+      {nullptr, nullptr, nullptr, false, '.', ""},
+      {"C", nullptr, "de_DE.UTF-8", false, '.', ""},
+      {nullptr, "de_DE.UTF-8", "C", true, ',', ""},
+      {"", "de_DE.UTF-8", nullptr, true, ',', ""},
+      {"C", "de_DE.UTF-8", nullptr, true, '.', ""},
+      {"xx_NOWHERE.UTF-8", "de_DE.UTF-8", nullptr, false, '.',
+       "LC_ALL=xx_NOWHERE.UTF-8 is not an installed regional setting: '.' is used as decimal "
+       "separator"},
+      {nullptr, "xx_NOWHERE", "C", false, '.',
+       "LC_NUMERIC=xx_NOWHERE is not an installed regional setting: '.' is used as decimal "
+       "separator"},
+      {nullptr, nullptr, "xx_NOWHERE\n2", false, '.',
+       "LANG=xx_NOWHERE?2 is not an installed regional setting: '.' is used as decimal separator"},
+      {nullptr, "ps_AF.UTF-8", nullptr, true, '.',
+       "LC_NUMERIC=ps_AF.UTF-8 has the decimal separator \"\xd9\xab\", which cannot be used: '.' "
+       "is "
+       "used instead"},
+  };
+  for (const auto& c : cases) {
+    if (c.needsBuilt && !built) continue;
+    ScopedEnv env;
+    env.set("LOCPATH", dir.path().c_str());
+    env.set("LC_ALL", c.lcAll);
+    env.set("LC_NUMERIC", c.lcNumeric);
+    env.set("LANG", c.lang);
+    const RegionalNumberFormat regional = ReadRegionalNumberFormat();
+    const std::string label = std::string(c.lcAll ? c.lcAll : "-") + " / " +
+                              (c.lcNumeric ? c.lcNumeric : "-") + " / " + (c.lang ? c.lang : "-");
+    EXPECT_EQ(regional.format.decimalSeparator, c.separator) << label;
+    EXPECT_EQ(regional.warning, c.warning) << label;
+  }
+  if (!built) GTEST_SKIP() << "localedef could not build the test locales";
+}
+
 TEST(FindSysMarker, FindsTheFirstMarkerInAnyCase) {
   EXPECT_EQ(FindSysMarker("SYS 1"), 0u);
   EXPECT_EQ(FindSysMarker("hdr sys 1"), 4u);
@@ -207,11 +288,35 @@ TEST(DecodeSysLine, TemperatureAndLightFieldsFollowTheSignRule) {
   EXPECT_EQ(r.value[12], -1.0 / 256);
 }
 
+TEST(DecodeFields, ReportsWhichFieldsDidNotConvert) {
+  const struct {
+    const char* afterMarker;
+    NumberFormat fmt;
+    std::uint32_t failed;
+    int present;
+  } cases[] = {
+      {"", kDot, 0, 0},
+      {"1 2 3", kDot, 0, 3},
+      {"1 X 3", kDot, 1u << 1, 3},
+      {" 12", kDot, 1u << 0, 2},  // an empty decimal field fails
+      {"1,5 2.5", kDot, 1u << 0, 2},
+      {"1,5 2.5", kComma, 1u << 1, 2},
+      {"1 2 3 4 5 ZZZZ  0 0 0 0 0 0 0 0 0 0 X", kDot, 1u << 17, 18},  // hex fields never fail
+      {"0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 X X X", kDot, 1u << 28, 29},
+  };
+  for (const auto& c : cases) {
+    TelemetryRecord record;
+    const FieldConversion conversion = DecodeFields(c.afterMarker, record, c.fmt);
+    EXPECT_EQ(conversion.failed, c.failed) << c.afterMarker;
+    EXPECT_EQ(conversion.present, c.present) << c.afterMarker;
+  }
+}
+
 TEST(DecodeSysLine, StopsCountingAtTheLastSlot) {
   RecordStore store;
   for (int i = 0; i < MAX_RECORDS; ++i) ASSERT_TRUE(DecodeSysLine("SYS 7", store, kDot));
   EXPECT_EQ(store.recordCount, MAX_RECORDS);
-  EXPECT_FALSE(DecodeSysLine("SYS 8", store, kDot));
+  EXPECT_FALSE(DecodeSysLine("SYS 8", store, kDot).has_value());
   EXPECT_EQ(store.recordCount, MAX_RECORDS);
   EXPECT_EQ(store.slot(MAX_RECORDS).value[0], 7);
 }
