@@ -106,8 +106,15 @@ std::optional<FileError> LogFileLoad::open(const TelemetryState& state, const st
   scanner_ = FrameScanner{};
   // O_NONBLOCK: opening a FIFO without a writer would otherwise wait for one.
   fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd_ < 0) return FileError{path, std::strerror(errno)};
   struct stat st {};
+  if (fd_ < 0) {
+    const int openError = errno;
+    // A socket cannot be opened at all; say what it is rather than "No such device".
+    if (::stat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode)) {
+      return FileError{path, "not a regular file"};
+    }
+    return FileError{path, std::strerror(openError)};
+  }
   std::optional<FileError> error;
   if (::fstat(fd_, &st) != 0) {
     error = FileError{path, std::strerror(errno)};
