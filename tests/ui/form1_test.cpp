@@ -445,9 +445,6 @@ void Form1Test::unreadableLogKeepsTheRecordsOnScreen() {
 
   QCOMPARE(bench.prompt.loadErrors.size(), 1);
   const QString& message = bench.prompt.loadErrors.first();
-  // open() of a socket fails with ENXIO before the loader can look at the file's kind.
-  QEXPECT_FAIL("a socket", "the loader reports \"No such device or address\" for a socket",
-               Continue);
   QVERIFY2(message.contains(bad + QStringLiteral(": ") + reason), qPrintable(message));
   QCOMPARE(bench.prompt.progressUpdates, 0);
   QCOMPARE(form.state().store.recordCount, 12);
