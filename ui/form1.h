@@ -84,7 +84,8 @@ class Form1 : public QMainWindow {
   std::array<QLabel*, CHANNEL_COUNT> Label1;
   std::array<QLineEdit*, CHANNEL_COUNT> Text1;
   std::array<QLabel*, CHANNEL_COUNT> Label2;
-  // Problems the user must know of: outputs not written, records not kept.
+  // Problems the user must know of: outputs not written, records not kept, fields that did
+  // not convert, a regional setting that could not be used.
   QLabel* Notice;
 
  Q_SIGNALS:
