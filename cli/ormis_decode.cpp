@@ -191,14 +191,24 @@ int Run(const BatchOptions& o) {
   }
   if (auto error = CheckTargetsSpareTheLog(o, fd, targets)) return Failure(*error);
 
-  const NumberFormat fmt{o.separator ? *o.separator
-                                     : NumberFormatFromEnvironment().decimalSeparator};
+  NumberFormat fmt;
+  if (o.separator) {
+    fmt.decimalSeparator = *o.separator;
+  } else {
+    const RegionalNumberFormat regional = ReadRegionalNumberFormat();
+    if (!regional.warning.empty()) Say(regional.warning);
+    fmt = regional.format;
+  }
+  LogReader reader;
+  if (auto reason = reader.start(fd))
+    return Failure({fromStdin ? "standard input" : o.log, *reason});
   Sink csv(temporaries);
   if (auto error = csv.open(csvTarget)) return Failure(*error);
 
   CsvPipeline pipeline([&csv](std::string_view bytes) { return csv.write(bytes); }, fmt);
   TelemetryRecord record;
   TelemetryRecord reported;
+  FieldTally tally;
   std::int64_t records = 0;
   bool full = o.maxRecords == 0;
   auto onFrame = [&](std::string_view line, std::size_t marker) {
@@ -206,13 +216,16 @@ int Run(const BatchOptions& o) {
     // One run is one load into a fresh store, so every record starts from empty slots.
     record.value.fill(0);
     ++records;
+    const std::string_view fields = line.substr(marker + SYS_MARKER.size());
+    FieldConversion conversion;
     if (records == o.report) {
-      DecodeFrame(line.substr(marker), record, fmt);
+      conversion = DecodeFrame(line.substr(marker), record, fmt);
       reported = record;
     } else {
       // Upper-casing changes no field's value, only sysText, which no CSV column holds.
-      DecodeFields(line.substr(marker + SYS_MARKER.size()), record, fmt);
+      conversion = DecodeFields(fields, record, fmt);
     }
+    tally.add(fields, conversion, fmt);
     pipeline.add(record.value);
     if (o.maxRecords >= 0 && records >= o.maxRecords) full = true;
   };
@@ -222,16 +235,16 @@ int Run(const BatchOptions& o) {
   std::vector<char> buffer(kReadChunk);
   std::int64_t bytes = 0;
   while (!full && !pipeline.failed()) {
-    const ssize_t got = ::read(fd, buffer.data(), buffer.size());
-    if (got < 0) {
-      if (errno == EINTR) continue;
+    std::size_t got = 0;
+    if (auto reason = reader.read(buffer.data(), buffer.size(), got)) {
+      // Nothing is committed: an earlier CSV stays as it was.
       progress.clear();
       pipeline.finish();
-      return Failure({fromStdin ? "standard input" : o.log, std::strerror(errno)});
+      return Failure({fromStdin ? "standard input" : o.log, *reason});
     }
     if (got == 0) break;
-    bytes += got;
-    scanner.feed(std::string_view(buffer.data(), static_cast<std::size_t>(got)), onFrame);
+    bytes += static_cast<std::int64_t>(got);
+    scanner.feed(std::string_view(buffer.data(), got), onFrame);
     progress.update(bytes, records);
   }
   scanner.finish(onFrame);
@@ -249,6 +262,14 @@ int Run(const BatchOptions& o) {
   if (const std::int64_t cut = scanner.cutLines(); cut > 0) {
     summary += "; " + std::to_string(cut) + (cut == 1 ? " line was" : " lines were") +
                " longer than 1 MiB and read only up to there";
+  }
+  if (tally.failedFields > 0) {
+    summary += "; " + std::to_string(tally.failedFields) +
+               (tally.failedFields == 1 ? " field" : " fields") + " did not convert";
+  }
+  if (const std::optional<char> hint = tally.separatorHint(fmt)) {
+    summary += std::string("; fields use '") + *hint +
+               "' as decimal separator: try --decimal-separator " + *hint;
   }
   if (o.report > 0) {
     if (o.report > records) {

@@ -58,7 +58,9 @@ void FrameScanner::feed(std::string_view bytes, F&& onFrame) {
       q = lineEnd + 1;
       if (q >= regionEnd) break;
     }
-    if (*last == '\r' && regionEnd == end) pendingCr_ = true;
+    // Only a CR that is the piece's last byte waits for its LF; one whose LF was taken
+    // above, as the piece's last byte, is a whole line end already.
+    if (*last == '\r' && last + 1 == end) pendingCr_ = true;
     p = regionEnd;
   }
 }

@@ -4,32 +4,56 @@
 #include <locale.h>
 
 #include <charconv>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 namespace ormis {
-
-NumberFormat NumberFormatFromEnvironment() {
-  NumberFormat fmt;
-  // newlocale reads LC_ALL / LC_NUMERIC / LANG like setlocale would, without changing the
-  // process-wide locale that other code (and Qt) may rely on.
-  locale_t loc = newlocale(LC_NUMERIC_MASK, "", static_cast<locale_t>(nullptr));
-  if (loc == static_cast<locale_t>(nullptr)) return fmt;
-  const char* radix = nl_langinfo_l(RADIXCHAR, loc);
-  if (radix && std::strlen(radix) == 1 && (radix[0] == '.' || radix[0] == ',')) {
-    fmt.decimalSeparator = radix[0];
-  }
-  freelocale(loc);
-  return fmt;
-}
-
 namespace {
 
 bool IsDigit(char c) {
   return c >= '0' && c <= '9';
 }
 
+// The variable that decides the numeric setting, as "NAME=value", in the order the C
+// library reads them. Control bytes are masked so the warning stays one line.
+std::string NumericSetting() {
+  for (const char* name : {"LC_ALL", "LC_NUMERIC", "LANG"}) {
+    const char* value = std::getenv(name);
+    if (!value || !*value) continue;
+    std::string setting = std::string(name) + "=" + value;
+    for (char& c : setting) {
+      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+    }
+    return setting;
+  }
+  return "the regional setting";
+}
+
 }  // namespace
+
+RegionalNumberFormat ReadRegionalNumberFormat() {
+  RegionalNumberFormat result;
+  // newlocale reads LC_ALL / LC_NUMERIC / LANG like setlocale would, without changing the
+  // process-wide locale that other code (and Qt) may rely on.
+  locale_t loc = newlocale(LC_NUMERIC_MASK, "", static_cast<locale_t>(nullptr));
+  if (loc == static_cast<locale_t>(nullptr)) {
+    result.warning = NumericSetting() + " is not an installed regional setting: '" +
+                     result.format.decimalSeparator + "' is used as decimal separator";
+    return result;
+  }
+  const char* radix = nl_langinfo_l(RADIXCHAR, loc);
+  const std::string separator = radix ? radix : "";
+  if (separator == "." || separator == ",") {
+    result.format.decimalSeparator = separator[0];
+  } else {
+    result.warning = NumericSetting() + " has the decimal separator \"" + separator +
+                     "\", which cannot be used: '" + result.format.decimalSeparator +
+                     "' is used instead";
+  }
+  freelocale(loc);
+  return result;
+}
 
 ParseResult ParseDecimal(std::string_view text, double& value, NumberFormat fmt) noexcept {
   const char* const begin = text.data();

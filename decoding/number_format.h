@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <system_error>
 
@@ -12,9 +13,18 @@ struct NumberFormat {
   char decimalSeparator = '.';
 };
 
-// Reads LC_NUMERIC (LC_ALL, LANG) without touching the global locale. Separators other
-// than "." and "," fall back to ".".
-NumberFormat NumberFormatFromEnvironment();
+struct RegionalNumberFormat {
+  NumberFormat format;
+  // Empty when the user's setting was read and usable; otherwise one line naming the
+  // setting (as in "LC_ALL=fr_FR.UTF-8") and the separator used instead.
+  std::string warning;
+};
+
+// Reads the numeric regional setting (LC_ALL, else LC_NUMERIC, else LANG) without touching
+// the global locale. A setting that is not installed, or whose separator is neither "."
+// nor ",", falls back to "." and says so: a silent fallback turns every comma field into
+// a failed conversion.
+RegionalNumberFormat ReadRegionalNumberFormat();
 
 struct ParseResult {
   const char* ptr;

@@ -1,6 +1,7 @@
 #include "decoding/sys_line_decoder.h"
 
 #include <array>
+#include <bit>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -31,12 +32,14 @@ std::uint32_t Load32(const char* p) noexcept {
   return v;
 }
 
-void ConvertField(int channel, std::string_view field, TelemetryRecord& rec, NumberFormat fmt) {
+// False when the field did not convert and the slot kept its value.
+bool ConvertField(int channel, std::string_view field, TelemetryRecord& rec, NumberFormat fmt) {
   double& slot = rec.value[static_cast<std::size_t>(channel)];
   switch (FieldKindOf(channel)) {
     case FieldKind::Decimal: {
       double v;
-      if (ParseDecimalField(field, v, fmt).ec == std::errc()) slot = v;
+      if (ParseDecimalField(field, v, fmt).ec != std::errc()) return false;
+      slot = v;
       break;
     }
     case FieldKind::HexMagnitude:
@@ -46,7 +49,18 @@ void ConvertField(int channel, std::string_view field, TelemetryRecord& rec, Num
       slot = static_cast<double>(HexValue(field)) / 256.0;
       break;
   }
+  return true;
 }
+
+// Decimal channels among channels 0 to n - 1.
+constexpr std::array<std::int8_t, CHANNEL_COUNT + 1> kDecimalBelow = [] {
+  std::array<std::int8_t, CHANNEL_COUNT + 1> table{};
+  for (int n = 1; n <= CHANNEL_COUNT; ++n) {
+    table[static_cast<std::size_t>(n)] = static_cast<std::int8_t>(
+        table[static_cast<std::size_t>(n - 1)] + (FieldKindOf(n - 1) == FieldKind::Decimal));
+  }
+  return table;
+}();
 
 }  // namespace
 
@@ -112,32 +126,62 @@ float HexValue(std::string_view token) noexcept {
   return std::isinf(scaled) ? FLT_MAX : scaled;
 }
 
-void DecodeFields(std::string_view afterMarker, TelemetryRecord& rec, NumberFormat fmt) {
-  if (afterMarker.empty()) return;
+FieldConversion DecodeFields(std::string_view afterMarker, TelemetryRecord& rec, NumberFormat fmt) {
+  FieldConversion result;
+  if (afterMarker.empty()) return result;
   const char* p = afterMarker.data();
   const char* const end = p + afterMarker.size();
   for (int channel = 0; channel < CHANNEL_COUNT; ++channel) {
     // Fields are a few bytes long: a plain loop beats a library search per field.
     const char* blank = p;
     while (blank != end && *blank != ' ') ++blank;
-    ConvertField(channel, std::string_view(p, static_cast<std::size_t>(blank - p)), rec, fmt);
+    if (!ConvertField(channel, std::string_view(p, static_cast<std::size_t>(blank - p)), rec, fmt))
+      result.failed |= std::uint32_t{1} << channel;
+    result.present = channel + 1;
     if (blank == end) break;
     p = blank + 1;
   }
+  return result;
 }
 
-void DecodeFrame(std::string_view fromMarker, TelemetryRecord& rec, NumberFormat fmt) {
+FieldConversion DecodeFrame(std::string_view fromMarker, TelemetryRecord& rec, NumberFormat fmt) {
   rec.sysText.assign(fromMarker);
   UpperCaseAscii(rec.sysText);
-  DecodeFields(std::string_view(rec.sysText).substr(SYS_MARKER.size()), rec, fmt);
+  return DecodeFields(std::string_view(rec.sysText).substr(SYS_MARKER.size()), rec, fmt);
 }
 
-bool DecodeSysLine(std::string_view currentLine, RecordStore& store, NumberFormat fmt) {
-  if (store.recordCount >= MAX_RECORDS) return false;
+std::optional<FieldConversion> DecodeSysLine(std::string_view currentLine, RecordStore& store,
+                                             NumberFormat fmt) {
+  if (store.recordCount >= MAX_RECORDS) return std::nullopt;
   const int n = ++store.recordCount;
   const std::size_t p = FindSysMarker(currentLine);
-  if (p != std::string_view::npos) DecodeFrame(currentLine.substr(p), store.slot(n), fmt);
-  return true;
+  if (p == std::string_view::npos) return FieldConversion{};
+  return DecodeFrame(currentLine.substr(p), store.slot(n), fmt);
+}
+
+void FieldTally::add(std::string_view afterMarker, FieldConversion conversion, NumberFormat fmt) {
+  decimalFields += kDecimalBelow[static_cast<std::size_t>(conversion.present)];
+  if (conversion.failed == 0) return;
+  failedFields += std::popcount(conversion.failed);
+  const NumberFormat other{fmt.decimalSeparator == '.' ? ',' : '.'};
+  std::size_t start = 0;
+  for (int channel = 0; channel < conversion.present; ++channel) {
+    std::size_t blank = afterMarker.find(' ', start);
+    if (blank == std::string_view::npos) blank = afterMarker.size();
+    double v;
+    if ((conversion.failed >> channel & 1) != 0 &&
+        ParseDecimal(afterMarker.substr(start, blank - start), v, other).ec == std::errc()) {
+      ++otherSeparatorReads;
+    }
+    start = blank + 1;
+  }
+}
+
+std::optional<char> FieldTally::separatorHint(NumberFormat fmt) const {
+  if (failedFields * 2 <= decimalFields || otherSeparatorReads * 2 <= failedFields) {
+    return std::nullopt;
+  }
+  return fmt.decimalSeparator == '.' ? ',' : '.';
 }
 
 }  // namespace ormis

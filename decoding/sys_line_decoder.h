@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,16 +22,37 @@ void UpperCaseAscii(std::string& text) noexcept;
 // two's complement up to FFFF and as 32-bit up to FFFFFFFF.
 float HexValue(std::string_view token) noexcept;
 
+// What became of one frame's fields.
+struct FieldConversion {
+  std::uint32_t failed = 0;  // bit i: channel i's field is there but did not convert
+  int present = 0;           // fields found, at most CHANNEL_COUNT: channels 0 to present - 1
+};
+
 // Converts the fields after the marker into rec.value. A field that does not convert
-// leaves rec's earlier value; fields beyond the 29th are ignored.
-void DecodeFields(std::string_view afterMarker, TelemetryRecord& rec, NumberFormat fmt);
+// leaves rec's earlier value; fields beyond the 29th are ignored. Only decimal fields can
+// fail: a hex field without digits reads 0.
+FieldConversion DecodeFields(std::string_view afterMarker, TelemetryRecord& rec, NumberFormat fmt);
 
 // Decodes one frame: fromMarker is the raw line from its "SYS " on. Sets sysText to it,
 // upper-cased, and converts the fields.
-void DecodeFrame(std::string_view fromMarker, TelemetryRecord& rec, NumberFormat fmt);
+FieldConversion DecodeFrame(std::string_view fromMarker, TelemetryRecord& rec, NumberFormat fmt);
 
 // Decodes an upper-cased line holding "SYS " into slot recordCount + 1 and raises the
-// count. Returns false, touching nothing, when all MAX_RECORDS slots are taken.
-bool DecodeSysLine(std::string_view currentLine, RecordStore& store, NumberFormat fmt);
+// count. Returns nothing, touching nothing, when all MAX_RECORDS slots are taken.
+std::optional<FieldConversion> DecodeSysLine(std::string_view currentLine, RecordStore& store,
+                                             NumberFormat fmt);
+
+// Field counts over the decoded records of one load. Fields that did not convert keep an
+// earlier value and look like data, so a load says how many there were; when most decimal
+// fields fail and the other separator reads them, the log was most likely written under the
+// other regional setting.
+struct FieldTally {
+  std::int64_t decimalFields = 0;        // decimal fields present
+  std::int64_t failedFields = 0;         // fields that did not convert
+  std::int64_t otherSeparatorReads = 0;  // of those, the ones the other separator reads
+
+  void add(std::string_view afterMarker, FieldConversion conversion, NumberFormat fmt);
+  std::optional<char> separatorHint(NumberFormat fmt) const;
+};
 
 }  // namespace ormis

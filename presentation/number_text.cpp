@@ -1,5 +1,6 @@
 #include "presentation/number_text.h"
 
+#include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -8,10 +9,9 @@
 namespace ormis {
 namespace {
 
-void AppendNonFinite(std::string& out, double x) {
-  char buf[8];
-  auto r = std::to_chars(buf, buf + sizeof buf, x);
-  out.append(buf, r.ptr);
+// An infinity as the largest finite value of its sign; the caller has ruled out NaN.
+double Saturated(double x) {
+  return std::isinf(x) ? std::copysign(DBL_MAX, x) : x;
 }
 
 double RoundHalfEven(double y) {
@@ -26,10 +26,8 @@ double RoundHalfEven(double y) {
 
 std::string GeneralText(double x, NumberFormat fmt) {
   std::string out;
-  if (!std::isfinite(x)) {
-    AppendNonFinite(out, x);
-    return out;
-  }
+  if (std::isnan(x)) return out;
+  x = Saturated(x);
   if (x == 0) return "0";
   char buf[32];
   // d.dddddddddddddde±XX: fifteen significant digits, rounded once from the exact value.
@@ -158,10 +156,8 @@ void AppendFixed2Text(std::string& out, double x, NumberFormat fmt) {
     out.append(text, WriteFixed2(text, x, fmt.decimalSeparator));
     return;
   }
-  if (!std::isfinite(x)) {
-    AppendNonFinite(out, x);
-    return;
-  }
+  if (std::isnan(x)) return;
+  x = Saturated(x);
   // From here on every double is a whole number: its exact digits and ".00".
   char buf[400];
   auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed, 0);
@@ -200,10 +196,8 @@ std::string Fixed2Text(double x, NumberFormat fmt) {
 
 std::string TwoDigitText(double x) {
   std::string out;
-  if (!std::isfinite(x)) {
-    AppendNonFinite(out, x);
-    return out;
-  }
+  if (std::isnan(x)) return out;
+  x = Saturated(x);
   char buf[400];
   auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(x), std::chars_format::fixed, 0);
   std::string_view digits(buf, static_cast<std::size_t>(r.ptr - buf));
@@ -214,8 +208,17 @@ std::string TwoDigitText(double x) {
 }
 
 std::string FormatElapsed(double seconds, NumberFormat fmt) {
-  const double days = std::floor(seconds / 86400);
-  const double r1 = seconds - 86400 * days;
+  if (std::isnan(seconds)) return std::string();
+  seconds = Saturated(seconds);
+  double days = std::floor(seconds / 86400);
+  double r1 = seconds - 86400 * days;
+  // From 2^53 on, seconds are whole but 86400 * days rounds (and overflows near the top of
+  // the range); the remainder of the division is exact, so take that instead.
+  if (std::fabs(seconds) >= 0x1p53) {
+    r1 = std::fmod(seconds, 86400);
+    if (r1 < 0) r1 += 86400;
+    days = std::round((seconds - r1) / 86400);
+  }
   const double hours = std::floor(r1 / 3600);
   const double r2 = r1 - 3600 * hours;
   const double minutes = std::floor(r2 / 60);

@@ -6,6 +6,10 @@
 
 namespace ormis {
 
+// No text ever reads "inf" or "nan": an infinity is written as the largest finite value
+// of its sign, NaN as an empty text (it has no value to show), and FormatElapsed splits
+// times beyond whole-second precision with an exact remainder, so no part overflows.
+
 // x rounded to 15 significant digits, no trailing zeros, plain positional form for
 // magnitudes from 0.0001 up to below 1E15, otherwise "1.5E-05" / "1E+15" style.
 std::string GeneralText(double x, NumberFormat fmt);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -165,11 +166,48 @@ TEST(NumberTexts, UseTheGivenDecimalSeparator) {
   EXPECT_EQ(FormatElapsed(1.5 * 86400 * 86400, kComma), "129600 days 00 hr 00 min 00 sec");
 }
 
-TEST(NumberTexts, NonFiniteValuesGiveTextInsteadOfCrashing) {
+TEST(FormatElapsed, HugeTimesSplitExactlyWithoutOverflow) {
+  // The remainders are those of the exact integer values, worked out by hand.
+  const TextCase cases[] = {
+      {0x1p53, "104249991374 days 07 hr 36 min 32 sec"},
+      {1e20, "1.15740740740741E+15 days 09 hr 46 min 40 sec"},
+      {-1e20, "-1.15740740740741E+15 days 14 hr 13 min 20 sec"},
+      {1e300, "1.15740740740741E+295 days 17 hr 36 min 00 sec"},
+      {DBL_MAX, "2.08066335053509E+303 days 14 hr 26 min 08 sec"},
+      {-DBL_MAX, "-2.08066335053509E+303 days 09 hr 33 min 52 sec"},
+      {HUGE_VAL, "2.08066335053509E+303 days 14 hr 26 min 08 sec"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FormatElapsed(c.x, kDot), c.text) << c.x;
+}
+
+TEST(NumberTexts, NeverShowInfinityOrNan) {
   const double inf = HUGE_VAL;
-  EXPECT_EQ(GeneralText(inf, kDot), "inf");
-  EXPECT_EQ(Fixed2Text(-inf, kDot), "-inf");
-  EXPECT_FALSE(FormatElapsed(1.7976931348623157e308, kDot).empty());
+  const double nan = std::nan("");
+  EXPECT_EQ(GeneralText(inf, kDot), "1.79769313486232E+308");
+  EXPECT_EQ(GeneralText(-inf, kComma), "-1,79769313486232E+308");
+  EXPECT_EQ(Fixed2Text(-inf, kDot), Fixed2Text(-DBL_MAX, kDot));
+  EXPECT_EQ(Fixed2Text(-inf, kDot).substr(0, 8), "-1797693");
+  EXPECT_EQ(TwoDigitText(inf), TwoDigitText(DBL_MAX));
+  for (const std::string& text : {GeneralText(nan, kDot), Fixed2Text(nan, kDot), TwoDigitText(nan),
+                                  FormatElapsed(nan, kDot)}) {
+    EXPECT_EQ(text, "") << "NaN has no value to show";
+  }
+  std::string row;
+  const double values[] = {1, inf, nan, -inf};
+  AppendFixed2Row(row, values, 4, ';', kDot);
+  EXPECT_EQ(row, "1.00;" + Fixed2Text(DBL_MAX, kDot) + ";;" + Fixed2Text(-DBL_MAX, kDot) + ";");
+
+  // Every binary exponent, where each step of the day split could overflow or lose digits.
+  std::mt19937_64 random(8);
+  for (int i = 0; i < 4000; ++i) {
+    const double x = std::ldexp(1 + static_cast<double>(random() >> 11) * 0x1p-53,
+                                static_cast<int>(random() % 2098) - 1074) *
+                     (i % 2 ? -1 : 1);
+    const std::string text = FormatElapsed(x, kDot) + " " + GeneralText(x, kDot) + " " +
+                             Fixed2Text(x, kDot) + " " + TwoDigitText(x);
+    EXPECT_EQ(text.find("inf"), std::string::npos) << x << ": " << text;
+    EXPECT_EQ(text.find("nan"), std::string::npos) << x << ": " << text;
+  }
 }
 
 }  // namespace

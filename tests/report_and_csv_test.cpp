@@ -112,13 +112,16 @@ TEST(CsvExport, HasAHeaderAndOneLinePerRecordWithTwoDecimals) {
   DecodeSysLine("SYS 125 5 12 60 2 FFFF FF80", state.store, state.format);
   DecodeSysLine("SYS 262", state.store, state.format);
   DecodeSysLine("SYS -0.5", state.store, state.format);
+  // From 9E16 on a value leaves the row's fast buffer: the row must keep its order.
+  DecodeSysLine("SYS 1.5 1E17 -2", state.store, state.format);
   const auto lines = CrLfLines(CsvText(state));
-  ASSERT_EQ(lines.size(), 4u);
+  ASSERT_EQ(lines.size(), 5u);
   EXPECT_EQ(lines[0].substr(0, 40), "Time               ;next command       ;");
   EXPECT_EQ(lines[0].back(), ';');
   EXPECT_EQ(lines[1].substr(0, 40), "125.00;5.00;12.00;60.00;2.00;1.00;-0.50;");
   EXPECT_EQ(lines[2].substr(0, 7), "262.00;");
   EXPECT_EQ(lines[3].substr(0, 6), "-0.50;");
+  EXPECT_EQ(lines[4].substr(0, 38), "1.50;100000000000000000.00;-2.00;0.00;");
   for (const std::string& line : lines) {
     EXPECT_EQ(std::count(line.begin(), line.end(), ';'), CHANNEL_COUNT) << line;
     EXPECT_EQ(line.back(), ';');

@@ -4,7 +4,13 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstdlib>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
+
+#include "test_files.h"
 
 namespace ormis {
 namespace {
@@ -49,28 +55,59 @@ TEST(HexValue, HugeRunsStopAtTheLargestFloat) {
   EXPECT_EQ(HexValue("1000001" + std::string(20, '0') + "1"), std::ldexp(16777218.0f, 84));
 }
 
-TEST(ParseDecimal, AcceptsSignedNumbersWithTheUsersSeparatorOnly) {
+// Both entry points, the general parser and the inline field path, read the same table:
+// the field path handles up to 15 digits itself, so the rows around that limit matter.
+TEST(ParseDecimal, BothEntryPointsAcceptSignedNumbersWithTheUsersSeparatorOnly) {
   const struct {
     const char* text;
     NumberFormat fmt;
     bool ok;
     double value;
   } cases[] = {
-      {"125", kDot, true, 125},     {"-0.5", kDot, true, -0.5},   {"+7.25", kDot, true, 7.25},
-      {".5", kDot, true, 0.5},      {"5.", kDot, true, 5},        {"1E3", kDot, true, 1000},
-      {"2.5E-1", kDot, true, 0.25}, {"7,25", kComma, true, 7.25}, {"-0,125", kComma, true, -0.125},
-      {"", kDot, false, 0},         {"-", kDot, false, 0},        {".", kDot, false, 0},
-      {"7,25", kDot, false, 0},     {"7.25", kComma, false, 0},   {"1.2.3", kDot, false, 0},
-      {"INF", kDot, false, 0},      {"NAN", kDot, false, 0},      {"0X10", kDot, false, 0},
-      {"12A", kDot, false, 0},      {"1E", kDot, false, 0},       {"1E400", kDot, false, 0},
-      {" 1", kDot, false, 0},       {"1\t", kDot, false, 0},      {"--1", kDot, false, 0},
+      {"125", kDot, true, 125},
+      {"-0.5", kDot, true, -0.5},
+      {"+7.25", kDot, true, 7.25},
+      {".5", kDot, true, 0.5},
+      {"5.", kDot, true, 5},
+      {"1E3", kDot, true, 1000},
+      {"2.5E-1", kDot, true, 0.25},
+      {"7,25", kComma, true, 7.25},
+      {"-0,125", kComma, true, -0.125},
+      {"", kDot, false, 0},
+      {"-", kDot, false, 0},
+      {".", kDot, false, 0},
+      {"7,25", kDot, false, 0},
+      {"7.25", kComma, false, 0},
+      {"1.2.3", kDot, false, 0},
+      {"INF", kDot, false, 0},
+      {"NAN", kDot, false, 0},
+      {"0X10", kDot, false, 0},
+      {"12A", kDot, false, 0},
+      {"1E", kDot, false, 0},
+      {"1E400", kDot, false, 0},
+      {" 1", kDot, false, 0},
+      {"1\t", kDot, false, 0},
+      {"--1", kDot, false, 0},
       {"1,000.5", kDot, false, 0},
+      {"123456789012345", kDot, true, 123456789012345},
+      {"-0.00000000000001", kDot, true, -0.00000000000001},
+      {"99999999999999.9", kDot, true, 99999999999999.9},
+      {"9.999999999999999", kDot, true, 9.999999999999999},  // 16 digits, above 2^53
+      {"8,999999999999999", kComma, true, 8.999999999999999},
+      {"0.1234567890123456", kDot, true, 0.1234567890123456},  // 16 decimals
+      {"12345678901234567", kDot, true, 12345678901234567.0},
+      {"1234567890.12345678", kDot, true, 1234567890.12345678},
   };
-  for (const auto& c : cases) {
-    double v = -999;
-    const bool ok = ParseDecimal(c.text, v, c.fmt).ec == std::errc();
-    EXPECT_EQ(ok, c.ok) << c.text;
-    EXPECT_EQ(v, c.ok ? c.value : -999) << c.text;
+  using Parser = ParseResult (*)(std::string_view, double&, NumberFormat) noexcept;
+  const std::pair<const char*, Parser> parsers[] = {{"ParseDecimal", ParseDecimal},
+                                                    {"ParseDecimalField", ParseDecimalField}};
+  for (const auto& [name, parse] : parsers) {
+    for (const auto& c : cases) {
+      double v = -999;
+      const bool ok = parse(c.text, v, c.fmt).ec == std::errc();
+      EXPECT_EQ(ok, c.ok) << name << " " << c.text;
+      EXPECT_EQ(v, c.ok ? c.value : -999) << name << " " << c.text;
+    }
   }
 }
 
@@ -81,6 +118,81 @@ TEST(ParseDecimal, IsCorrectlyRoundedForLongInputs) {
   EXPECT_EQ(v, 0.1);
   ASSERT_EQ(ParseDecimal("9007199254740993", v, kDot).ec, std::errc());  // tie: to even
   EXPECT_EQ(v, 9007199254740992.0);
+}
+
+// Sets environment variables for one scope and restores them after.
+class ScopedEnv {
+ public:
+  void set(const char* name, const char* value) {
+    const char* old = std::getenv(name);
+    saved_.push_back({name, old ? std::optional<std::string>(old) : std::nullopt});
+    if (value) {
+      ::setenv(name, value, 1);
+    } else {
+      ::unsetenv(name);
+    }
+  }
+  ~ScopedEnv() {
+    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+      if (it->second) {
+        ::setenv(it->first.c_str(), it->second->c_str(), 1);
+      } else {
+        ::unsetenv(it->first.c_str());
+      }
+    }
+  }
+
+ private:
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+TEST(ReadRegionalNumberFormat, WarnsInOneLineWhenTheSettingCannotBeUsed) {
+  // Locales built in the test's folder: the machine need not have any installed.
+  testing::TempDir dir;
+  // The output paths carry a slash: a bare name would go into the system's locale archive.
+  const bool built = std::system(
+                         "localedef -i de_DE -f UTF-8 ./de_DE.UTF-8 >/dev/null 2>&1 && "
+                         "localedef -i ps_AF -f UTF-8 ./ps_AF.UTF-8 >/dev/null 2>&1") == 0;
+  const struct {
+    const char* lcAll;
+    const char* lcNumeric;
+    const char* lang;
+    bool needsBuilt;
+    char separator;
+    const char* warning;
+  } cases[] = {
+      {nullptr, nullptr, nullptr, false, '.', ""},
+      {"C", nullptr, "de_DE.UTF-8", false, '.', ""},
+      {nullptr, "de_DE.UTF-8", "C", true, ',', ""},
+      {"", "de_DE.UTF-8", nullptr, true, ',', ""},
+      {"C", "de_DE.UTF-8", nullptr, true, '.', ""},
+      {"xx_NOWHERE.UTF-8", "de_DE.UTF-8", nullptr, false, '.',
+       "LC_ALL=xx_NOWHERE.UTF-8 is not an installed regional setting: '.' is used as decimal "
+       "separator"},
+      {nullptr, "xx_NOWHERE", "C", false, '.',
+       "LC_NUMERIC=xx_NOWHERE is not an installed regional setting: '.' is used as decimal "
+       "separator"},
+      {nullptr, nullptr, "xx_NOWHERE\n2", false, '.',
+       "LANG=xx_NOWHERE?2 is not an installed regional setting: '.' is used as decimal separator"},
+      {nullptr, "ps_AF.UTF-8", nullptr, true, '.',
+       "LC_NUMERIC=ps_AF.UTF-8 has the decimal separator \"\xd9\xab\", which cannot be used: '.' "
+       "is "
+       "used instead"},
+  };
+  for (const auto& c : cases) {
+    if (c.needsBuilt && !built) continue;
+    ScopedEnv env;
+    env.set("LOCPATH", dir.path().c_str());
+    env.set("LC_ALL", c.lcAll);
+    env.set("LC_NUMERIC", c.lcNumeric);
+    env.set("LANG", c.lang);
+    const RegionalNumberFormat regional = ReadRegionalNumberFormat();
+    const std::string label = std::string(c.lcAll ? c.lcAll : "-") + " / " +
+                              (c.lcNumeric ? c.lcNumeric : "-") + " / " + (c.lang ? c.lang : "-");
+    EXPECT_EQ(regional.format.decimalSeparator, c.separator) << label;
+    EXPECT_EQ(regional.warning, c.warning) << label;
+  }
+  if (!built) GTEST_SKIP() << "localedef could not build the test locales";
 }
 
 TEST(FindSysMarker, FindsTheFirstMarkerInAnyCase) {
@@ -176,11 +288,35 @@ TEST(DecodeSysLine, TemperatureAndLightFieldsFollowTheSignRule) {
   EXPECT_EQ(r.value[12], -1.0 / 256);
 }
 
+TEST(DecodeFields, ReportsWhichFieldsDidNotConvert) {
+  const struct {
+    const char* afterMarker;
+    NumberFormat fmt;
+    std::uint32_t failed;
+    int present;
+  } cases[] = {
+      {"", kDot, 0, 0},
+      {"1 2 3", kDot, 0, 3},
+      {"1 X 3", kDot, 1u << 1, 3},
+      {" 12", kDot, 1u << 0, 2},  // an empty decimal field fails
+      {"1,5 2.5", kDot, 1u << 0, 2},
+      {"1,5 2.5", kComma, 1u << 1, 2},
+      {"1 2 3 4 5 ZZZZ  0 0 0 0 0 0 0 0 0 0 X", kDot, 1u << 17, 18},  // hex fields never fail
+      {"0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 X X X", kDot, 1u << 28, 29},
+  };
+  for (const auto& c : cases) {
+    TelemetryRecord record;
+    const FieldConversion conversion = DecodeFields(c.afterMarker, record, c.fmt);
+    EXPECT_EQ(conversion.failed, c.failed) << c.afterMarker;
+    EXPECT_EQ(conversion.present, c.present) << c.afterMarker;
+  }
+}
+
 TEST(DecodeSysLine, StopsCountingAtTheLastSlot) {
   RecordStore store;
   for (int i = 0; i < MAX_RECORDS; ++i) ASSERT_TRUE(DecodeSysLine("SYS 7", store, kDot));
   EXPECT_EQ(store.recordCount, MAX_RECORDS);
-  EXPECT_FALSE(DecodeSysLine("SYS 8", store, kDot));
+  EXPECT_FALSE(DecodeSysLine("SYS 8", store, kDot).has_value());
   EXPECT_EQ(store.recordCount, MAX_RECORDS);
   EXPECT_EQ(store.slot(MAX_RECORDS).value[0], 7);
 }

@@ -1,8 +1,16 @@
 #include "decoding/telemetry_loading.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
+#include <cstring>
+
+#include <algorithm>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -108,6 +116,29 @@ TEST(FrameScanner, CutsOverlongLinesAndCountsThem) {
     ASSERT_EQ(got.frames.size(), 2u);
     EXPECT_EQ(got.frames[0].line, text.substr(0, max));
     EXPECT_EQ(got.cutLines, 3) << "the last line loses its marker past the limit";
+  }
+}
+
+TEST(FrameScanner, LineEndsAtTheCutOfPiecesLargerThanTheLineLimit) {
+  // A piece longer than kMaxLine is scanned in slices of kMaxLine; a line end that a slice
+  // or a piece boundary splits (CR before the cut, LF after it) must still count once.
+  const std::size_t max = FrameScanner::kMaxLine;
+  const char* const ends[] = {"\r\n", "\r", "\n", "\r\n\n", "\r\r\n", "\n\r"};
+  for (std::size_t piece : {max + 1, max + 2, 2 * max + 3}) {
+    for (std::size_t cut : {max, piece}) {
+      for (const char* end : ends) {
+        for (std::size_t before = 1; before <= 3; ++before) {
+          std::string text = "SYS 1 " + std::string(cut - before - 6, '7') + end + "\nSYS 2\r\n";
+          text += std::string(max - 1, 'x') + "\r\nsys 3\r";
+          ExpectSameScan(text, piece);
+          if (::testing::Test::HasFailure()) {
+            ADD_FAILURE() << "piece " << piece << ", cut " << cut << ", " << before
+                          << " bytes of the line end before it";
+            return;
+          }
+        }
+      }
+    }
   }
 }
 
@@ -223,6 +254,146 @@ TEST(LogFileLoad, AnAbandonedLoadChangesNothing) {
   EXPECT_EQ(state.store.recordCount, 1);
   EXPECT_EQ(state.store.slot(1).value[0], 1);
   EXPECT_EQ(state.sourceName, dir.file("a.txt"));
+}
+
+TEST(LogFileLoad, RefusesWhatIsNotARegularFileWithoutWaitingForIt) {
+  TempDir dir;
+  WriteBytes(dir.file("good.txt"), std::string(kFrame) + "\n");
+  ASSERT_EQ(::mkfifo(dir.file("f.log").c_str(), 0600), 0);  // no writer: a blocking open waits
+  const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string socketPath = dir.file("s.log");
+  ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+  std::strcpy(address.sun_path, socketPath.c_str());
+  ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  std::filesystem::create_directory(dir.file("folder.txt"));
+
+  TelemetryState state;
+  ASSERT_TRUE(LoadLogFile(state, dir.file("good.txt")).ok());
+  const struct {
+    std::string path;
+    std::string reason;
+  } cases[] = {
+      {dir.file("f.log"), "not a regular file"},
+      {socketPath, "not a regular file"},
+      {"/dev/zero", "not a regular file"},
+      {"/dev/null", "not a regular file"},
+      {dir.file("folder.txt"), std::strerror(EISDIR)},
+  };
+  for (const auto& c : cases) {
+    LogFileLoad load;
+    const std::optional<FileError> error = load.open(state, c.path);
+    ASSERT_TRUE(error.has_value()) << c.path;
+    EXPECT_EQ(error->path, c.path);
+    EXPECT_EQ(error->reason, c.reason) << c.path;
+    EXPECT_FALSE(load.readSome(4096));
+    const LoadOutcome outcome = LoadLogFile(state, c.path);
+    ASSERT_FALSE(outcome.ok());
+    EXPECT_EQ(state.store.recordCount, 1);
+    EXPECT_EQ(state.sourceName, dir.file("good.txt"));
+  }
+  ::close(sock);
+}
+
+TEST(LogFileLoad, ReadsAGrowingFileUpToItsSizeAtOpen) {
+  TempDir dir;
+  const std::string start = std::string(kFrame) + "\r\n" + kFrame + "\r\n";
+  WriteBytes(dir.file("live.txt"), start);
+  TelemetryState state;
+  LogFileLoad load;
+  ASSERT_FALSE(load.open(state, dir.file("live.txt")).has_value());
+  EXPECT_EQ(load.totalBytes(), static_cast<std::int64_t>(start.size()));
+  std::ofstream(dir.file("live.txt"), std::ios::binary | std::ios::app) << "SYS 99\r\nSYS 98\r\n";
+  EXPECT_TRUE(load.readSome(10));
+  while (load.readSome(10)) {
+  }
+  EXPECT_EQ(load.bytesRead(), load.totalBytes());
+  const LoadOutcome outcome = load.commit(state);
+  ASSERT_TRUE(outcome.ok());
+  EXPECT_EQ(outcome.linesRead, 2);
+  EXPECT_EQ(state.store.recordCount, 2);
+}
+
+TEST(LogFileLoad, AFileCutShortWhileReadIsAReadErrorThatKeepsThePreviousLoad) {
+  TempDir dir;
+  std::string big;
+  for (int i = 0; i < 2000; ++i) big += "SYS " + std::to_string(i) + " 7.25\r\n";
+  const struct {
+    std::size_t readFirst;
+    off_t cutTo;
+  } cases[] = {
+      {0, 0},        // emptied before the first read
+      {4096, 100},   // cut below what was read
+      {4096, 8000},  // cut above what was read, below the size at open
+      {4096, static_cast<off_t>(big.size() - 1)},
+  };
+  for (const auto& c : cases) {
+    WriteBytes(dir.file("a.txt"), "SYS 1\r\n");
+    WriteBytes(dir.file("big.txt"), big);
+    TelemetryState state;
+    ASSERT_TRUE(LoadLogFile(state, dir.file("a.txt")).ok());
+    LogFileLoad load;
+    ASSERT_FALSE(load.open(state, dir.file("big.txt")).has_value());
+    if (c.readFirst > 0) load.readSome(c.readFirst);
+    ASSERT_EQ(::truncate(dir.file("big.txt").c_str(), c.cutTo), 0);
+    const LoadOutcome outcome = load.commit(state);
+    ASSERT_FALSE(outcome.ok()) << c.readFirst << " then " << c.cutTo;
+    EXPECT_EQ(outcome.error->path, dir.file("big.txt"));
+    EXPECT_NE(outcome.error->reason.find("cut short while it was read"), std::string::npos)
+        << outcome.error->reason;
+    EXPECT_EQ(state.store.recordCount, 1);
+    EXPECT_EQ(state.store.slot(1).value[0], 1);
+    EXPECT_EQ(state.store.slot(2).value[0], 0) << "no half line became a record";
+    EXPECT_EQ(state.sourceName, dir.file("a.txt"));
+  }
+}
+
+TEST(LoadOutcome, CountsFieldsThatDidNotConvertAndHintsTheOtherSeparator) {
+  // Like a generated frame: five whole decimal fields, twelve hex, twelve with decimals.
+  const std::string dot =
+      "SYS 10 50 214 10 0 FFCD 0380 17E1 05A0 FFE5 0AC0 6CCB 02A0 25DF 0460 002F 0100 "
+      "7.93 8.08 443.7 0.1875 -0.0625 0.125 19.375 19.625 20.375 11.75 21.41 -17.94\r\n";
+  std::string comma = dot;
+  std::replace(comma.begin(), comma.end(), '.', ',');
+  const struct {
+    const char* name;
+    std::string text;
+    char separator;
+    std::int64_t failed;
+    std::optional<char> hint;
+  } cases[] = {
+      {"dot log, dot setting", dot + dot, '.', 0, std::nullopt},
+      {"dot log, comma setting", dot + dot, ',', 24, '.'},
+      {"comma log, dot setting", comma + comma, '.', 24, ','},
+      {"comma log, comma setting", comma, ',', 0, std::nullopt},
+      {"few failures", dot + "SYS 1 2 3 4 5 0 0 0 0 0 0 0 0 0 0 0 0 1,5 1,5 X\r\n", '.', 3,
+       std::nullopt},
+      {"failures no separator reads", "SYS X X X X X\r\nSYS  \r\n", '.', 7, std::nullopt},
+      {"a short line counts only its fields", "SYS 1,5 2,5\r\n", '.', 2, ','},
+      {"no frames", "noise\r\n", ',', 0, std::nullopt},
+  };
+  TempDir dir;
+  for (const auto& c : cases) {
+    TelemetryState pasted;
+    pasted.format = {c.separator};
+    TelemetryState loaded = pasted;
+    WriteBytes(dir.file("log.txt"), c.text);
+    for (const LoadOutcome& outcome :
+         {LoadPastedText(pasted, c.text), LoadLogFile(loaded, dir.file("log.txt"))}) {
+      EXPECT_EQ(outcome.failedFields, c.failed) << c.name;
+      EXPECT_EQ(outcome.separatorHint, c.hint) << c.name;
+    }
+  }
+}
+
+TEST(LoadOutcome, FieldsOfLinesBeyondTheLastSlotAreNotCounted) {
+  std::string text;
+  for (int i = 0; i < MAX_RECORDS + 20; ++i) text += "SYS X\r\n";
+  TelemetryState state;
+  const LoadOutcome outcome = LoadPastedText(state, text);
+  EXPECT_EQ(outcome.notKept, 20);
+  EXPECT_EQ(outcome.failedFields, MAX_RECORDS);
 }
 
 TEST(LoadPastedText, EndsLinesLikeAFileAndNamesTheTempFiles) {

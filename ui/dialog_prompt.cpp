@@ -1,45 +1,58 @@
 #include "ui/dialog_prompt.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QProgressDialog>
-#include <algorithm>
+#include <limits>
 
 namespace ormis {
 namespace {
 
-// Loads shorter than this finish without a progress dialog ever appearing.
-constexpr int kProgressDelayMs = 500;
 constexpr int kProgressSteps = 1000;
 
+// QProgressDialog handles events (the Cancel click, repaints of the window behind it) only
+// inside setValue, and setValue returns at once for an unchanged value: a load of unknown
+// size, or one past the size it started with, would never see Cancel again. Its delayed
+// showing hangs on the same call. So this load shows the dialog itself and handles the
+// pending events at every update.
 class ProgressDialogLoad : public LoadProgress {
  public:
-  ProgressDialogLoad(QWidget* parent, const QString& path)
-      : dialog_(QObject::tr("Loading %1 ...").arg(QFileInfo(path).fileName()),
-                QObject::tr("Cancel"), 0, kProgressSteps, parent) {
+  ProgressDialogLoad(QWidget* parent, const QString& name, std::chrono::milliseconds delay)
+      : dialog_(QObject::tr("Loading %1 ...").arg(name), QObject::tr("Cancel"), 0, kProgressSteps,
+                parent),
+        delay_(delay) {
     dialog_.setWindowTitle(QObject::tr("Open"));
     dialog_.setWindowModality(Qt::WindowModal);
-    dialog_.setMinimumDuration(kProgressDelayMs);
+    // Keeps Qt's own timer from showing the dialog: one rule decides, the one in update().
+    dialog_.setMinimumDuration(std::numeric_limits<int>::max());
     dialog_.setAutoClose(false);
     dialog_.setAutoReset(false);
     dialog_.setValue(0);
+    sinceStart_.start();
   }
 
   bool update(qint64 bytesRead, qint64 totalBytes) override {
-    if (totalBytes > 0) {
-      dialog_.setValue(
-          static_cast<int>(std::min<qint64>(bytesRead, totalBytes) * kProgressSteps / totalBytes));
+    if (totalBytes > 0 && bytesRead <= totalBytes) {
+      dialog_.setRange(0, kProgressSteps);
+      dialog_.setValue(static_cast<int>(bytesRead * kProgressSteps / totalBytes));
     } else {
-      dialog_.setRange(0, 0);  // size unknown: a busy bar
-      dialog_.setValue(0);
+      dialog_.setRange(0, 0);  // size unknown, or no longer true: a busy bar
     }
-    // A window-modal progress dialog handles the Cancel click inside setValue.
+    if (!dialog_.isVisible() && sinceStart_.elapsed() >= delay_.count()) dialog_.show();
+    // Until the dialog blocks the window, a click there could start another load inside
+    // this one; the dialog's own input is what Cancel needs.
+    QCoreApplication::processEvents(dialog_.isVisible() ? QEventLoop::AllEvents
+                                                        : QEventLoop::ExcludeUserInputEvents);
     return !dialog_.wasCanceled();
   }
 
  private:
   QProgressDialog dialog_;
+  std::chrono::milliseconds delay_;
+  QElapsedTimer sinceStart_;
 };
 
 }  // namespace
@@ -62,7 +75,7 @@ void DialogPrompt::showLoadError(QWidget* parent, const QString& message) {
 }
 
 std::unique_ptr<LoadProgress> DialogPrompt::startLoad(QWidget* parent, const QString& path) {
-  return std::make_unique<ProgressDialogLoad>(parent, path);
+  return std::make_unique<ProgressDialogLoad>(parent, QFileInfo(path).fileName(), progressDelay_);
 }
 
 }  // namespace ormis

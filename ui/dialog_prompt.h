@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QStringList>
+#include <chrono>
 
 #include "ui/user_prompt.h"
 
@@ -12,9 +13,16 @@ QStringList LogFileFilters();
 // Qt's file dialog, message box and progress dialog.
 class DialogPrompt : public UserPrompt {
  public:
+  // Loads shorter than progressDelay finish without a progress dialog ever appearing.
+  explicit DialogPrompt(std::chrono::milliseconds progressDelay = std::chrono::milliseconds{500})
+      : progressDelay_(progressDelay) {}
+
   std::optional<QString> askOpenPath(QWidget* parent) override;
   void showLoadError(QWidget* parent, const QString& message) override;
   std::unique_ptr<LoadProgress> startLoad(QWidget* parent, const QString& path) override;
+
+ private:
+  std::chrono::milliseconds progressDelay_;
 };
 
 }  // namespace ormis

@@ -14,11 +14,13 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QShowEvent>
+#include <vector>
 
 #include "presentation/csv_export.h"
 #include "presentation/record_report.h"
 #include "presentation/record_view.h"
 #include "ui/channel_plot.h"
+#include "ui/file_names.h"
 #include "ui/form2.h"
 #include "ui/qt_chart_surface.h"
 #include "ui/record_navigator.h"
@@ -89,6 +91,12 @@ Form1::Form1(NumberFormat format, UserPrompt& prompt, QWidget* parent)
   }
 }
 
+Form1::Form1(const RegionalNumberFormat& numbers, UserPrompt& prompt, QWidget* parent)
+    : Form1(numbers.format, prompt, parent) {
+  settingNotice_ = DisplayText(numbers.warning);
+  refreshNotice();
+}
+
 Form1::~Form1() = default;
 
 void Form1::showEvent(QShowEvent* event) {
@@ -113,16 +121,20 @@ void Form1::MenuFileOpen_Click() {
 }
 
 void Form1::OpenLog(const QString& path) {
+  OpenLogFile(QFile::encodeName(path).toStdString());
+}
+
+void Form1::OpenLogFile(const std::string& path) {
   // A log that cannot be read, or a cancelled load, leaves the window as it was.
   const std::string previousSource = state_.sourceName;
   const QString previousText7 = Text7->text();
   std::array<QString, 4> previousBoxes;
   for (std::size_t i = 0; i < previousBoxes.size(); ++i) previousBoxes[i] = Text1[i]->text();
 
-  state_.sourceName = QFile::encodeName(path).toStdString();
+  state_.sourceName = path;
   Form_Load();
-  Text7->setText(path);
-  if (path.isEmpty()) return;
+  Text7->setText(DisplayText(path));
+  if (path.empty()) return;
 
   setCursor(Qt::WaitCursor);
   LoadOutcome outcome;
@@ -136,11 +148,11 @@ void Form1::OpenLog(const QString& path) {
   CompleteLoad(outcome);
 }
 
-bool Form1::ReadLog(const QString& path, LoadOutcome& outcome) {
+bool Form1::ReadLog(const std::string& path, LoadOutcome& outcome) {
   LogFileLoad load;
-  std::optional<FileError> error = load.open(state_, QFile::encodeName(path).toStdString());
+  std::optional<FileError> error = load.open(state_, path);
   if (!error) {
-    const std::unique_ptr<LoadProgress> progress = prompt_.startLoad(this, path);
+    const std::unique_ptr<LoadProgress> progress = prompt_.startLoad(this, DisplayText(path));
     while (load.readSome(loadPieceSize_)) {
       // Nothing is committed yet, so leaving here keeps the previous load.
       if (!progress->update(load.bytesRead(), load.totalBytes())) return false;
@@ -149,9 +161,9 @@ bool Form1::ReadLog(const QString& path, LoadOutcome& outcome) {
     error = outcome.error;
   }
   if (error) {
-    prompt_.showLoadError(this, tr("The log file could not be opened.\n\n%1\n\n"
+    prompt_.showLoadError(this, tr("The log file could not be read.\n\n%1\n\n"
                                    "The records on screen are those of the previous load.")
-                                    .arg(FromBytes(error->message())));
+                                    .arg(DisplayText(error->message())));
     return false;
   }
   return true;
@@ -182,23 +194,42 @@ void Form1::Text3_Change() {
 void Form1::CompleteLoad(const LoadOutcome& outcome) {
   HScroll1->setEnabled(true);
   unsetCursor();
-  QStringList loadProblems;
+  QStringList briefs;   // for the strip, which holds one line
+  QStringList details;  // for its tooltip
+  const auto note = [&](const QString& brief, const QString& more = QString()) {
+    briefs << brief;
+    details << (more.isEmpty() ? brief : brief + QLatin1Char(' ') + more);
+  };
   if (outcome.notKept > 0) {
-    loadProblems << tr("%1 marked lines: only the first %2 are kept, %3 are not.")
-                        .arg(outcome.markedLines)
-                        .arg(MAX_RECORDS)
-                        .arg(outcome.notKept);
+    note(tr("%1 marked lines: only the first %2 are kept, %3 are not.")
+             .arg(outcome.markedLines)
+             .arg(MAX_RECORDS)
+             .arg(outcome.notKept));
   }
   if (outcome.cutLines > 0) {
-    loadProblems << tr("%1 lines longer than %2 MiB were read only up to there.")
-                        .arg(outcome.cutLines)
-                        .arg(FrameScanner::kMaxLine >> 20);
+    note(tr("%1 lines longer than %2 MiB were read only up to there.")
+             .arg(outcome.cutLines)
+             .arg(FrameScanner::kMaxLine >> 20));
   }
-  const QString loadNotice = loadProblems.join(QLatin1Char(' '));
-  if (loadNotice != loadNotice_) {
+  if (outcome.failedFields > 0) {
+    // They keep the value their slot held before and would pass for data.
+    const QString count = outcome.failedFields == 1
+                              ? tr("1 field did not convert")
+                              : tr("%1 fields did not convert").arg(outcome.failedFields);
+    if (outcome.separatorHint) {
+      const QChar theirs = QLatin1Char(*outcome.separatorHint);
+      note(tr("%1: they use '%2' as decimal separator.").arg(count, theirs),
+           tr("The viewer reads '%1': start it under a regional setting with '%2' to read them.")
+               .arg(QChar(QLatin1Char(state_.format.decimalSeparator)), theirs));
+    } else {
+      note(count + QLatin1Char('.'));
+    }
+  }
+  const NoticeText loadNotice{briefs.join(QLatin1Char(' ')), details.join(QLatin1Char(' '))};
+  if (loadNotice.full != loadNotice_.full) {
     loadNotice_ = loadNotice;
     refreshNotice();
-    if (!loadNotice_.isEmpty()) Q_EMIT noticeShown(loadNotice_);
+    if (!loadNotice_.full.isEmpty()) Q_EMIT noticeShown(loadNotice_.full);
   }
   // Not a click on radio 0: it stays as it is while all the others are cleared.
   SelectChannel(0);
@@ -250,20 +281,30 @@ void Form1::noteOutput(Output output, const std::optional<FileError>& error) {
   }
   if (problem.reported) return;
   problem.reported = true;
-  problem.text = tr("Not written: %1").arg(FromBytes(error->message()));
+  problem.text = tr("Not written: %1").arg(DisplayText(error->message()));
   refreshNotice();
   Q_EMIT noticeShown(problem.text);
 }
 
 void Form1::refreshNotice() {
-  QStringList parts;
+  // What was not written comes first, the setting that holds for the whole run last.
+  std::vector<NoticeText> notices;
   for (const OutputProblem& problem : outputProblems_) {
-    if (problem.reported) parts << problem.text;
+    if (problem.reported) notices.push_back({problem.text, problem.text});
   }
-  if (!loadNotice_.isEmpty()) parts << loadNotice_;
-  const QString full = parts.join(QStringLiteral("  |  "));
-  Notice->setText(QFontMetrics(Notice->font()).elidedText(full, Qt::ElideMiddle, Notice->width()));
-  Notice->setToolTip(parts.join(QLatin1Char('\n')));
+  notices.push_back(loadNotice_);
+  notices.push_back({settingNotice_, settingNotice_});
+  QStringList briefs;
+  QStringList details;
+  for (const NoticeText& notice : notices) {
+    if (notice.full.isEmpty()) continue;
+    briefs << notice.brief;
+    details << notice.full;
+  }
+  Notice->setText(
+      QFontMetrics(Notice->font())
+          .elidedText(briefs.join(QStringLiteral("  |  ")), Qt::ElideMiddle, Notice->width()));
+  Notice->setToolTip(details.join(QLatin1Char('\n')));
 }
 
 }  // namespace ormis

@@ -41,6 +41,8 @@ class Form1 : public QMainWindow {
 
  public:
   Form1(NumberFormat format, UserPrompt& prompt, QWidget* parent = nullptr);
+  // The user's regional setting as read at start; its warning stays in the notice strip.
+  Form1(const RegionalNumberFormat& numbers, UserPrompt& prompt, QWidget* parent = nullptr);
   ~Form1() override;
 
   // The click of radio `index`; the load completion calls it for channel 0.
@@ -50,6 +52,8 @@ class Form1 : public QMainWindow {
   void PlotChannel(int channel);
   // File > Open with `path` chosen; an empty path is a cancelled dialog.
   void OpenLog(const QString& path);
+  // The same for a name given as the system's bytes, which need not be UTF-8.
+  void OpenLogFile(const std::string& path);
 
   TelemetryState& state() { return state_; }
   RecordNavigator& navigator() { return *navigator_; }
@@ -80,7 +84,8 @@ class Form1 : public QMainWindow {
   std::array<QLabel*, CHANNEL_COUNT> Label1;
   std::array<QLineEdit*, CHANNEL_COUNT> Text1;
   std::array<QLabel*, CHANNEL_COUNT> Label2;
-  // Problems the user must know of: outputs not written, records not kept.
+  // Problems the user must know of: outputs not written, records not kept, fields that did
+  // not convert, a regional setting that could not be used.
   QLabel* Notice;
 
  Q_SIGNALS:
@@ -92,6 +97,10 @@ class Form1 : public QMainWindow {
 
  private:
   enum Output { kReportFile, kCsvFile, kOutputCount };
+  struct NoticeText {
+    QString brief;  // what fits the strip
+    QString full;   // with the advice, for the tooltip
+  };
   struct OutputProblem {
     bool reported = false;
     QString text;
@@ -111,7 +120,7 @@ class Form1 : public QMainWindow {
   void CompleteLoad(const LoadOutcome& outcome);
 
   // Reads the log in pieces; false when it could not be read or the user cancelled.
-  bool ReadLog(const QString& path, LoadOutcome& outcome);
+  bool ReadLog(const std::string& path, LoadOutcome& outcome);
   void noteOutput(Output output, const std::optional<FileError>& error);
   void refreshNotice();
 
@@ -121,7 +130,8 @@ class Form1 : public QMainWindow {
   RecordNavigator* navigator_ = nullptr;
   std::unique_ptr<Form2> form2_;
   std::array<OutputProblem, kOutputCount> outputProblems_;
-  QString loadNotice_;  // what the latest load could not take in
+  QString settingNotice_;  // the regional setting could not be used as it stands
+  NoticeText loadNotice_;  // what the latest load could not take in
   std::size_t loadPieceSize_ = std::size_t{4} << 20;
   bool centred_ = false;
 };

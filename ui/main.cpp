@@ -1,8 +1,11 @@
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QTimer>
+#include <string>
 
 #include "decoding/number_format.h"
 #include "ui/dialog_prompt.h"
+#include "ui/file_names.h"
 #include "ui/form1.h"
 
 int main(int argc, char* argv[]) {
@@ -20,8 +23,12 @@ int main(int argc, char* argv[]) {
 
   ormis::DialogPrompt prompt;
   // The user's decimal separator is read once, here, and handed to everything that needs it.
-  ormis::Form1 window(ormis::NumberFormatFromEnvironment(), prompt);
+  ormis::Form1 window(ormis::ReadRegionalNumberFormat(), prompt);
   window.show();
-  if (!parser.positionalArguments().isEmpty()) window.OpenLog(parser.positionalArguments().first());
+  if (!parser.positionalArguments().isEmpty()) {
+    const std::string log = ormis::ArgumentBytes(argc, argv, parser.positionalArguments().first());
+    // From the event loop, so the window is up before the load begins.
+    QTimer::singleShot(0, &window, [&window, log] { window.OpenLogFile(log); });
+  }
   return app.exec();
 }

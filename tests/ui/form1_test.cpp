@@ -12,6 +12,14 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include "tests/ui/test_main.h"
 #include "tests/ui/ui_fixtures.h"
@@ -110,9 +118,14 @@ class Form1Test : public QObject {
   void everyDisplayRewritesReportAndCsv();
   void unreadableLogKeepsTheRecordsOnScreen_data();
   void unreadableLogKeepsTheRecordsOnScreen();
+  void logCutShortWhileReadKeepsThePreviousLoad();
   void cancelledProgressKeepsThePreviousLoad();
   void whatALoadCannotTakeInIsReported_data();
   void whatALoadCannotTakeInIsReported();
+  void fieldsThatDidNotConvertAreCounted_data();
+  void fieldsThatDidNotConvertAreCounted();
+  void regionalSettingWarningStaysInTheNoticeStrip();
+  void nameThatIsNotUtf8OpensByItsBytes();
   void unwritableOutputIsReportedOnceUntilAWriteWorks();
   void writingOverTheLogIsRefusedAndReported();
   void valuesFollowTheDecimalSeparator();
@@ -389,30 +402,51 @@ void Form1Test::everyDisplayRewritesReportAndCsv() {
 }
 
 void Form1Test::unreadableLogKeepsTheRecordsOnScreen_data() {
-  QTest::addColumn<QString>("name");
-  QTest::addColumn<bool>("isFolder");
-  QTest::addRow("missing file") << QStringLiteral("gone.txt") << false;
-  QTest::addRow("a folder") << QStringLiteral("folder.txt") << true;
+  QTest::addColumn<QString>("kind");
+  QTest::addColumn<QString>("reason");
+  QTest::addRow("missing file") << QStringLiteral("missing") << QStringLiteral("No such file");
+  QTest::addRow("a folder") << QStringLiteral("folder") << QStringLiteral("Is a directory");
+  // These may never end, and a FIFO without a writer would block the open itself.
+  QTest::addRow("a FIFO") << QStringLiteral("fifo") << QStringLiteral("not a regular file");
+  QTest::addRow("a device") << QStringLiteral("device") << QStringLiteral("not a regular file");
+  QTest::addRow("a socket") << QStringLiteral("socket") << QStringLiteral("not a regular file");
 }
 
 void Form1Test::unreadableLogKeepsTheRecordsOnScreen() {
-  QFETCH(QString, name);
-  QFETCH(bool, isFolder);
+  QFETCH(QString, kind);
+  QFETCH(QString, reason);
   Bench bench;
   Form1& form = bench.form;
   const QString good = bench.writeLog("pass.txt", Capture(12));
   bench.openThroughMenu(good);
   form.navigator().setPosition(4);
-  if (isFolder) QDir(bench.dir.path()).mkdir(name);
   QStringList boxesBefore;
   for (int i = 0; i < CHANNEL_COUNT; ++i) boxesBefore << Box(form, i);
 
-  const QString bad = bench.path(name);
+  QString bad = bench.path(kind + QStringLiteral(".txt"));
+  int socketFd = -1;
+  if (kind == QLatin1String("folder")) {
+    QVERIFY(QDir(bench.dir.path()).mkdir(bad));
+  } else if (kind == QLatin1String("fifo")) {
+    QCOMPARE(::mkfifo(QFile::encodeName(bad).constData(), 0600), 0);
+  } else if (kind == QLatin1String("device")) {
+    bad = QStringLiteral("/dev/zero");
+  } else if (kind == QLatin1String("socket")) {
+    socketFd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray name = QFile::encodeName(bad);
+    QVERIFY(static_cast<std::size_t>(name.size()) < sizeof address.sun_path);
+    std::memcpy(address.sun_path, name.constData(), static_cast<std::size_t>(name.size()));
+    QCOMPARE(::bind(socketFd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  }
   bench.openThroughMenu(bad);
+  if (socketFd >= 0) ::close(socketFd);
 
   QCOMPARE(bench.prompt.loadErrors.size(), 1);
-  QVERIFY2(bench.prompt.loadErrors.first().contains(bad),
-           qPrintable(bench.prompt.loadErrors.first()));
+  const QString& message = bench.prompt.loadErrors.first();
+  QVERIFY2(message.contains(bad + QStringLiteral(": ") + reason), qPrintable(message));
+  QCOMPARE(bench.prompt.progressUpdates, 0);
   QCOMPARE(form.state().store.recordCount, 12);
   QCOMPARE(form.state().sourceName, good.toStdString());
   QCOMPARE(form.state().reportPath, bench.path("pass.info").toStdString());
@@ -421,6 +455,38 @@ void Form1Test::unreadableLogKeepsTheRecordsOnScreen() {
   QCOMPARE(form.Text2->text(), QStringLiteral("#4 / 12"));
   QCOMPARE(form.Label4->text(), QStringLiteral("SYST: 12"));
   QCOMPARE(form.cursor().shape(), Qt::ArrowCursor);
+}
+
+void Form1Test::logCutShortWhileReadKeepsThePreviousLoad() {
+  Bench bench;
+  Form1& form = bench.form;
+  const QString first = bench.writeLog("first.txt", Capture(12));
+  bench.openThroughMenu(first);
+  form.navigator().setPosition(2);
+  const QByteArray pass = Capture(40, 500);
+  const QString second = bench.writeLog("second.txt", pass);
+
+  // Another program truncates the log in the middle of a line while the viewer reads it.
+  form.setLoadPieceSize(256);
+  bench.prompt.onUpdate = [&](int update) {
+    if (update == 2) QFile::resize(second, pass.size() / 2 + 7);
+  };
+  bench.openThroughMenu(second);
+
+  QCOMPARE(bench.prompt.loadErrors.size(), 1);
+  QVERIFY2(bench.prompt.loadErrors.first().contains(second + QStringLiteral(": ")),
+           qPrintable(bench.prompt.loadErrors.first()));
+  QVERIFY2(bench.prompt.loadErrors.first().contains(QStringLiteral("cut short")),
+           qPrintable(bench.prompt.loadErrors.first()));
+  QCOMPARE(form.state().store.recordCount, 12);
+  QCOMPARE(form.state().store.slot(1).value[0], 10.0);
+  QCOMPARE(form.state().store.slot(13).value[0], 0.0);
+  QCOMPARE(form.state().sourceName, first.toStdString());
+  QCOMPARE(form.Text7->text(), first);
+  QCOMPARE(Box(form, 0), QStringLiteral("20"));
+  QCOMPARE(form.Label4->text(), QStringLiteral("SYST: 12"));
+  QVERIFY(!QFile::exists(bench.path("second.info")));
+  QVERIFY(!QFile::exists(bench.path("second_syst.csv")));
 }
 
 void Form1Test::cancelledProgressKeepsThePreviousLoad() {
@@ -482,6 +548,116 @@ void Form1Test::whatALoadCannotTakeInIsReported() {
   form.Text3->setPlainText(QStringLiteral("SYS 1"));
   QCOMPARE(form.Notice->text(), QString());
   QCOMPARE(notices.count(), 1);
+}
+
+void Form1Test::fieldsThatDidNotConvertAreCounted_data() {
+  QTest::addColumn<char>("separator");  // the viewer's
+  QTest::addColumn<QByteArray>("capture");
+  QTest::addColumn<QString>("strip");
+  QTest::addColumn<QString>("advice");  // added in the tooltip
+  QByteArray pointLines;
+  QByteArray commaLines;
+  for (int i = 0; i < 4; ++i) {
+    pointLines += DecimalLine('.') + "\r\n";
+    commaLines += DecimalLine(',') + "\r\n";
+  }
+  QTest::addRow("every field converts") << ',' << commaLines << QString() << QString();
+  QTest::addRow("one field") << ',' << Capture(1) << QStringLiteral("1 field did not convert.")
+                             << QString();
+  // One decimal field in 17 per frame is not a log written with the other separator.
+  QTest::addRow("a few fields, no hint")
+      << ',' << Capture(12) << QStringLiteral("12 fields did not convert.") << QString();
+  QTest::addRow("log written with '.'")
+      << ',' << pointLines
+      << QStringLiteral("68 fields did not convert: they use '.' as decimal separator.")
+      << QStringLiteral(
+             " The viewer reads ',': start it under a regional setting with '.' to "
+             "read them.");
+  QTest::addRow("log written with ','")
+      << '.' << commaLines
+      << QStringLiteral("68 fields did not convert: they use ',' as decimal separator.")
+      << QStringLiteral(
+             " The viewer reads '.': start it under a regional setting with ',' to "
+             "read them.");
+}
+
+void Form1Test::fieldsThatDidNotConvertAreCounted() {
+  QFETCH(char, separator);
+  QFETCH(QByteArray, capture);
+  QFETCH(QString, strip);
+  QFETCH(QString, advice);
+  QTemporaryDir dir;
+  CurrentDirScope cwd(dir.path());
+  FakePrompt prompt;
+  Form1 form(NumberFormat{separator}, prompt);
+  QSignalSpy notices(&form, &Form1::noticeShown);
+
+  prompt.openAnswer = WriteFile(dir.filePath("pass.txt"), capture);
+  form.MenuFileOpen->trigger();
+  QCOMPARE(form.Notice->text(), strip);
+  QCOMPARE(form.Notice->toolTip(), strip + advice);
+  QCOMPARE(notices.count(), strip.isEmpty() ? 0 : 1);
+  // The files are written all the same.
+  QVERIFY(form.state().store.recordCount > 0);
+  QCOMPARE(Lines(ReadFile(dir.filePath("pass_syst.csv"))).size(),
+           form.state().store.recordCount + 1);
+
+  // The paste box counts the same way, and a clean load clears the notice.
+  form.Text3->setPlainText(QString::fromLatin1(capture));
+  QCOMPARE(form.Notice->toolTip(), strip + advice);
+  form.Text3->setPlainText(QString::fromLatin1(DecimalLine(separator)));
+  QCOMPARE(form.Notice->toolTip(), QString());
+}
+
+void Form1Test::regionalSettingWarningStaysInTheNoticeStrip() {
+  QTemporaryDir dir;
+  CurrentDirScope cwd(dir.path());
+  FakePrompt prompt;
+  const QString warning = QStringLiteral(
+      "LC_ALL=fr_FR.UTF-8 is not an installed regional setting: '.' is used as decimal separator");
+  Form1 form(RegionalNumberFormat{NumberFormat{'.'}, warning.toStdString()}, prompt);
+  QCOMPARE(form.Notice->text(), warning);
+  QCOMPARE(form.Notice->toolTip(), warning);
+
+  // The load's own notice goes first; the setting stays.
+  form.Text3->setPlainText(QString::fromLatin1(DecimalLine(',')));
+  const QStringList lines = form.Notice->toolTip().split(QLatin1Char('\n'));
+  QCOMPARE(lines.size(), 2);
+  QVERIFY(lines.first().startsWith(QStringLiteral("17 fields did not convert: they use ','")));
+  QCOMPARE(lines.last(), warning);
+  QVERIFY(form.Notice->text().startsWith(QStringLiteral("17 fields did not convert")));
+
+  form.Text3->setPlainText(QString::fromLatin1(DecimalLine('.')));
+  QCOMPARE(form.Notice->toolTip(), warning);
+  QVERIFY(prompt.loadErrors.isEmpty());
+}
+
+void Form1Test::nameThatIsNotUtf8OpensByItsBytes() {
+  Bench bench;
+  Form1& form = bench.form;
+  const std::string folder = QFile::encodeName(bench.dir.path()).toStdString();
+  const std::string log = folder + "/caf\xE9.txt";
+  const QByteArray capture = Capture(3);
+  {
+    std::ofstream out(log, std::ios::binary);
+    out.write(capture.constData(), capture.size());
+  }
+  form.OpenLogFile(log);
+  QVERIFY(bench.prompt.loadErrors.isEmpty());
+  QCOMPARE(form.Label4->text(), QStringLiteral("SYST: 3"));
+  QCOMPARE(form.state().sourceName, log);
+  QCOMPARE(form.Text7->text(), bench.dir.path() + QStringLiteral("/caf\\xE9.txt"));
+  // The outputs take the log's bytes too.
+  QVERIFY(std::filesystem::is_regular_file(folder + "/caf\xE9.info"));
+  QVERIFY(std::filesystem::is_regular_file(folder + "/caf\xE9_syst.csv"));
+
+  form.OpenLogFile(folder + "/gone\xE9.txt");
+  QCOMPARE(bench.prompt.loadErrors.size(), 1);
+  const QString& message = bench.prompt.loadErrors.first();
+  QVERIFY2(message.contains(bench.dir.path() + QStringLiteral("/gone\\xE9.txt: ")),
+           qPrintable(message));
+  QVERIFY(!message.contains(QChar::ReplacementCharacter));
+  QCOMPARE(form.state().sourceName, log);
 }
 
 void Form1Test::unwritableOutputIsReportedOnceUntilAWriteWorks() {

@@ -30,6 +30,8 @@ void RecordNavigatorTest::newMaximumKeepsMinimumAndClampsPosition_data() {
   QTest::addRow("maximum 0 from position 5 gives 1") << 12 << 5 << 0 << 1 << 1 << 0;
   QTest::addRow("maximum 0 from position 1 keeps 1") << 12 << 1 << 0 << 1 << 1 << 0;
   QTest::addRow("back above the minimum from position 0") << 0 << 0 << 12 << 1 << 11 << 0;
+  // The reversed range puts position 0 at the bar's right end, not below its left end.
+  QTest::addRow("position 0, maximum stays 0") << 0 << 0 << 0 << 0 << 1 << 1;
   QTest::addRow("maximum equal to the minimum") << 12 << 7 << 1 << 1 << 0 << 0;
   QTest::addRow("1000 records") << 1 << 1 << 1000 << 1 << 999 << 0;
 }

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -27,6 +28,15 @@ inline QByteArray SysLine(int n, char separator = '.') {
          << "8";
   for (int i = 19; i <= 28; ++i) fields << QByteArray::number(i);
   return "GS1 RX SYS " + fields.join(' ');
+}
+
+// A marked line whose 17 decimal fields all carry a fraction, written with `separator`.
+inline QByteArray DecimalLine(char separator) {
+  QByteArrayList fields;
+  for (int i = 0; i < 29; ++i) {
+    fields << (i >= 5 && i <= 16 ? QByteArray("0010") : QByteArray::number(i) + separator + "5");
+  }
+  return "SYS " + fields.join(' ');
 }
 
 // A capture of `count` frames numbered from `first`, with a line of chatter before each.
@@ -72,6 +82,7 @@ class FakePrompt : public UserPrompt {
   QStringList loadErrors;
   int cancelAtUpdate = -1;  // the progress update that reports a cancel; -1 never
   int progressUpdates = 0;
+  std::function<void(int update)> onUpdate;  // what happens to the file while it is read
 
   std::optional<QString> askOpenPath(QWidget*) override { return openAnswer; }
   void showLoadError(QWidget*, const QString& message) override { loadErrors << message; }
@@ -85,6 +96,7 @@ class FakePrompt : public UserPrompt {
     explicit Progress(FakePrompt& owner) : owner_(owner) {}
     bool update(qint64, qint64) override {
       ++owner_.progressUpdates;
+      if (owner_.onUpdate) owner_.onUpdate(owner_.progressUpdates);
       return owner_.progressUpdates != owner_.cancelAtUpdate;
     }
 

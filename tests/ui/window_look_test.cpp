@@ -61,6 +61,7 @@ class WindowLookTest : public QObject {
   void labelsAndValuesFitTheirBoxes();
   void aboutBoxShowsVersionAndContacts();
   void screenshotsOfBothWindows();
+  void noticeStripStates();
 };
 
 void WindowLookTest::controlsStandWhereDesigned_data() {
@@ -212,6 +213,43 @@ void WindowLookTest::screenshotsOfBothWindows() {
   about.show();
   QVERIFY(QTest::qWaitForWindowExposed(&about));
   QVERIFY(about.grab().toImage().save(ScreenshotPath(QStringLiteral("form2.png"))));
+}
+
+// The strip is one line across columns B and C: long notices are cut in the middle to fit,
+// and the whole text is in its tooltip.
+void WindowLookTest::noticeStripStates() {
+  QTemporaryDir dir;
+  CurrentDirScope cwd(dir.path());
+  FakePrompt prompt;
+  const std::string warning =
+      "LC_ALL=fr_FR.UTF-8 is not an installed regional setting: '.' is used as decimal separator";
+  Form1 form(RegionalNumberFormat{NumberFormat{'.'}, warning}, prompt);
+  form.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&form));
+  const QRect strip = form.Notice->geometry().adjusted(-8, -4, 8, 4);
+
+  const auto shoot = [&](const QString& name) {
+    const QFontMetrics metrics(form.Notice->font());
+    QVERIFY2(metrics.horizontalAdvance(form.Notice->text()) <= form.Notice->width(),
+             qPrintable(form.Notice->text()));
+    QVERIFY(form.Frame2->grab(strip).save(ScreenshotPath(name)));
+  };
+  shoot(QStringLiteral("notice_setting.png"));
+
+  QByteArray commaLog;
+  for (int i = 0; i < 118; ++i) commaLog += DecimalLine(',') + "\r\n";
+  prompt.openAnswer = WriteFile(dir.filePath(QStringLiteral("pass1.txt")), commaLog);
+  form.MenuFileOpen->trigger();
+  QVERIFY(form.Notice->toolTip().startsWith(QStringLiteral("2006 fields did not convert: ")));
+  shoot(QStringLiteral("notice_setting_and_fields.png"));
+
+  Form1 plain(NumberFormat{'.'}, prompt);
+  plain.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&plain));
+  plain.MenuFileOpen->trigger();
+  QCOMPARE(plain.Notice->toolTip().count(QLatin1Char('\n')), 0);
+  QVERIFY(plain.Notice->toolTip().startsWith(QStringLiteral("2006 fields did not convert: ")));
+  QVERIFY(plain.Frame2->grab(strip).save(ScreenshotPath(QStringLiteral("notice_fields.png"))));
 }
 
 ORMIS_UI_TEST_MAIN(WindowLookTest)
