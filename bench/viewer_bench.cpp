@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
   if (argc > 1) {  // one open of the given log, for big captures
     QElapsedTimer t;
     t.start();
-    form.OpenLog(QString::fromLocal8Bit(argv[1]));
+    form.openLog(QString::fromLocal8Bit(argv[1]));
     std::printf("open %s: %.1f ms, %d records\n", argv[1],
                 static_cast<double>(t.nsecsElapsed()) / 1e6, form.state().store.recordCount);
     return 0;
@@ -72,7 +72,7 @@ int main(int argc, char** argv) {
   for (int run = 0; run < 15; ++run) {
     QElapsedTimer t;
     t.start();
-    form.OpenLog(log);
+    form.openLog(log);
     open.push_back(t.nsecsElapsed());
     form.grab();
     openPainted.push_back(t.nsecsElapsed());

@@ -70,23 +70,23 @@ Form1::Form1(NumberFormat format, UserPrompt& prompt, QWidget* parent)
   buildMenus();
   buildControls();
 
-  chart_ = std::make_unique<QtChartSurface>(MSChart1, state_.format);
-  navigator_ = new RecordNavigator(HScroll1, 1, 1, 1);
-  HScroll1->setEnabled(false);
-  Option1[0]->setChecked(true);
+  chart_ = std::make_unique<QtChartSurface>(chartView_, state_.format);
+  navigator_ = new RecordNavigator(navigatorBar_, 1, 1, 1);
+  navigatorBar_->setEnabled(false);
+  channelRadios_[0]->setChecked(true);
 
-  Form_Load();
+  showChannelNames();
 
-  connect(MenuFileOpen, &QAction::triggered, this, &Form1::MenuFileOpen_Click);
-  connect(MenuFileExit, &QAction::triggered, this, &Form1::MenuFileExit_Click);
-  connect(MnuInfo, &QAction::triggered, this, &Form1::MnuInfo_Click);
-  connect(Command1, &QPushButton::clicked, this, &Form1::Command1_Click);
+  connect(openAction_, &QAction::triggered, this, &Form1::openFromDialog);
+  connect(exitAction_, &QAction::triggered, this, &Form1::exitProgram);
+  connect(infoAction_, &QAction::triggered, this, &Form1::showAbout);
+  connect(clearButton_, &QPushButton::clicked, this, &Form1::clearPasteBox);
   // textChanged is emitted before setPlainText returns, and once per change.
-  connect(Text3, &QPlainTextEdit::textChanged, this, &Form1::Text3_Change);
-  connect(navigator_, &RecordNavigator::positionChanged, this, &Form1::HScroll1_Change);
+  connect(pasteBox_, &QPlainTextEdit::textChanged, this, &Form1::loadPastedText);
+  connect(navigator_, &RecordNavigator::positionChanged, this, &Form1::showPosition);
   for (int i = 0; i < CHANNEL_COUNT; ++i) {
     // clicked, not toggled: a radio cleared by the program must not select its channel.
-    connect(Option1[static_cast<std::size_t>(i)], &QRadioButton::clicked, this,
+    connect(channelRadios_[static_cast<std::size_t>(i)], &QRadioButton::clicked, this,
             [this, i] { SelectChannel(i); });
   }
 }
@@ -107,48 +107,49 @@ void Form1::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
 }
 
-void Form1::Form_Load() {
+void Form1::showChannelNames() {
   InitChannelTable(state_.channels);
-  for (std::size_t i = 0; i < Label1.size(); ++i) {
-    Label1[i]->setText(QString::fromStdString(state_.channels[i].name));
-    Label2[i]->setText(QString::fromStdString(state_.channels[i].unit));
+  for (std::size_t i = 0; i < nameLabels_.size(); ++i) {
+    nameLabels_[i]->setText(QString::fromStdString(state_.channels[i].name));
+    unitLabels_[i]->setText(QString::fromStdString(state_.channels[i].unit));
   }
-  for (std::size_t i = 0; i <= 3; ++i) Text1[i]->clear();
+  for (std::size_t i = 0; i <= 3; ++i) valueBoxes_[i]->clear();
 }
 
-void Form1::MenuFileOpen_Click() {
-  OpenLog(prompt_.askOpenPath(this).value_or(QString()));
+void Form1::openFromDialog() {
+  openLog(prompt_.askOpenPath(this).value_or(QString()));
 }
 
-void Form1::OpenLog(const QString& path) {
-  OpenLogFile(QFile::encodeName(path).toStdString());
+void Form1::openLog(const QString& path) {
+  openLogFile(QFile::encodeName(path).toStdString());
 }
 
-void Form1::OpenLogFile(const std::string& path) {
+void Form1::openLogFile(const std::string& path) {
   // A log that cannot be read, or a cancelled load, leaves the window as it was.
   const std::string previousSource = state_.sourceName;
-  const QString previousText7 = Text7->text();
+  const QString previousPath = pathStrip_->text();
   std::array<QString, 4> previousBoxes;
-  for (std::size_t i = 0; i < previousBoxes.size(); ++i) previousBoxes[i] = Text1[i]->text();
+  for (std::size_t i = 0; i < previousBoxes.size(); ++i) previousBoxes[i] = valueBoxes_[i]->text();
 
   state_.sourceName = path;
-  Form_Load();
-  Text7->setText(DisplayText(path));
+  showChannelNames();
+  pathStrip_->setText(DisplayText(path));
   if (path.empty()) return;
 
   setCursor(Qt::WaitCursor);
   LoadOutcome outcome;
-  if (!ReadLog(path, outcome)) {
+  if (!readLog(path, outcome)) {
     unsetCursor();
     state_.sourceName = previousSource;
-    Text7->setText(previousText7);
-    for (std::size_t i = 0; i < previousBoxes.size(); ++i) Text1[i]->setText(previousBoxes[i]);
+    pathStrip_->setText(previousPath);
+    for (std::size_t i = 0; i < previousBoxes.size(); ++i)
+      valueBoxes_[i]->setText(previousBoxes[i]);
     return;
   }
-  CompleteLoad(outcome);
+  completeLoad(outcome);
 }
 
-bool Form1::ReadLog(const std::string& path, LoadOutcome& outcome) {
+bool Form1::readLog(const std::string& path, LoadOutcome& outcome) {
   LogFileLoad load;
   std::optional<FileError> error = load.open(state_, path);
   if (!error) {
@@ -169,30 +170,30 @@ bool Form1::ReadLog(const std::string& path, LoadOutcome& outcome) {
   return true;
 }
 
-void Form1::MenuFileExit_Click() {
+void Form1::exitProgram() {
   QApplication::closeAllWindows();
   QApplication::quit();
 }
 
-void Form1::MnuInfo_Click() {
+void Form1::showAbout() {
   if (!form2_) form2_ = std::make_unique<Form2>();
   form2_->show();
   form2_->raise();
   form2_->activateWindow();
 }
 
-void Form1::Command1_Click() {
-  Text3->setPlainText(QString());
+void Form1::clearPasteBox() {
+  pasteBox_->setPlainText(QString());
 }
 
-void Form1::Text3_Change() {
-  const LoadOutcome outcome = LoadPastedText(state_, PasteBoxBytes(Text3->toPlainText()));
+void Form1::loadPastedText() {
+  const LoadOutcome outcome = LoadPastedText(state_, PasteBoxBytes(pasteBox_->toPlainText()));
   noteOutput(kReportFile, StartRecordReport(state_));
-  CompleteLoad(outcome);
+  completeLoad(outcome);
 }
 
-void Form1::CompleteLoad(const LoadOutcome& outcome) {
-  HScroll1->setEnabled(true);
+void Form1::completeLoad(const LoadOutcome& outcome) {
+  navigatorBar_->setEnabled(true);
   unsetCursor();
   QStringList briefs;   // for the strip, which holds one line
   QStringList details;  // for its tooltip
@@ -233,39 +234,41 @@ void Form1::CompleteLoad(const LoadOutcome& outcome) {
   }
   // Not a click on radio 0: it stays as it is while all the others are cleared.
   SelectChannel(0);
-  Label4->setText(QStringLiteral("SYST: %1").arg(state_.store.recordCount));
+  countLabel_->setText(QStringLiteral("SYST: %1").arg(state_.store.recordCount));
 }
 
 void Form1::SelectChannel(int index) {
-  for (std::size_t i = 0; i < Text1.size(); ++i) {
-    SetBoxColours(Text1[i], static_cast<int>(i) == index ? kSelectedYellow : kBoxWhite);
+  for (std::size_t i = 0; i < valueBoxes_.size(); ++i) {
+    SetBoxColours(valueBoxes_[i], static_cast<int>(i) == index ? kSelectedYellow : kBoxWhite);
   }
-  for (std::size_t i = 0; i < Option1.size(); ++i) {
-    if (static_cast<int>(i) != index) UncheckRadio(Option1[i]);
+  for (std::size_t i = 0; i < channelRadios_.size(); ++i) {
+    if (static_cast<int>(i) != index) UncheckRadio(channelRadios_[i]);
   }
   navigator_->setMaximum(state_.store.recordCount);
-  Text2->setText(PositionText(navigator_->position(), navigator_->maximum()));
+  positionBox_->setText(PositionText(navigator_->position(), navigator_->maximum()));
   if (navigator_->position() > 0) ShowRecord(navigator_->position());
   PlotChannel(index);
 }
 
-void Form1::HScroll1_Change(int position) {
-  Text2->setText(PositionText(position, state_.store.recordCount));
+void Form1::showPosition(int position) {
+  positionBox_->setText(PositionText(position, state_.store.recordCount));
   if (position > 0) ShowRecord(position);
 }
 
 void Form1::ShowRecord(int n) {
   const RecordView view = MakeRecordView(state_.store, n, state_.format);
-  for (std::size_t i = 0; i < Text1.size(); ++i) Text1[i]->setText(FromBytes(view.valueText[i]));
-  Text4->setText(FromBytes(view.elapsedText));
-  Text6->setText(FromBytes(view.sysText));
-  Text6->setCursorPosition(0);
+  for (std::size_t i = 0; i < valueBoxes_.size(); ++i)
+    valueBoxes_[i]->setText(FromBytes(view.valueText[i]));
+  elapsedBox_->setText(FromBytes(view.elapsedText));
+  sysLineBox_->setText(FromBytes(view.sysText));
+  sysLineBox_->setCursorPosition(0);
   noteOutput(kReportFile, WriteRecordReport(state_, view));
   noteOutput(kCsvFile, WriteCsvExport(state_));
 }
 
 void Form1::PlotChannel(int channel) {
-  Frame1->setTitle(QString::fromStdString(state_.channels[static_cast<std::size_t>(channel)].name));
+  graphFrame_->setTitle(
+      QString::fromStdString(state_.channels[static_cast<std::size_t>(channel)].name));
   FillChannelChart(*chart_, state_.store, channel);
 }
 
@@ -301,10 +304,10 @@ void Form1::refreshNotice() {
     briefs << notice.brief;
     details << notice.full;
   }
-  Notice->setText(
-      QFontMetrics(Notice->font())
-          .elidedText(briefs.join(QStringLiteral("  |  ")), Qt::ElideMiddle, Notice->width()));
-  Notice->setToolTip(details.join(QLatin1Char('\n')));
+  noticeStrip_->setText(QFontMetrics(noticeStrip_->font())
+                            .elidedText(briefs.join(QStringLiteral("  |  ")), Qt::ElideMiddle,
+                                        noticeStrip_->width()));
+  noticeStrip_->setToolTip(details.join(QLatin1Char('\n')));
 }
 
 }  // namespace ormis

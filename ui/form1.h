@@ -51,9 +51,9 @@ class Form1 : public QMainWindow {
   void ShowRecord(int n);
   void PlotChannel(int channel);
   // File > Open with `path` chosen; an empty path is a cancelled dialog.
-  void OpenLog(const QString& path);
+  void openLog(const QString& path);
   // The same for a name given as the system's bytes, which need not be UTF-8.
-  void OpenLogFile(const std::string& path);
+  void openLogFile(const std::string& path);
 
   TelemetryState& state() { return state_; }
   RecordNavigator& navigator() { return *navigator_; }
@@ -61,32 +61,6 @@ class Form1 : public QMainWindow {
   Form2* aboutBox() const { return form2_.get(); }
   // Bytes read between two looks at the progress dialog.
   void setLoadPieceSize(std::size_t bytes) { loadPieceSize_ = bytes; }
-
-  QMenu* MnuFile;
-  QAction* MenuFileOpen;
-  QAction* MenuFileExit;
-  QAction* MnuInfo;
-  QFrame* Line1;
-  QPlainTextEdit* Text3;
-  QPushButton* Command1;
-  QLabel* Image1;
-  QLineEdit* Text6;
-  QGroupBox* Frame2;
-  QLineEdit* Text4;
-  QLabel* Label4;
-  QGroupBox* Frame3;
-  QGroupBox* Frame1;
-  QChartView* MSChart1;
-  QLineEdit* Text7;
-  QLineEdit* Text2;
-  QScrollBar* HScroll1;
-  std::array<QRadioButton*, CHANNEL_COUNT> Option1;
-  std::array<QLabel*, CHANNEL_COUNT> Label1;
-  std::array<QLineEdit*, CHANNEL_COUNT> Text1;
-  std::array<QLabel*, CHANNEL_COUNT> Label2;
-  // Problems the user must know of: outputs not written, records not kept, fields that did
-  // not convert, a regional setting that could not be used.
-  QLabel* Notice;
 
  Q_SIGNALS:
   // A problem was put into the notice line (not repeated while it stays the same problem).
@@ -110,19 +84,47 @@ class Form1 : public QMainWindow {
   void buildControls();
   void buildChannelRows();
 
-  void Form_Load();
-  void MenuFileOpen_Click();
-  void MenuFileExit_Click();
-  void MnuInfo_Click();
-  void Command1_Click();
-  void Text3_Change();
-  void HScroll1_Change(int position);
-  void CompleteLoad(const LoadOutcome& outcome);
+  void showChannelNames();
+  void openFromDialog();
+  void exitProgram();
+  void showAbout();
+  void clearPasteBox();
+  void loadPastedText();
+  void showPosition(int position);
+  void completeLoad(const LoadOutcome& outcome);
 
   // Reads the log in pieces; false when it could not be read or the user cancelled.
-  bool ReadLog(const std::string& path, LoadOutcome& outcome);
+  bool readLog(const std::string& path, LoadOutcome& outcome);
   void noteOutput(Output output, const std::optional<FileError>& error);
   void refreshNotice();
+
+  // Each widget's objectName is its control name (Text3, Option1_5, ...); tests find them
+  // by it.
+  QMenu* fileMenu_;
+  QAction* openAction_;
+  QAction* exitAction_;
+  QAction* infoAction_;
+  QFrame* topLine_;
+  QPlainTextEdit* pasteBox_;
+  QPushButton* clearButton_;
+  QLabel* logo_;
+  QLineEdit* sysLineBox_;
+  QGroupBox* statusFrame_;
+  QLineEdit* elapsedBox_;
+  QLabel* countLabel_;
+  // Problems the user must know of: outputs not written, records not kept, fields that did
+  // not convert, a regional setting that could not be used.
+  QLabel* noticeStrip_;
+  QGroupBox* memsFrame_;
+  QGroupBox* graphFrame_;
+  QChartView* chartView_;
+  QLineEdit* pathStrip_;
+  QLineEdit* positionBox_;
+  QScrollBar* navigatorBar_;
+  std::array<QRadioButton*, CHANNEL_COUNT> channelRadios_;
+  std::array<QLabel*, CHANNEL_COUNT> nameLabels_;
+  std::array<QLineEdit*, CHANNEL_COUNT> valueBoxes_;
+  std::array<QLabel*, CHANNEL_COUNT> unitLabels_;
 
   TelemetryState state_;
   UserPrompt& prompt_;

@@ -30,7 +30,7 @@ enum Column { kColumnA, kColumnB, kColumnC };
 
 struct RowPlace {
   int channel;
-  bool inMems;  // Frame3 rather than Frame2
+  bool inMems;  // the MEMS frame rather than System Status
   Column column;
   int top;
 };
@@ -102,16 +102,16 @@ QLineEdit* MakeBox(QWidget* parent, const QString& name, QRect geometry, const Q
 }  // namespace
 
 void Form1::buildMenus() {
-  MnuFile = menuBar()->addMenu(QStringLiteral("File"));
-  MnuFile->setObjectName(QStringLiteral("MnuFile"));
-  MenuFileOpen = MnuFile->addAction(QStringLiteral("Open"));
-  MenuFileOpen->setObjectName(QStringLiteral("MenuFileOpen"));
-  MenuFileOpen->setShortcut(QKeySequence::Open);
-  MenuFileExit = MnuFile->addAction(QStringLiteral("Exit"));
-  MenuFileExit->setObjectName(QStringLiteral("MenuFileExit"));
+  fileMenu_ = menuBar()->addMenu(QStringLiteral("File"));
+  fileMenu_->setObjectName(QStringLiteral("MnuFile"));
+  openAction_ = fileMenu_->addAction(QStringLiteral("Open"));
+  openAction_->setObjectName(QStringLiteral("MenuFileOpen"));
+  openAction_->setShortcut(QKeySequence::Open);
+  exitAction_ = fileMenu_->addAction(QStringLiteral("Exit"));
+  exitAction_->setObjectName(QStringLiteral("MenuFileExit"));
   // "Info" is a command of its own on the menu bar, not a menu.
-  MnuInfo = menuBar()->addAction(QStringLiteral("Info"));
-  MnuInfo->setObjectName(QStringLiteral("MnuInfo"));
+  infoAction_ = menuBar()->addAction(QStringLiteral("Info"));
+  infoAction_->setObjectName(QStringLiteral("MnuInfo"));
 }
 
 void Form1::buildControls() {
@@ -124,68 +124,72 @@ void Form1::buildControls() {
   // The window takes exactly the client area plus the menu bar, and cannot be resized.
   layout()->setSizeConstraint(QLayout::SetFixedSize);
 
-  Line1 = new QFrame(client);
-  Line1->setObjectName(QStringLiteral("Line1"));
-  Line1->setGeometry(0, 0, Tw(11520), 1);
-  SetBackground(Line1, QColor(128, 128, 128));
+  topLine_ = new QFrame(client);
+  topLine_->setObjectName(QStringLiteral("Line1"));
+  topLine_->setGeometry(0, 0, Tw(11520), 1);
+  SetBackground(topLine_, QColor(128, 128, 128));
 
-  Text3 = new QPlainTextEdit(client);
-  Text3->setObjectName(QStringLiteral("Text3"));
-  Text3->setGeometry(TwRect(120, 120, 8655, 2055));
-  Text3->setFont(MonoFont(12));
-  Text3->setLineWrapMode(QPlainTextEdit::NoWrap);
-  Text3->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  Text3->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  SetBoxColours(Text3, kPasteGrey);
+  pasteBox_ = new QPlainTextEdit(client);
+  pasteBox_->setObjectName(QStringLiteral("Text3"));
+  pasteBox_->setGeometry(TwRect(120, 120, 8655, 2055));
+  pasteBox_->setFont(MonoFont(12));
+  pasteBox_->setLineWrapMode(QPlainTextEdit::NoWrap);
+  pasteBox_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  pasteBox_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  SetBoxColours(pasteBox_, kPasteGrey);
   // The line break after the prompt is the box's second, empty line.
-  Text3->setPlainText(QStringLiteral("... paste telemetry here\n"));
+  pasteBox_->setPlainText(QStringLiteral("... paste telemetry here\n"));
 
   // The logo comes first so that the Clear button, which overlaps its corner, stays on top.
-  Image1 = new QLabel(client);
-  Image1->setObjectName(QStringLiteral("Image1"));
-  Image1->setGeometry(TwRect(9360, 0, 2145, 2145));
-  Image1->setPixmap(LogoPixmap(Image1->size()));
+  logo_ = new QLabel(client);
+  logo_->setObjectName(QStringLiteral("Image1"));
+  logo_->setGeometry(TwRect(9360, 0, 2145, 2145));
+  logo_->setPixmap(LogoPixmap(logo_->size()));
 
-  Command1 = new QPushButton(QStringLiteral("Clear"), client);
-  Command1->setObjectName(QStringLiteral("Command1"));
-  Command1->setGeometry(TwRect(8880, 120, 615, 375));
+  clearButton_ = new QPushButton(QStringLiteral("Clear"), client);
+  clearButton_->setObjectName(QStringLiteral("Command1"));
+  clearButton_->setGeometry(TwRect(8880, 120, 615, 375));
 
-  Text6 =
+  sysLineBox_ =
       MakeBox(client, QStringLiteral("Text6"), TwRect(120, 2205, 11295, 360), kWindowGrey, true);
 
-  Frame2 =
+  statusFrame_ =
       MakeFrame(client, "Frame2", QStringLiteral("System Status"), TwRect(120, 2640, 11295, 2775));
-  Text4 = MakeBox(Frame2, QStringLiteral("Text4"), TwRect(3840, 360, 3015, 285), Qt::white, false);
-  Label4 =
-      MakeLabel(Frame2, QStringLiteral("Label4"), TwRect(7560, 360, 3375, 255), SansFont(11, true));
-  SetTextColour(Label4, QColor(0, 0, 255));
+  elapsedBox_ = MakeBox(statusFrame_, QStringLiteral("Text4"), TwRect(3840, 360, 3015, 285),
+                        Qt::white, false);
+  countLabel_ = MakeLabel(statusFrame_, QStringLiteral("Label4"), TwRect(7560, 360, 3375, 255),
+                          SansFont(11, true));
+  SetTextColour(countLabel_, QColor(0, 0, 255));
   // The free strip under the elapsed time and the count, across columns B and C.
-  Notice = MakeLabel(Frame2, QStringLiteral("Notice"), TwRect(3840, 660, 7335, 255), SansFont(11));
-  SetTextColour(Notice, QColor(170, 0, 0));
+  noticeStrip_ =
+      MakeLabel(statusFrame_, QStringLiteral("Notice"), TwRect(3840, 660, 7335, 255), SansFont(11));
+  SetTextColour(noticeStrip_, QColor(170, 0, 0));
 
-  Frame3 = MakeFrame(client, "Frame3", QStringLiteral("MEMS"), TwRect(120, 5520, 11295, 1215));
+  memsFrame_ = MakeFrame(client, "Frame3", QStringLiteral("MEMS"), TwRect(120, 5520, 11295, 1215));
   buildChannelRows();
 
-  Frame1 = MakeFrame(client, "Frame1", QStringLiteral("Graph"), TwRect(120, 6840, 11295, 3735));
-  MSChart1 = new QChartView(Frame1);
-  MSChart1->setObjectName(QStringLiteral("MSChart1"));
-  MSChart1->setGeometry(TwRect(120, 240, 11055, 3375));
-  MSChart1->setFont(SansFont(11));
-  MSChart1->setToolTip(QStringLiteral("graphical value"));
-  MSChart1->setFrameShape(QFrame::NoFrame);
+  graphFrame_ =
+      MakeFrame(client, "Frame1", QStringLiteral("Graph"), TwRect(120, 6840, 11295, 3735));
+  chartView_ = new QChartView(graphFrame_);
+  chartView_->setObjectName(QStringLiteral("MSChart1"));
+  chartView_->setGeometry(TwRect(120, 240, 11055, 3375));
+  chartView_->setFont(SansFont(11));
+  chartView_->setToolTip(QStringLiteral("graphical value"));
+  chartView_->setFrameShape(QFrame::NoFrame);
 
-  // Text7 is narrower and Text2 wider than first drawn, so "#1000 / 1000" fits.
-  Text7 = MakeBox(client, QStringLiteral("Text7"), TwRect(120, 10680, 8655, 255), kWindowGrey,
-                  false, kCaptionGrey);
-  Text7->setFrame(false);
-  Text2 = MakeBox(client, QStringLiteral("Text2"), TwRect(8880, 10680, 1215, 285), kWindowGrey,
-                  true, QApplication::palette("QMenu").color(QPalette::WindowText));
-  Text2->setFrame(false);
-  Text2->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  // pathStrip_ is narrower and positionBox_ wider than first drawn, so "#1000 / 1000" fits.
+  pathStrip_ = MakeBox(client, QStringLiteral("Text7"), TwRect(120, 10680, 8655, 255), kWindowGrey,
+                       false, kCaptionGrey);
+  pathStrip_->setFrame(false);
+  positionBox_ =
+      MakeBox(client, QStringLiteral("Text2"), TwRect(8880, 10680, 1215, 285), kWindowGrey, true,
+              QApplication::palette("QMenu").color(QPalette::WindowText));
+  positionBox_->setFrame(false);
+  positionBox_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
-  HScroll1 = new QScrollBar(Qt::Horizontal, client);
-  HScroll1->setObjectName(QStringLiteral("HScroll1"));
-  HScroll1->setGeometry(TwRect(10200, 10680, 1215, 375));
+  navigatorBar_ = new QScrollBar(Qt::Horizontal, client);
+  navigatorBar_->setObjectName(QStringLiteral("HScroll1"));
+  navigatorBar_->setGeometry(TwRect(10200, 10680, 1215, 375));
 }
 
 void Form1::buildChannelRows() {
@@ -193,26 +197,27 @@ void Form1::buildChannelRows() {
   const ChannelTable& channels = DefaultChannelTable();
   for (const RowPlace& place : kRowPlaces) {
     const int i = place.channel;
-    QGroupBox* frame = place.inMems ? Frame3 : Frame2;
+    QGroupBox* frame = place.inMems ? memsFrame_ : statusFrame_;
     const ColumnEdges x = EdgesOf(place.inMems, place.column);
     const auto index = static_cast<std::size_t>(i);
 
-    Option1[index] = new QRadioButton(frame);
-    Option1[index]->setObjectName(Numbered("Option1", i));
-    Option1[index]->setGeometry(TwRect(x.radio, place.top, 255, 255));
+    channelRadios_[index] = new QRadioButton(frame);
+    channelRadios_[index]->setObjectName(Numbered("Option1", i));
+    channelRadios_[index]->setGeometry(TwRect(x.radio, place.top, 255, 255));
 
     const int nameWidth = channels[index].field == FieldKind::HexDiv256 ? 1695 : 1815;
-    Label1[index] = MakeBlackLabel(frame, Numbered("Label1", i),
-                                   TwRect(x.name, place.top, nameWidth, 255), SansFont(11));
+    nameLabels_[index] = MakeBlackLabel(frame, Numbered("Label1", i),
+                                        TwRect(x.name, place.top, nameWidth, 255), SansFont(11));
 
-    Text1[index] = MakeBox(frame, Numbered("Text1", i),
-                           TwRect(x.value, place.top, i == 0 ? 1095 : 735, 285), Qt::white, true);
+    valueBoxes_[index] =
+        MakeBox(frame, Numbered("Text1", i), TwRect(x.value, place.top, i == 0 ? 1095 : 735, 285),
+                Qt::white, true);
 
     // Channel 0's wider box would hide a unit label at the column's edge: it sits right
     // after the box instead.
     const QRect unit =
         i == 0 ? TwRect(3510, place.top, 330, 255) : TwRect(x.unit, place.top, 375, 255);
-    Label2[index] = MakeBlackLabel(frame, Numbered("Label2", i), unit, SansFont(11));
+    unitLabels_[index] = MakeBlackLabel(frame, Numbered("Label2", i), unit, SansFont(11));
   }
 }
 

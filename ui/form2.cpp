@@ -16,7 +16,7 @@ QLabel* MakeWhiteLabel(QWidget* parent, const char* name, const QString& text, Q
   return label;
 }
 
-// Looks like a link, as the About box always had; clicking it does nothing.
+// Styled as a link so the addresses stand out; nothing opens on a click.
 void LookLikeLink(QLabel* label) {
   QFont font = label->font();
   font.setUnderline(true);
@@ -40,40 +40,38 @@ Form2::Form2(QWidget* parent)
   SetBackground(this, Qt::white);
   setFont(SansFont(11));
 
-  Label1 = MakeWhiteLabel(this, "Label1", QLatin1String(kAboutTitle), TwRect(120, 120, 5655, 375),
-                          SansFont(18, true));
-  SetTextColour(Label1, QColor(0, 0, 64));
-  Label3 = MakeWhiteLabel(this, "Label3", QLatin1String(kAboutCredit), TwRect(120, 600, 3015, 255),
-                          SansFont(11));
-  Label8 = MakeWhiteLabel(this, "Label8", QLatin1String(kAboutShortName),
-                          TwRect(120, 960, 735, 255), SansFont(11, true));
-  SetTextColour(Label8, Qt::black);
+  QLabel* title = MakeWhiteLabel(this, "Label1", QLatin1String(kAboutTitle),
+                                 TwRect(120, 120, 5655, 375), SansFont(18, true));
+  SetTextColour(title, QColor(0, 0, 64));
+  MakeWhiteLabel(this, "Label3", QLatin1String(kAboutCredit), TwRect(120, 600, 3015, 255),
+                 SansFont(11));
+  QLabel* shortName = MakeWhiteLabel(this, "Label8", QLatin1String(kAboutShortName),
+                                     TwRect(120, 960, 735, 255), SansFont(11, true));
+  SetTextColour(shortName, Qt::black);
 
-  Frame1 = new QGroupBox(this);
-  Frame1->setObjectName(QStringLiteral("Frame1"));
-  Frame1->setGeometry(TwRect(120, 1320, 3495, 615));
-  SetBackground(Frame1, Qt::white);
-  Label2 = MakeWhiteLabel(Frame1, "Label2", QString(), TwRect(120, 240, 3255, 255), SansFont(11));
-  Label2->setAlignment(Qt::AlignCenter);
+  auto* versionFrame = new QGroupBox(this);
+  versionFrame->setObjectName(QStringLiteral("Frame1"));
+  versionFrame->setGeometry(TwRect(120, 1320, 3495, 615));
+  SetBackground(versionFrame, Qt::white);
+  QLabel* version = MakeWhiteLabel(versionFrame, "Label2", VersionLine(),
+                                   TwRect(120, 240, 3255, 255), SansFont(11));
+  version->setAlignment(Qt::AlignCenter);
 
-  Label6 = MakeWhiteLabel(this, "Label6", QStringLiteral("Homepage:"), TwRect(120, 2160, 855, 255),
-                          SansFont(11));
-  Label4 = MakeWhiteLabel(this, "Label4", QLatin1String(kAboutHomepage),
-                          TwRect(1080, 2160, 1815, 255), SansFont(11));
-  LookLikeLink(Label4);
-  Label7 = MakeWhiteLabel(this, "Label7", QStringLiteral("e-mail:"), TwRect(120, 2520, 615, 255),
-                          SansFont(11));
-  Label5 = MakeWhiteLabel(this, "Label5", QLatin1String(kAboutEmail), TwRect(1080, 2520, 1815, 255),
-                          SansFont(11));
-  LookLikeLink(Label5);
+  MakeWhiteLabel(this, "Label6", QStringLiteral("Homepage:"), TwRect(120, 2160, 855, 255),
+                 SansFont(11));
+  QLabel* homepage = MakeWhiteLabel(this, "Label4", QLatin1String(kAboutHomepage),
+                                    TwRect(1080, 2160, 1815, 255), SansFont(11));
+  LookLikeLink(homepage);
+  MakeWhiteLabel(this, "Label7", QStringLiteral("e-mail:"), TwRect(120, 2520, 615, 255),
+                 SansFont(11));
+  QLabel* email = MakeWhiteLabel(this, "Label5", QLatin1String(kAboutEmail),
+                                 TwRect(1080, 2520, 1815, 255), SansFont(11));
+  LookLikeLink(email);
 
-  Image1 = new QLabel(this);
-  Image1->setObjectName(QStringLiteral("Image1"));
-  Image1->setGeometry(TwRect(3840, 840, 1935, 1905));
-  Image1->setPixmap(LogoPixmap(Image1->size()));
-
-  // What the About box did when it loaded.
-  Label2->setText(VersionLine());
+  auto* logo = new QLabel(this);
+  logo->setObjectName(QStringLiteral("Image1"));
+  logo->setGeometry(TwRect(3840, 840, 1935, 1905));
+  logo->setPixmap(LogoPixmap(logo->size()));
 }
 
 void Form2::showEvent(QShowEvent* event) {

@@ -2,9 +2,6 @@
 
 #include <QWidget>
 
-class QGroupBox;
-class QLabel;
-
 namespace ormis {
 
 inline constexpr char kVersionNumber[] = "1.1";
@@ -24,17 +21,6 @@ class Form2 : public QWidget {
 
  public:
   explicit Form2(QWidget* parent = nullptr);
-
-  QLabel* Label1;  // title
-  QLabel* Label3;  // credit
-  QLabel* Label8;  // short identifier
-  QGroupBox* Frame1;
-  QLabel* Label2;  // version line, inside Frame1
-  QLabel* Label6;
-  QLabel* Label4;  // homepage
-  QLabel* Label7;
-  QLabel* Label5;  // e-mail
-  QLabel* Image1;
 
  protected:
   void showEvent(QShowEvent* event) override;

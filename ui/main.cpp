@@ -28,7 +28,7 @@ int main(int argc, char* argv[]) {
   if (!parser.positionalArguments().isEmpty()) {
     const std::string log = ormis::ArgumentBytes(argc, argv, parser.positionalArguments().first());
     // From the event loop, so the window is up before the load begins.
-    QTimer::singleShot(0, &window, [&window, log] { window.OpenLogFile(log); });
+    QTimer::singleShot(0, &window, [&window, log] { window.openLogFile(log); });
   }
   return app.exec();
 }

@@ -63,7 +63,7 @@ void SetTextColour(QWidget* widget, const QColor& text) {
 
 void SetBoxColours(QWidget* widget, const QColor& base, const QColor& text) {
   QPalette palette = widget->palette();
-  // Read-only and disabled boxes keep the same fill, as the window's design asks.
+  // Read-only and disabled boxes keep their fill: grey would look like a box without data.
   for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
     palette.setColor(group, QPalette::Base, base);
     palette.setColor(group, QPalette::Text, text);

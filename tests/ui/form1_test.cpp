@@ -40,10 +40,10 @@ QColor BoxColour(const QLineEdit* box) {
   return box->palette().color(QPalette::Base);
 }
 
-QList<int> HighlightedBoxes(const Form1& form) {
+QList<int> HighlightedBoxes(const Form1Controls& ui) {
   QList<int> boxes;
   for (int i = 0; i < CHANNEL_COUNT; ++i) {
-    const QColor colour = BoxColour(form.Text1[static_cast<std::size_t>(i)]);
+    const QColor colour = BoxColour(ui.valueBoxes[static_cast<std::size_t>(i)]);
     if (colour == kYellow)
       boxes << i;
     else if (colour != kWhite)
@@ -52,16 +52,16 @@ QList<int> HighlightedBoxes(const Form1& form) {
   return boxes;
 }
 
-QList<int> CheckedRadios(const Form1& form) {
+QList<int> CheckedRadios(const Form1Controls& ui) {
   QList<int> radios;
   for (int i = 0; i < CHANNEL_COUNT; ++i) {
-    if (form.Option1[static_cast<std::size_t>(i)]->isChecked()) radios << i;
+    if (ui.channelRadios[static_cast<std::size_t>(i)]->isChecked()) radios << i;
   }
   return radios;
 }
 
-QString Box(const Form1& form, int channel) {
-  return form.Text1[static_cast<std::size_t>(channel)]->text();
+QString Box(const Form1Controls& ui, int channel) {
+  return ui.valueBoxes[static_cast<std::size_t>(channel)]->text();
 }
 
 QList<double> ChartValues(Form1& form) {
@@ -87,6 +87,7 @@ struct Bench {
   CurrentDirScope cwd{dir.path()};
   FakePrompt prompt;
   Form1 form{NumberFormat{'.'}, prompt};
+  Form1Controls ui{form};
 
   QString path(const QString& name) const { return dir.filePath(name); }
   QString writeLog(const QString& name, const QByteArray& bytes) {
@@ -94,7 +95,7 @@ struct Bench {
   }
   void openThroughMenu(const std::optional<QString>& answer) {
     prompt.openAnswer = answer;
-    form.MenuFileOpen->trigger();
+    ui.openAction->trigger();
   }
 };
 
@@ -136,21 +137,22 @@ class Form1Test : public QObject {
 void Form1Test::startsWithNamesAndNothingLoaded() {
   Bench bench;
   Form1& form = bench.form;
-  QCOMPARE(form.Label1[5]->text(), QStringLiteral("Light Sensor 1      "));
-  QCOMPARE(form.Label1[6]->text(), QStringLiteral("Temp Sensor 1     "));
-  QCOMPARE(form.Label2[19]->text(), QStringLiteral("mA"));
-  QCOMPARE(form.Label2[4]->text(), QString());
-  for (int i = 0; i < CHANNEL_COUNT; ++i) QCOMPARE(Box(form, i), QString());
-  QCOMPARE(CheckedRadios(form), QList<int>{0});
-  QCOMPARE(HighlightedBoxes(form), QList<int>{});
-  for (const QLineEdit* box : {form.Text2, form.Text4, form.Text6, form.Text7}) {
+  const Form1Controls& ui = bench.ui;
+  QCOMPARE(ui.nameLabels[5]->text(), QStringLiteral("Light Sensor 1      "));
+  QCOMPARE(ui.nameLabels[6]->text(), QStringLiteral("Temp Sensor 1     "));
+  QCOMPARE(ui.unitLabels[19]->text(), QStringLiteral("mA"));
+  QCOMPARE(ui.unitLabels[4]->text(), QString());
+  for (int i = 0; i < CHANNEL_COUNT; ++i) QCOMPARE(Box(ui, i), QString());
+  QCOMPARE(CheckedRadios(ui), QList<int>{0});
+  QCOMPARE(HighlightedBoxes(ui), QList<int>{});
+  for (const QLineEdit* box : {ui.positionBox, ui.elapsedBox, ui.sysLineBox, ui.pathStrip}) {
     QCOMPARE(box->text(), QString());
   }
-  QCOMPARE(form.Label4->text(), QString());
-  QCOMPARE(form.Frame1->title(), QStringLiteral("Graph"));
-  QVERIFY(!form.HScroll1->isEnabled());
+  QCOMPARE(ui.countLabel->text(), QString());
+  QCOMPARE(ui.graphFrame->title(), QStringLiteral("Graph"));
+  QVERIFY(!ui.navigatorBar->isEnabled());
   QCOMPARE(form.navigator().position(), 1);
-  QCOMPARE(form.Text3->toPlainText(), QStringLiteral("... paste telemetry here\n"));
+  QCOMPARE(ui.pasteBox->toPlainText(), QStringLiteral("... paste telemetry here\n"));
   QCOMPARE(form.state().store.recordCount, 0);
   QVERIFY(QDir(bench.dir.path()).isEmpty());
 }
@@ -158,30 +160,31 @@ void Form1Test::startsWithNamesAndNothingLoaded() {
 void Form1Test::loadShowsTheRecordAtTheNavigatorPosition() {
   Bench bench;
   Form1& form = bench.form;
+  const Form1Controls& ui = bench.ui;
   bench.openThroughMenu(bench.writeLog("first.txt", Capture(12)));
   form.navigator().setPosition(5);
 
   const QString log = bench.writeLog("pass.txt", Capture(12, 101));
   bench.openThroughMenu(log);
 
-  QCOMPARE(form.Text2->text(), QStringLiteral("#5 / 12"));
-  QCOMPARE(form.Label4->text(), QStringLiteral("SYST: 12"));
-  QCOMPARE(form.Text7->text(), log);
+  QCOMPARE(ui.positionBox->text(), QStringLiteral("#5 / 12"));
+  QCOMPARE(ui.countLabel->text(), QStringLiteral("SYST: 12"));
+  QCOMPARE(ui.pathStrip->text(), log);
   QCOMPARE(form.state().sourceName, log.toStdString());
-  QCOMPARE(Box(form, 0), QStringLiteral("1050"));
-  QCOMPARE(Box(form, 4), QStringLiteral("RAW"));
-  QCOMPARE(Box(form, 5), QStringLiteral("205"));
-  QCOMPARE(Box(form, 6), QStringLiteral("105.50"));
-  QCOMPARE(Box(form, 17), QStringLiteral("105.25"));
-  QCOMPARE(Box(form, 18), QStringLiteral("8.00"));
-  QCOMPARE(form.Text4->text(), QStringLiteral("00 hr 17 min 30 sec"));
-  QCOMPARE(form.Text6->text(), QString::fromLatin1(SysLine(105).mid(7)));
-  QCOMPARE(HighlightedBoxes(form), QList<int>{0});
-  QCOMPARE(form.Frame1->title(), PaddedName(form, 0));
+  QCOMPARE(Box(ui, 0), QStringLiteral("1050"));
+  QCOMPARE(Box(ui, 4), QStringLiteral("RAW"));
+  QCOMPARE(Box(ui, 5), QStringLiteral("205"));
+  QCOMPARE(Box(ui, 6), QStringLiteral("105.50"));
+  QCOMPARE(Box(ui, 17), QStringLiteral("105.25"));
+  QCOMPARE(Box(ui, 18), QStringLiteral("8.00"));
+  QCOMPARE(ui.elapsedBox->text(), QStringLiteral("00 hr 17 min 30 sec"));
+  QCOMPARE(ui.sysLineBox->text(), QString::fromLatin1(SysLine(105).mid(7)));
+  QCOMPARE(HighlightedBoxes(ui), QList<int>{0});
+  QCOMPARE(ui.graphFrame->title(), PaddedName(form, 0));
   QCOMPARE(ChartValues(form).size(), 12);
   QCOMPARE(ChartValues(form).first(), 1010.0);
   QCOMPARE(ChartValues(form).last(), 1120.0);
-  QVERIFY(form.HScroll1->isEnabled());
+  QVERIFY(ui.navigatorBar->isEnabled());
   QCOMPARE(form.cursor().shape(), Qt::ArrowCursor);
 
   QVERIFY(ReadFile(bench.path("pass.info")).contains(SysLine(105).mid(7)));
@@ -192,24 +195,25 @@ void Form1Test::loadShowsTheRecordAtTheNavigatorPosition() {
 void Form1Test::radioSelectsItsChannelAcrossBothFrames() {
   Bench bench;
   Form1& form = bench.form;
+  const Form1Controls& ui = bench.ui;
   bench.openThroughMenu(bench.writeLog("pass.txt", Capture(12)));
   form.navigator().setPosition(5);
 
-  QTest::mouseClick(form.Option1[20], Qt::LeftButton);  // MEMS frame
-  QCOMPARE(CheckedRadios(form), QList<int>{20});
+  QTest::mouseClick(ui.channelRadios[20], Qt::LeftButton);  // MEMS frame
+  QCOMPARE(CheckedRadios(ui), QList<int>{20});
   QFile::remove(bench.path("pass.info"));
   QFile::remove(bench.path("pass_syst.csv"));
 
-  QSignalSpy clicksOn20(form.Option1[20], &QRadioButton::clicked);
-  QTest::mouseClick(form.Option1[17], Qt::LeftButton);  // System Status frame
-  QCOMPARE(CheckedRadios(form), QList<int>{17});
+  QSignalSpy clicksOn20(ui.channelRadios[20], &QRadioButton::clicked);
+  QTest::mouseClick(ui.channelRadios[17], Qt::LeftButton);  // System Status frame
+  QCOMPARE(CheckedRadios(ui), QList<int>{17});
   QCOMPARE(clicksOn20.count(), 0);  // cleared by the program, not clicked
-  QCOMPARE(HighlightedBoxes(form), QList<int>{17});
-  QCOMPARE(form.Text2->text(), QStringLiteral("#5 / 12"));
-  QCOMPARE(Box(form, 0), QStringLiteral("50"));
+  QCOMPARE(HighlightedBoxes(ui), QList<int>{17});
+  QCOMPARE(ui.positionBox->text(), QStringLiteral("#5 / 12"));
+  QCOMPARE(Box(ui, 0), QStringLiteral("50"));
   QVERIFY(ReadFile(bench.path("pass.info")).contains(SysLine(5).mid(7)));
   QCOMPARE(Lines(ReadFile(bench.path("pass_syst.csv"))).size(), 13);
-  QCOMPARE(form.Frame1->title(), QStringLiteral("Battery Voltage    "));
+  QCOMPARE(ui.graphFrame->title(), QStringLiteral("Battery Voltage    "));
   const QList<double> values = ChartValues(form);
   QCOMPARE(values.size(), 12);
   QCOMPARE(values.at(0), 1.25);
@@ -219,28 +223,29 @@ void Form1Test::radioSelectsItsChannelAcrossBothFrames() {
 void Form1Test::cancelledOpenEmptiesPathAndFirstBoxesOnly() {
   Bench bench;
   Form1& form = bench.form;
+  const Form1Controls& ui = bench.ui;
   bench.openThroughMenu(bench.writeLog("pass.txt", Capture(12)));
   form.navigator().setPosition(3);
-  QTest::mouseClick(form.Option1[6], Qt::LeftButton);
+  QTest::mouseClick(ui.channelRadios[6], Qt::LeftButton);
   const QList<double> chartBefore = ChartValues(form);
   QStringList boxesBefore;
-  for (int i = 0; i < CHANNEL_COUNT; ++i) boxesBefore << Box(form, i);
-  const QString text2 = form.Text2->text();
-  const QString text6 = form.Text6->text();
+  for (int i = 0; i < CHANNEL_COUNT; ++i) boxesBefore << Box(ui, i);
+  const QString text2 = ui.positionBox->text();
+  const QString text6 = ui.sysLineBox->text();
 
   bench.openThroughMenu(std::nullopt);
 
-  QCOMPARE(form.Text7->text(), QString());
+  QCOMPARE(ui.pathStrip->text(), QString());
   QCOMPARE(form.state().sourceName, std::string());
   for (int i = 0; i < CHANNEL_COUNT; ++i) {
-    QCOMPARE(Box(form, i), i <= 3 ? QString() : boxesBefore.at(i));
+    QCOMPARE(Box(ui, i), i <= 3 ? QString() : boxesBefore.at(i));
   }
-  QCOMPARE(form.Label1[0]->text(), PaddedName(form, 0));
-  QCOMPARE(form.Text2->text(), text2);
-  QCOMPARE(form.Text6->text(), text6);
-  QCOMPARE(form.Label4->text(), QStringLiteral("SYST: 12"));
-  QCOMPARE(HighlightedBoxes(form), QList<int>{6});
-  QCOMPARE(CheckedRadios(form), QList<int>{6});
+  QCOMPARE(ui.nameLabels[0]->text(), PaddedName(form, 0));
+  QCOMPARE(ui.positionBox->text(), text2);
+  QCOMPARE(ui.sysLineBox->text(), text6);
+  QCOMPARE(ui.countLabel->text(), QStringLiteral("SYST: 12"));
+  QCOMPARE(HighlightedBoxes(ui), QList<int>{6});
+  QCOMPARE(CheckedRadios(ui), QList<int>{6});
   QCOMPARE(ChartValues(form), chartBefore);
   QCOMPARE(form.state().store.recordCount, 12);
 }
@@ -248,19 +253,20 @@ void Form1Test::cancelledOpenEmptiesPathAndFirstBoxesOnly() {
 void Form1Test::clearShowsSlotOneAndKeepsTheChart() {
   Bench bench;
   Form1& form = bench.form;
+  const Form1Controls& ui = bench.ui;
   bench.openThroughMenu(bench.writeLog("pass.txt", Capture(12)));
   form.navigator().setPosition(5);
-  QTest::mouseClick(form.Option1[17], Qt::LeftButton);
+  QTest::mouseClick(ui.channelRadios[17], Qt::LeftButton);
 
-  QTest::mouseClick(form.Command1, Qt::LeftButton);
+  QTest::mouseClick(ui.clearButton, Qt::LeftButton);
 
-  QCOMPARE(form.Text3->toPlainText(), QString());
-  QCOMPARE(form.Label4->text(), QStringLiteral("SYST: 0"));
-  QCOMPARE(form.Text2->text(), QStringLiteral("#1 / 0"));
-  QCOMPARE(Box(form, 0), QStringLiteral("10"));  // slot 1 still holds the file's first record
-  QCOMPARE(HighlightedBoxes(form), QList<int>{0});
-  QCOMPARE(CheckedRadios(form), QList<int>{});
-  QCOMPARE(form.Frame1->title(), PaddedName(form, 0));
+  QCOMPARE(ui.pasteBox->toPlainText(), QString());
+  QCOMPARE(ui.countLabel->text(), QStringLiteral("SYST: 0"));
+  QCOMPARE(ui.positionBox->text(), QStringLiteral("#1 / 0"));
+  QCOMPARE(Box(ui, 0), QStringLiteral("10"));  // slot 1 still holds the file's first record
+  QCOMPARE(HighlightedBoxes(ui), QList<int>{0});
+  QCOMPARE(CheckedRadios(ui), QList<int>{});
+  QCOMPARE(ui.graphFrame->title(), PaddedName(form, 0));
   QCOMPARE(ChartValues(form).size(), 12);  // the old plot stays
   QCOMPARE(ChartValues(form).first(), 1.25);
   QCOMPARE(form.state().sourceName, std::string("temp.txt"));
@@ -276,39 +282,41 @@ void Form1Test::clearShowsSlotOneAndKeepsTheChart() {
 void Form1Test::radioBeforeAnyLoadShowsZerosAndWritesNothing() {
   Bench bench;
   Form1& form = bench.form;
-  QTest::mouseClick(form.Option1[3], Qt::LeftButton);
+  const Form1Controls& ui = bench.ui;
+  QTest::mouseClick(ui.channelRadios[3], Qt::LeftButton);
 
-  QCOMPARE(form.Text2->text(), QStringLiteral("#1 / 0"));
-  QCOMPARE(HighlightedBoxes(form), QList<int>{3});
-  QCOMPARE(CheckedRadios(form), QList<int>{3});
-  QCOMPARE(Box(form, 0), QStringLiteral("0"));
-  QCOMPARE(Box(form, 4), QStringLiteral("PROC"));
-  QCOMPARE(Box(form, 6), QStringLiteral("0.00"));
-  QCOMPARE(Box(form, 17), QStringLiteral("0"));
-  QCOMPARE(form.Text4->text(), QStringLiteral("00 hr 00 min 00 sec"));
-  QCOMPARE(form.Frame1->title(), PaddedName(form, 3));
-  QVERIFY(!form.HScroll1->isEnabled());
+  QCOMPARE(ui.positionBox->text(), QStringLiteral("#1 / 0"));
+  QCOMPARE(HighlightedBoxes(ui), QList<int>{3});
+  QCOMPARE(CheckedRadios(ui), QList<int>{3});
+  QCOMPARE(Box(ui, 0), QStringLiteral("0"));
+  QCOMPARE(Box(ui, 4), QStringLiteral("PROC"));
+  QCOMPARE(Box(ui, 6), QStringLiteral("0.00"));
+  QCOMPARE(Box(ui, 17), QStringLiteral("0"));
+  QCOMPARE(ui.elapsedBox->text(), QStringLiteral("00 hr 00 min 00 sec"));
+  QCOMPARE(ui.graphFrame->title(), PaddedName(form, 3));
+  QVERIFY(!ui.navigatorBar->isEnabled());
   QVERIFY(QDir(bench.dir.path()).isEmpty());
 }
 
 void Form1Test::navigatorMovedToZeroShowsNoRecord() {
   Bench bench;
   Form1& form = bench.form;
+  const Form1Controls& ui = bench.ui;
   bench.openThroughMenu(bench.writeLog("pass.txt", Capture(12)));
   form.navigator().setPosition(5);
-  QTest::mouseClick(form.Command1, Qt::LeftButton);
-  QCOMPARE(form.Text2->text(), QStringLiteral("#1 / 0"));
+  QTest::mouseClick(ui.clearButton, Qt::LeftButton);
+  QCOMPARE(ui.positionBox->text(), QStringLiteral("#1 / 0"));
   QFile::remove(bench.path("temp.info"));
-  form.Text1[0]->setText(QStringLiteral("untouched"));
+  ui.valueBoxes[0]->setText(QStringLiteral("untouched"));
 
-  form.HScroll1->triggerAction(QAbstractSlider::SliderToMaximum);
-  QCOMPARE(form.Text2->text(), QStringLiteral("#0 / 0"));
-  QCOMPARE(Box(form, 0), QStringLiteral("untouched"));
+  ui.navigatorBar->triggerAction(QAbstractSlider::SliderToMaximum);
+  QCOMPARE(ui.positionBox->text(), QStringLiteral("#0 / 0"));
+  QCOMPARE(Box(ui, 0), QStringLiteral("untouched"));
   QVERIFY(!QFile::exists(bench.path("temp.info")));
 
-  form.HScroll1->triggerAction(QAbstractSlider::SliderToMinimum);
-  QCOMPARE(form.Text2->text(), QStringLiteral("#1 / 0"));
-  QCOMPARE(Box(form, 0), QStringLiteral("10"));
+  ui.navigatorBar->triggerAction(QAbstractSlider::SliderToMinimum);
+  QCOMPARE(ui.positionBox->text(), QStringLiteral("#1 / 0"));
+  QCOMPARE(Box(ui, 0), QStringLiteral("10"));
   QVERIFY(QFile::exists(bench.path("temp.info")));
 }
 
@@ -328,27 +336,27 @@ void Form1Test::axisThinningAt200IsKeptAfterSmallLoad() {
 
 void Form1Test::pasteBoxReloadsAtEveryKeystroke() {
   Bench bench;
-  Form1& form = bench.form;
-  QTest::mouseClick(form.Command1, Qt::LeftButton);
+  const Form1Controls& ui = bench.ui;
+  QTest::mouseClick(ui.clearButton, Qt::LeftButton);
 
   // Each key runs the load again: the count and the shown value follow the typing.
   const QList<QPair<char, QString>> steps = {{'s', "SYST: 0"}, {'y', "SYST: 0"}, {'s', "SYST: 0"},
                                              {' ', "SYST: 1"}, {'4', "SYST: 1"}, {'2', "SYST: 1"}};
   for (const auto& [key, count] : steps) {
-    QTest::keyClick(form.Text3, key);
-    QCOMPARE(form.Label4->text(), count);
+    QTest::keyClick(ui.pasteBox, key);
+    QCOMPARE(ui.countLabel->text(), count);
   }
-  QCOMPARE(Box(form, 0), QStringLiteral("42"));
-  QCOMPARE(form.Text6->text(), QStringLiteral("SYS 42"));
-  QTest::keyClick(form.Text3, Qt::Key_Backspace);
-  QCOMPARE(Box(form, 0), QStringLiteral("4"));
+  QCOMPARE(Box(ui, 0), QStringLiteral("42"));
+  QCOMPARE(ui.sysLineBox->text(), QStringLiteral("SYS 42"));
+  QTest::keyClick(ui.pasteBox, Qt::Key_Backspace);
+  QCOMPARE(Box(ui, 0), QStringLiteral("4"));
   QVERIFY(ReadFile(bench.path("temp.info")).contains("\r\nSYS 4\r\n"));
 
-  QTest::keyClicks(form.Text3, QStringLiteral("7"));
-  QTest::keyClick(form.Text3, Qt::Key_Return);
-  QTest::keyClicks(form.Text3, QStringLiteral("sys 8"));
-  QCOMPARE(form.Label4->text(), QStringLiteral("SYST: 2"));
-  QCOMPARE(form.Text2->text(), QStringLiteral("#1 / 2"));
+  QTest::keyClicks(ui.pasteBox, QStringLiteral("7"));
+  QTest::keyClick(ui.pasteBox, Qt::Key_Return);
+  QTest::keyClicks(ui.pasteBox, QStringLiteral("sys 8"));
+  QCOMPARE(ui.countLabel->text(), QStringLiteral("SYST: 2"));
+  QCOMPARE(ui.positionBox->text(), QStringLiteral("#1 / 2"));
 }
 
 void Form1Test::pasteBoxCountsItsLines_data() {
@@ -368,18 +376,19 @@ void Form1Test::pasteBoxCountsItsLines() {
   QFETCH(int, records);
   Bench bench;
   Form1& form = bench.form;
+  const Form1Controls& ui = bench.ui;
   // Setting the text runs the load before it returns, and once: Qt reports one change.
-  QSignalSpy changes(form.Text3, &QPlainTextEdit::textChanged);
-  form.Text3->setPlainText(text);
+  QSignalSpy changes(ui.pasteBox, &QPlainTextEdit::textChanged);
+  ui.pasteBox->setPlainText(text);
   QCOMPARE(changes.count(), 1);
-  QCOMPARE(form.Label4->text(), QStringLiteral("SYST: %1").arg(records));
+  QCOMPARE(ui.countLabel->text(), QStringLiteral("SYST: %1").arg(records));
   QCOMPARE(form.state().store.recordCount, records);
   QCOMPARE(form.state().reportPath, std::string("temp.info"));
 }
 
 void Form1Test::everyDisplayRewritesReportAndCsv() {
   Bench bench;
-  Form1& form = bench.form;
+  const Form1Controls& ui = bench.ui;
   QDir(bench.dir.path()).mkdir(QStringLiteral("logs"));
   bench.openThroughMenu(bench.writeLog("logs/pass1.txt", Capture(12)));
   const QString report = bench.path("logs/pass1.info");
@@ -388,15 +397,15 @@ void Form1Test::everyDisplayRewritesReportAndCsv() {
   for (int position : {3, 7}) {
     QFile::remove(report);
     QFile::remove(csv);
-    form.HScroll1->setValue(position - 1);
-    QCOMPARE(form.Text2->text(), QStringLiteral("#%1 / 12").arg(position));
+    ui.navigatorBar->setValue(position - 1);
+    QCOMPARE(ui.positionBox->text(), QStringLiteral("#%1 / 12").arg(position));
     const QByteArrayList lines = Lines(ReadFile(report));
     QCOMPARE(lines.size(), 34);
     QCOMPARE(lines.at(3), SysLine(position).mid(7));
     QCOMPARE(Lines(ReadFile(csv)).size(), 13);
   }
   // The paste box's files go to the current directory, whatever was loaded before.
-  form.Text3->setPlainText(QStringLiteral("SYS 5"));
+  ui.pasteBox->setPlainText(QStringLiteral("SYS 5"));
   QVERIFY(ReadFile(bench.path("temp.info")).contains("\r\nSYS 5\r\n"));
   QCOMPARE(Lines(ReadFile(bench.path("temp_syst.csv"))).size(), 2);
 }
@@ -417,11 +426,12 @@ void Form1Test::unreadableLogKeepsTheRecordsOnScreen() {
   QFETCH(QString, reason);
   Bench bench;
   Form1& form = bench.form;
+  const Form1Controls& ui = bench.ui;
   const QString good = bench.writeLog("pass.txt", Capture(12));
   bench.openThroughMenu(good);
   form.navigator().setPosition(4);
   QStringList boxesBefore;
-  for (int i = 0; i < CHANNEL_COUNT; ++i) boxesBefore << Box(form, i);
+  for (int i = 0; i < CHANNEL_COUNT; ++i) boxesBefore << Box(ui, i);
 
   QString bad = bench.path(kind + QStringLiteral(".txt"));
   int socketFd = -1;
@@ -450,16 +460,17 @@ void Form1Test::unreadableLogKeepsTheRecordsOnScreen() {
   QCOMPARE(form.state().store.recordCount, 12);
   QCOMPARE(form.state().sourceName, good.toStdString());
   QCOMPARE(form.state().reportPath, bench.path("pass.info").toStdString());
-  QCOMPARE(form.Text7->text(), good);
-  for (int i = 0; i < CHANNEL_COUNT; ++i) QCOMPARE(Box(form, i), boxesBefore.at(i));
-  QCOMPARE(form.Text2->text(), QStringLiteral("#4 / 12"));
-  QCOMPARE(form.Label4->text(), QStringLiteral("SYST: 12"));
+  QCOMPARE(ui.pathStrip->text(), good);
+  for (int i = 0; i < CHANNEL_COUNT; ++i) QCOMPARE(Box(ui, i), boxesBefore.at(i));
+  QCOMPARE(ui.positionBox->text(), QStringLiteral("#4 / 12"));
+  QCOMPARE(ui.countLabel->text(), QStringLiteral("SYST: 12"));
   QCOMPARE(form.cursor().shape(), Qt::ArrowCursor);
 }
 
 void Form1Test::logCutShortWhileReadKeepsThePreviousLoad() {
   Bench bench;
   Form1& form = bench.form;
+  const Form1Controls& ui = bench.ui;
   const QString first = bench.writeLog("first.txt", Capture(12));
   bench.openThroughMenu(first);
   form.navigator().setPosition(2);
@@ -482,9 +493,9 @@ void Form1Test::logCutShortWhileReadKeepsThePreviousLoad() {
   QCOMPARE(form.state().store.slot(1).value[0], 10.0);
   QCOMPARE(form.state().store.slot(13).value[0], 0.0);
   QCOMPARE(form.state().sourceName, first.toStdString());
-  QCOMPARE(form.Text7->text(), first);
-  QCOMPARE(Box(form, 0), QStringLiteral("20"));
-  QCOMPARE(form.Label4->text(), QStringLiteral("SYST: 12"));
+  QCOMPARE(ui.pathStrip->text(), first);
+  QCOMPARE(Box(ui, 0), QStringLiteral("20"));
+  QCOMPARE(ui.countLabel->text(), QStringLiteral("SYST: 12"));
   QVERIFY(!QFile::exists(bench.path("second.info")));
   QVERIFY(!QFile::exists(bench.path("second_syst.csv")));
 }
@@ -492,6 +503,7 @@ void Form1Test::logCutShortWhileReadKeepsThePreviousLoad() {
 void Form1Test::cancelledProgressKeepsThePreviousLoad() {
   Bench bench;
   Form1& form = bench.form;
+  const Form1Controls& ui = bench.ui;
   const QString first = bench.writeLog("first.txt", Capture(12));
   bench.openThroughMenu(first);
   form.navigator().setPosition(2);
@@ -505,15 +517,15 @@ void Form1Test::cancelledProgressKeepsThePreviousLoad() {
   QCOMPARE(form.state().store.recordCount, 12);
   QCOMPARE(form.state().store.slot(1).value[0], 10.0);
   QCOMPARE(form.state().sourceName, first.toStdString());
-  QCOMPARE(form.Text7->text(), first);
-  QCOMPARE(Box(form, 0), QStringLiteral("20"));
-  QCOMPARE(form.Label4->text(), QStringLiteral("SYST: 12"));
+  QCOMPARE(ui.pathStrip->text(), first);
+  QCOMPARE(Box(ui, 0), QStringLiteral("20"));
+  QCOMPARE(ui.countLabel->text(), QStringLiteral("SYST: 12"));
 
   // Read in small pieces to the end, the same file loads whole.
   bench.prompt.cancelAtUpdate = -1;
   bench.openThroughMenu(bench.path("second.txt"));
-  QCOMPARE(form.Label4->text(), QStringLiteral("SYST: 40"));
-  QCOMPARE(Box(form, 0), QStringLiteral("5010"));
+  QCOMPARE(ui.countLabel->text(), QStringLiteral("SYST: 40"));
+  QCOMPARE(Box(ui, 0), QStringLiteral("5010"));
 }
 
 void Form1Test::whatALoadCannotTakeInIsReported_data() {
@@ -534,19 +546,20 @@ void Form1Test::whatALoadCannotTakeInIsReported() {
   QFETCH(QString, notice);
   Bench bench;
   Form1& form = bench.form;
+  const Form1Controls& ui = bench.ui;
   QSignalSpy notices(&form, &Form1::noticeShown);
   bench.openThroughMenu(bench.writeLog("long.txt", capture));
 
-  QCOMPARE(form.Label4->text(), QStringLiteral("SYST: %1").arg(records));
+  QCOMPARE(ui.countLabel->text(), QStringLiteral("SYST: %1").arg(records));
   QCOMPARE(notices.count(), 1);
   QCOMPARE(notices.first().first().toString(), notice);
-  QCOMPARE(form.Notice->toolTip(), notice);
+  QCOMPARE(ui.noticeStrip->toolTip(), notice);
   QCOMPARE(ChartValues(form).size(), records);
   QCOMPARE(Lines(ReadFile(bench.path("long_syst.csv"))).size(), records + 1);
 
   // The next load that takes everything in clears the notice.
-  form.Text3->setPlainText(QStringLiteral("SYS 1"));
-  QCOMPARE(form.Notice->text(), QString());
+  ui.pasteBox->setPlainText(QStringLiteral("SYS 1"));
+  QCOMPARE(ui.noticeStrip->text(), QString());
   QCOMPARE(notices.count(), 1);
 }
 
@@ -590,12 +603,13 @@ void Form1Test::fieldsThatDidNotConvertAreCounted() {
   CurrentDirScope cwd(dir.path());
   FakePrompt prompt;
   Form1 form(NumberFormat{separator}, prompt);
+  const Form1Controls ui(form);
   QSignalSpy notices(&form, &Form1::noticeShown);
 
   prompt.openAnswer = WriteFile(dir.filePath("pass.txt"), capture);
-  form.MenuFileOpen->trigger();
-  QCOMPARE(form.Notice->text(), strip);
-  QCOMPARE(form.Notice->toolTip(), strip + advice);
+  ui.openAction->trigger();
+  QCOMPARE(ui.noticeStrip->text(), strip);
+  QCOMPARE(ui.noticeStrip->toolTip(), strip + advice);
   QCOMPARE(notices.count(), strip.isEmpty() ? 0 : 1);
   // The files are written all the same.
   QVERIFY(form.state().store.recordCount > 0);
@@ -603,10 +617,10 @@ void Form1Test::fieldsThatDidNotConvertAreCounted() {
            form.state().store.recordCount + 1);
 
   // The paste box counts the same way, and a clean load clears the notice.
-  form.Text3->setPlainText(QString::fromLatin1(capture));
-  QCOMPARE(form.Notice->toolTip(), strip + advice);
-  form.Text3->setPlainText(QString::fromLatin1(DecimalLine(separator)));
-  QCOMPARE(form.Notice->toolTip(), QString());
+  ui.pasteBox->setPlainText(QString::fromLatin1(capture));
+  QCOMPARE(ui.noticeStrip->toolTip(), strip + advice);
+  ui.pasteBox->setPlainText(QString::fromLatin1(DecimalLine(separator)));
+  QCOMPARE(ui.noticeStrip->toolTip(), QString());
 }
 
 void Form1Test::regionalSettingWarningStaysInTheNoticeStrip() {
@@ -616,25 +630,27 @@ void Form1Test::regionalSettingWarningStaysInTheNoticeStrip() {
   const QString warning = QStringLiteral(
       "LC_ALL=fr_FR.UTF-8 is not an installed regional setting: '.' is used as decimal separator");
   Form1 form(RegionalNumberFormat{NumberFormat{'.'}, warning.toStdString()}, prompt);
-  QCOMPARE(form.Notice->text(), warning);
-  QCOMPARE(form.Notice->toolTip(), warning);
+  const Form1Controls ui(form);
+  QCOMPARE(ui.noticeStrip->text(), warning);
+  QCOMPARE(ui.noticeStrip->toolTip(), warning);
 
   // The load's own notice goes first; the setting stays.
-  form.Text3->setPlainText(QString::fromLatin1(DecimalLine(',')));
-  const QStringList lines = form.Notice->toolTip().split(QLatin1Char('\n'));
+  ui.pasteBox->setPlainText(QString::fromLatin1(DecimalLine(',')));
+  const QStringList lines = ui.noticeStrip->toolTip().split(QLatin1Char('\n'));
   QCOMPARE(lines.size(), 2);
   QVERIFY(lines.first().startsWith(QStringLiteral("17 fields did not convert: they use ','")));
   QCOMPARE(lines.last(), warning);
-  QVERIFY(form.Notice->text().startsWith(QStringLiteral("17 fields did not convert")));
+  QVERIFY(ui.noticeStrip->text().startsWith(QStringLiteral("17 fields did not convert")));
 
-  form.Text3->setPlainText(QString::fromLatin1(DecimalLine('.')));
-  QCOMPARE(form.Notice->toolTip(), warning);
+  ui.pasteBox->setPlainText(QString::fromLatin1(DecimalLine('.')));
+  QCOMPARE(ui.noticeStrip->toolTip(), warning);
   QVERIFY(prompt.loadErrors.isEmpty());
 }
 
 void Form1Test::nameThatIsNotUtf8OpensByItsBytes() {
   Bench bench;
   Form1& form = bench.form;
+  const Form1Controls& ui = bench.ui;
   const std::string folder = QFile::encodeName(bench.dir.path()).toStdString();
   const std::string log = folder + "/caf\xE9.txt";
   const QByteArray capture = Capture(3);
@@ -642,16 +658,16 @@ void Form1Test::nameThatIsNotUtf8OpensByItsBytes() {
     std::ofstream out(log, std::ios::binary);
     out.write(capture.constData(), capture.size());
   }
-  form.OpenLogFile(log);
+  form.openLogFile(log);
   QVERIFY(bench.prompt.loadErrors.isEmpty());
-  QCOMPARE(form.Label4->text(), QStringLiteral("SYST: 3"));
+  QCOMPARE(ui.countLabel->text(), QStringLiteral("SYST: 3"));
   QCOMPARE(form.state().sourceName, log);
-  QCOMPARE(form.Text7->text(), bench.dir.path() + QStringLiteral("/caf\\xE9.txt"));
+  QCOMPARE(ui.pathStrip->text(), bench.dir.path() + QStringLiteral("/caf\\xE9.txt"));
   // The outputs take the log's bytes too.
   QVERIFY(std::filesystem::is_regular_file(folder + "/caf\xE9.info"));
   QVERIFY(std::filesystem::is_regular_file(folder + "/caf\xE9_syst.csv"));
 
-  form.OpenLogFile(folder + "/gone\xE9.txt");
+  form.openLogFile(folder + "/gone\xE9.txt");
   QCOMPARE(bench.prompt.loadErrors.size(), 1);
   const QString& message = bench.prompt.loadErrors.first();
   QVERIFY2(message.contains(bench.dir.path() + QStringLiteral("/gone\\xE9.txt: ")),
@@ -663,6 +679,7 @@ void Form1Test::nameThatIsNotUtf8OpensByItsBytes() {
 void Form1Test::unwritableOutputIsReportedOnceUntilAWriteWorks() {
   Bench bench;
   Form1& form = bench.form;
+  const Form1Controls& ui = bench.ui;
   // A folder where the report should go cannot be replaced by the report.
   QDir dir(bench.dir.path());
   QVERIFY(dir.mkpath(QStringLiteral("pass.info/inner")));
@@ -671,20 +688,20 @@ void Form1Test::unwritableOutputIsReportedOnceUntilAWriteWorks() {
   bench.openThroughMenu(bench.writeLog("pass.txt", Capture(12)));
   QCOMPARE(notices.count(), 1);
   QVERIFY(notices.first().first().toString().contains(bench.path("pass.info")));
-  QVERIFY(form.Notice->toolTip().contains(bench.path("pass.info")));
+  QVERIFY(ui.noticeStrip->toolTip().contains(bench.path("pass.info")));
   // The display does not depend on the files, and the CSV still goes out.
-  QCOMPARE(Box(form, 0), QStringLiteral("10"));
+  QCOMPARE(Box(ui, 0), QStringLiteral("10"));
   QCOMPARE(Lines(ReadFile(bench.path("pass_syst.csv"))).size(), 13);
 
   for (int position = 2; position <= 6; ++position) form.navigator().setPosition(position);
-  QTest::mouseClick(form.Option1[8], Qt::LeftButton);
-  QCOMPARE(Box(form, 0), QStringLiteral("60"));
+  QTest::mouseClick(ui.channelRadios[8], Qt::LeftButton);
+  QCOMPARE(Box(ui, 0), QStringLiteral("60"));
   QCOMPARE(notices.count(), 1);
 
   QVERIFY(QDir(bench.path("pass.info")).removeRecursively());
   form.navigator().setPosition(7);
   QVERIFY(ReadFile(bench.path("pass.info")).contains(SysLine(7).mid(7)));
-  QCOMPARE(form.Notice->text(), QString());
+  QCOMPARE(ui.noticeStrip->text(), QString());
 
   QVERIFY(QFile::remove(bench.path("pass.info")));
   QVERIFY(dir.mkpath(QStringLiteral("pass.info/inner")));
@@ -695,13 +712,14 @@ void Form1Test::unwritableOutputIsReportedOnceUntilAWriteWorks() {
 void Form1Test::writingOverTheLogIsRefusedAndReported() {
   Bench bench;
   Form1& form = bench.form;
+  const Form1Controls& ui = bench.ui;
   // The report of a log named x.info would be the log itself.
   const QByteArray capture = Capture(3);
   const QString log = bench.writeLog("rec.info", capture);
   QSignalSpy notices(&form, &Form1::noticeShown);
 
   bench.openThroughMenu(log);
-  QCOMPARE(form.Label4->text(), QStringLiteral("SYST: 3"));
+  QCOMPARE(ui.countLabel->text(), QStringLiteral("SYST: 3"));
   QCOMPARE(ReadFile(log), capture);
   QCOMPARE(notices.count(), 1);
   QVERIFY2(notices.first().first().toString().contains(log),
@@ -713,11 +731,12 @@ void Form1Test::valuesFollowTheDecimalSeparator() {
   CurrentDirScope cwd(dir.path());
   FakePrompt prompt;
   Form1 form(NumberFormat{','}, prompt);
-  form.Text3->setPlainText(QString::fromLatin1(SysLine(5, ',')));
+  const Form1Controls ui(form);
+  ui.pasteBox->setPlainText(QString::fromLatin1(SysLine(5, ',')));
 
-  QCOMPARE(Box(form, 6), QStringLiteral("5,50"));
-  QCOMPARE(Box(form, 17), QStringLiteral("5,25"));
-  QTest::mouseClick(form.Option1[17], Qt::LeftButton);
+  QCOMPARE(Box(ui, 6), QStringLiteral("5,50"));
+  QCOMPARE(Box(ui, 17), QStringLiteral("5,25"));
+  QTest::mouseClick(ui.channelRadios[17], Qt::LeftButton);
   QCOMPARE(ChartValues(form), QList<double>{5.25});
   QVERIFY(ReadFile(dir.filePath("temp_syst.csv")).contains("5,25;8,00;"));
 }
@@ -725,18 +744,20 @@ void Form1Test::valuesFollowTheDecimalSeparator() {
 void Form1Test::infoOpensTheAboutBoxModeless() {
   Bench bench;
   Form1& form = bench.form;
+  const Form1Controls& ui = bench.ui;
   form.show();
   QVERIFY(!form.aboutBox());
-  form.MnuInfo->trigger();
+  ui.infoAction->trigger();
   QVERIFY(form.aboutBox());
   QVERIFY(form.aboutBox()->isVisible());
   QVERIFY(!form.aboutBox()->isModal());
   QCOMPARE(QApplication::activeModalWidget(), nullptr);
-  QCOMPARE(form.aboutBox()->Label2->text(), QStringLiteral("Version 1.1    (29 Sep 2009)"));
+  QCOMPARE(Child<QLabel>(*form.aboutBox(), QStringLiteral("Label2"))->text(),
+           QStringLiteral("Version 1.1    (29 Sep 2009)"));
 
   // The main window goes on working while the box is open.
-  QTest::mouseClick(form.Option1[2], Qt::LeftButton);
-  QCOMPARE(HighlightedBoxes(form), QList<int>{2});
+  QTest::mouseClick(ui.channelRadios[2], Qt::LeftButton);
+  QCOMPARE(HighlightedBoxes(ui), QList<int>{2});
 
   // Closing the main window alone leaves the About box open.
   form.close();
@@ -747,10 +768,11 @@ void Form1Test::infoOpensTheAboutBoxModeless() {
 void Form1Test::exitClosesEveryWindow() {
   Bench bench;
   Form1& form = bench.form;
+  const Form1Controls& ui = bench.ui;
   form.show();
-  form.MnuInfo->trigger();
+  ui.infoAction->trigger();
   QVERIFY(form.aboutBox()->isVisible());
-  form.MenuFileExit->trigger();
+  ui.exitAction->trigger();
   QVERIFY(!form.isVisible());
   QVERIFY(!form.aboutBox()->isVisible());
 }

@@ -1,14 +1,26 @@
 #pragma once
 
+#include <QAction>
 #include <QByteArray>
+#include <QChartView>
 #include <QDir>
 #include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
 #include <QString>
 #include <QStringList>
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
 
+#include "decoding/channel_table.h"
 #include "ui/user_prompt.h"
 
 namespace ormis::testing {
@@ -73,6 +85,68 @@ class CurrentDirScope {
 
  private:
   QString previous_;
+};
+
+// The child of `window` with this object name; a missing one ends the test run, since every
+// check after it would only repeat the failure.
+template <class T>
+T* Child(const QObject& window, const QString& name) {
+  T* child = window.findChild<T*>(name);
+  if (!child) qFatal("no %s named %s", T::staticMetaObject.className(), qPrintable(name));
+  return child;
+}
+
+// Form1's controls, found by their control names.
+struct Form1Controls {
+  explicit Form1Controls(const QObject& form)
+      : fileMenu(Child<QMenu>(form, QStringLiteral("MnuFile"))),
+        openAction(Child<QAction>(form, QStringLiteral("MenuFileOpen"))),
+        exitAction(Child<QAction>(form, QStringLiteral("MenuFileExit"))),
+        infoAction(Child<QAction>(form, QStringLiteral("MnuInfo"))),
+        pasteBox(Child<QPlainTextEdit>(form, QStringLiteral("Text3"))),
+        clearButton(Child<QPushButton>(form, QStringLiteral("Command1"))),
+        sysLineBox(Child<QLineEdit>(form, QStringLiteral("Text6"))),
+        statusFrame(Child<QGroupBox>(form, QStringLiteral("Frame2"))),
+        elapsedBox(Child<QLineEdit>(form, QStringLiteral("Text4"))),
+        countLabel(Child<QLabel>(form, QStringLiteral("Label4"))),
+        noticeStrip(Child<QLabel>(form, QStringLiteral("Notice"))),
+        memsFrame(Child<QGroupBox>(form, QStringLiteral("Frame3"))),
+        graphFrame(Child<QGroupBox>(form, QStringLiteral("Frame1"))),
+        chartView(Child<QChartView>(form, QStringLiteral("MSChart1"))),
+        pathStrip(Child<QLineEdit>(form, QStringLiteral("Text7"))),
+        positionBox(Child<QLineEdit>(form, QStringLiteral("Text2"))),
+        navigatorBar(Child<QScrollBar>(form, QStringLiteral("HScroll1"))) {
+    for (int i = 0; i < CHANNEL_COUNT; ++i) {
+      const auto at = static_cast<std::size_t>(i);
+      const QString suffix = QStringLiteral("_%1").arg(i);
+      channelRadios[at] = Child<QRadioButton>(form, QStringLiteral("Option1") + suffix);
+      nameLabels[at] = Child<QLabel>(form, QStringLiteral("Label1") + suffix);
+      valueBoxes[at] = Child<QLineEdit>(form, QStringLiteral("Text1") + suffix);
+      unitLabels[at] = Child<QLabel>(form, QStringLiteral("Label2") + suffix);
+    }
+  }
+
+  QMenu* fileMenu;
+  QAction* openAction;
+  QAction* exitAction;
+  QAction* infoAction;
+  QPlainTextEdit* pasteBox;
+  QPushButton* clearButton;
+  QLineEdit* sysLineBox;
+  QGroupBox* statusFrame;
+  QLineEdit* elapsedBox;
+  QLabel* countLabel;
+  QLabel* noticeStrip;
+  QGroupBox* memsFrame;
+  QGroupBox* graphFrame;
+  QChartView* chartView;
+  QLineEdit* pathStrip;
+  QLineEdit* positionBox;
+  QScrollBar* navigatorBar;
+  std::array<QRadioButton*, CHANNEL_COUNT> channelRadios{};
+  std::array<QLabel*, CHANNEL_COUNT> nameLabels{};
+  std::array<QLineEdit*, CHANNEL_COUNT> valueBoxes{};
+  std::array<QLabel*, CHANNEL_COUNT> unitLabels{};
 };
 
 // Canned answers in place of the dialogs; records what would have been shown.

@@ -104,6 +104,7 @@ void WindowLookTest::controlsStandWhereDesigned() {
   QFETCH(QRect, geometry);
   FakePrompt prompt;
   Form1 form(NumberFormat{'.'}, prompt);
+  const Form1Controls ui(form);
   auto* widget = form.findChild<QWidget*>(name);
   QVERIFY(widget);
   QCOMPARE(widget->parentWidget()->objectName(), container);
@@ -113,6 +114,7 @@ void WindowLookTest::controlsStandWhereDesigned() {
 void WindowLookTest::mainWindowIsFixedWithItsMenus() {
   FakePrompt prompt;
   Form1 form(NumberFormat{'.'}, prompt);
+  const Form1Controls ui(form);
   form.show();
   QVERIFY(QTest::qWaitForWindowExposed(&form));
   QCOMPARE(form.centralWidget()->size(), QSize(766, 739));
@@ -124,16 +126,16 @@ void WindowLookTest::mainWindowIsFixedWithItsMenus() {
 
   const QList<QAction*> bar = form.menuBar()->actions();
   QCOMPARE(bar.size(), 2);
-  QCOMPARE(bar.at(0)->menu(), form.MnuFile);
+  QCOMPARE(bar.at(0)->menu(), ui.fileMenu);
   QCOMPARE(bar.at(0)->text(), QStringLiteral("File"));
-  QCOMPARE(bar.at(1), form.MnuInfo);  // a command on the bar itself, not a menu
-  QCOMPARE(form.MnuInfo->menu(), nullptr);
-  QCOMPARE(form.MnuFile->actions(), (QList<QAction*>{form.MenuFileOpen, form.MenuFileExit}));
-  QCOMPARE(form.MenuFileOpen->text(), QStringLiteral("Open"));
-  QCOMPARE(form.MenuFileExit->text(), QStringLiteral("Exit"));
-  QCOMPARE(form.MSChart1->toolTip(), QStringLiteral("graphical value"));
-  QCOMPARE(form.Frame2->title(), QStringLiteral("System Status"));
-  QCOMPARE(form.Frame3->title(), QStringLiteral("MEMS"));
+  QCOMPARE(bar.at(1), ui.infoAction);  // a command on the bar itself, not a menu
+  QCOMPARE(ui.infoAction->menu(), nullptr);
+  QCOMPARE(ui.fileMenu->actions(), (QList<QAction*>{ui.openAction, ui.exitAction}));
+  QCOMPARE(ui.openAction->text(), QStringLiteral("Open"));
+  QCOMPARE(ui.exitAction->text(), QStringLiteral("Exit"));
+  QCOMPARE(ui.chartView->toolTip(), QStringLiteral("graphical value"));
+  QCOMPARE(ui.statusFrame->title(), QStringLiteral("System Status"));
+  QCOMPARE(ui.memsFrame->title(), QStringLiteral("MEMS"));
 }
 
 void WindowLookTest::labelsAndValuesFitTheirBoxes() {
@@ -142,17 +144,18 @@ void WindowLookTest::labelsAndValuesFitTheirBoxes() {
   CurrentDirScope cwd(dir.path());
   FakePrompt prompt;
   Form1 form(NumberFormat{'.'}, prompt);
-  form.Text3->setPlainText(QString::fromLatin1(Capture(1000)));
+  const Form1Controls ui(form);
+  ui.pasteBox->setPlainText(QString::fromLatin1(Capture(1000)));
   form.navigator().setPosition(1000);
-  QCOMPARE(form.Text2->text(), QStringLiteral("#1000 / 1000"));
+  QCOMPARE(ui.positionBox->text(), QStringLiteral("#1000 / 1000"));
 
-  QList<QLabel*> labels(form.Label1.begin(), form.Label1.end());
-  labels.append(QList<QLabel*>(form.Label2.begin(), form.Label2.end()));
-  labels << form.Label4;
+  QList<QLabel*> labels(ui.nameLabels.begin(), ui.nameLabels.end());
+  labels.append(QList<QLabel*>(ui.unitLabels.begin(), ui.unitLabels.end()));
+  labels << ui.countLabel;
   CheckTextFits(labels);
 
-  QList<QLineEdit*> boxes(form.Text1.begin(), form.Text1.end());
-  boxes << form.Text2 << form.Text4;
+  QList<QLineEdit*> boxes(ui.valueBoxes.begin(), ui.valueBoxes.end());
+  boxes << ui.positionBox << ui.elapsedBox;
   for (const QLineEdit* box : boxes) {
     QStyleOptionFrame option;
     option.initFrom(box);
@@ -171,24 +174,28 @@ void WindowLookTest::labelsAndValuesFitTheirBoxes() {
 
 void WindowLookTest::aboutBoxShowsVersionAndContacts() {
   Form2 about;
+  const auto label = [&about](const QString& name) { return Child<QLabel>(about, name); };
   QCOMPARE(about.windowTitle(), QStringLiteral(" Info"));
   QCOMPARE(about.size(), QSize(395, 191));
   QCOMPARE(about.minimumSize(), about.maximumSize());
   QVERIFY(!(about.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
   QCOMPARE(about.palette().color(QPalette::Window), QColor(Qt::white));
-  QCOMPARE(about.Label2->text(), QStringLiteral("Version 1.1    (29 Sep 2009)"));
-  QCOMPARE(about.Label2->parentWidget(), about.Frame1);
-  QCOMPARE(about.Label1->text(), QStringLiteral("ORMIS-4 (Vantre) Telemetry Decoder"));
-  QCOMPARE(about.Label1->palette().color(QPalette::WindowText), QColor(0, 0, 64));
-  QCOMPARE(about.Label6->text(), QStringLiteral("Homepage:"));
-  QCOMPARE(about.Label7->text(), QStringLiteral("e-mail:"));
-  for (const QLabel* link : {about.Label4, about.Label5}) {
+  QCOMPARE(label(QStringLiteral("Label2"))->text(), QStringLiteral("Version 1.1    (29 Sep 2009)"));
+  QCOMPARE(label(QStringLiteral("Label2"))->parentWidget(),
+           Child<QGroupBox>(about, QStringLiteral("Frame1")));
+  QCOMPARE(label(QStringLiteral("Label1"))->text(),
+           QStringLiteral("ORMIS-4 (Vantre) Telemetry Decoder"));
+  QCOMPARE(label(QStringLiteral("Label1"))->palette().color(QPalette::WindowText),
+           QColor(0, 0, 64));
+  QCOMPARE(label(QStringLiteral("Label6"))->text(), QStringLiteral("Homepage:"));
+  QCOMPARE(label(QStringLiteral("Label7"))->text(), QStringLiteral("e-mail:"));
+  for (const QLabel* link : {label(QStringLiteral("Label4")), label(QStringLiteral("Label5"))}) {
     QVERIFY(link->font().underline());
     QCOMPARE(link->palette().color(QPalette::WindowText), QColor(0, 0, 255));
   }
-  QVERIFY(about.Label5->text().endsWith(QStringLiteral("@example.org")));
-  QCOMPARE(about.Image1->geometry(), Twips(3840, 840, 1935, 1905));
-  QVERIFY(!about.Image1->pixmap().isNull());
+  QVERIFY(label(QStringLiteral("Label5"))->text().endsWith(QStringLiteral("@example.org")));
+  QCOMPARE(label(QStringLiteral("Image1"))->geometry(), Twips(3840, 840, 1935, 1905));
+  QVERIFY(!label(QStringLiteral("Image1"))->pixmap().isNull());
 }
 
 void WindowLookTest::screenshotsOfBothWindows() {
@@ -196,8 +203,9 @@ void WindowLookTest::screenshotsOfBothWindows() {
   CurrentDirScope cwd(dir.path());
   FakePrompt prompt;
   Form1 form(NumberFormat{'.'}, prompt);
+  const Form1Controls ui(form);
   prompt.openAnswer = WriteFile(dir.filePath(QStringLiteral("pass1.txt")), Capture(60));
-  form.MenuFileOpen->trigger();
+  ui.openAction->trigger();
   form.navigator().setPosition(7);
   form.show();
   QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -205,7 +213,7 @@ void WindowLookTest::screenshotsOfBothWindows() {
   const QImage shot = form.grab().toImage();
   QVERIFY(shot.save(ScreenshotPath(QStringLiteral("form1.png"))));
   // The selected channel's box is yellow in the picture too.
-  const QLineEdit* box = form.Text1[0];
+  const QLineEdit* box = ui.valueBoxes[0];
   const QPoint inBox = box->mapTo(&form, QPoint(box->width() - 4, box->height() / 2));
   QCOMPARE(shot.pixelColor(inBox), QColor(255, 255, 192));
 
@@ -224,32 +232,36 @@ void WindowLookTest::noticeStripStates() {
   const std::string warning =
       "LC_ALL=fr_FR.UTF-8 is not an installed regional setting: '.' is used as decimal separator";
   Form1 form(RegionalNumberFormat{NumberFormat{'.'}, warning}, prompt);
+  const Form1Controls ui(form);
   form.show();
   QVERIFY(QTest::qWaitForWindowExposed(&form));
-  const QRect strip = form.Notice->geometry().adjusted(-8, -4, 8, 4);
+  const QRect strip = ui.noticeStrip->geometry().adjusted(-8, -4, 8, 4);
 
   const auto shoot = [&](const QString& name) {
-    const QFontMetrics metrics(form.Notice->font());
-    QVERIFY2(metrics.horizontalAdvance(form.Notice->text()) <= form.Notice->width(),
-             qPrintable(form.Notice->text()));
-    QVERIFY(form.Frame2->grab(strip).save(ScreenshotPath(name)));
+    const QFontMetrics metrics(ui.noticeStrip->font());
+    QVERIFY2(metrics.horizontalAdvance(ui.noticeStrip->text()) <= ui.noticeStrip->width(),
+             qPrintable(ui.noticeStrip->text()));
+    QVERIFY(ui.statusFrame->grab(strip).save(ScreenshotPath(name)));
   };
   shoot(QStringLiteral("notice_setting.png"));
 
   QByteArray commaLog;
   for (int i = 0; i < 118; ++i) commaLog += DecimalLine(',') + "\r\n";
   prompt.openAnswer = WriteFile(dir.filePath(QStringLiteral("pass1.txt")), commaLog);
-  form.MenuFileOpen->trigger();
-  QVERIFY(form.Notice->toolTip().startsWith(QStringLiteral("2006 fields did not convert: ")));
+  ui.openAction->trigger();
+  QVERIFY(ui.noticeStrip->toolTip().startsWith(QStringLiteral("2006 fields did not convert: ")));
   shoot(QStringLiteral("notice_setting_and_fields.png"));
 
   Form1 plain(NumberFormat{'.'}, prompt);
+  const Form1Controls plainUi(plain);
   plain.show();
   QVERIFY(QTest::qWaitForWindowExposed(&plain));
-  plain.MenuFileOpen->trigger();
-  QCOMPARE(plain.Notice->toolTip().count(QLatin1Char('\n')), 0);
-  QVERIFY(plain.Notice->toolTip().startsWith(QStringLiteral("2006 fields did not convert: ")));
-  QVERIFY(plain.Frame2->grab(strip).save(ScreenshotPath(QStringLiteral("notice_fields.png"))));
+  plainUi.openAction->trigger();
+  QCOMPARE(plainUi.noticeStrip->toolTip().count(QLatin1Char('\n')), 0);
+  QVERIFY(
+      plainUi.noticeStrip->toolTip().startsWith(QStringLiteral("2006 fields did not convert: ")));
+  QVERIFY(
+      plainUi.statusFrame->grab(strip).save(ScreenshotPath(QStringLiteral("notice_fields.png"))));
 }
 
 ORMIS_UI_TEST_MAIN(WindowLookTest)
