@@ -3,7 +3,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QChartView>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
@@ -25,16 +27,57 @@
 #include "ui/qt_chart_surface.h"
 #include "ui/record_navigator.h"
 #include "ui/user_prompt.h"
+#include "ui/value_box.h"
 #include "ui/widget_look.h"
 
 namespace ormis {
 namespace {
 
-const QColor kBoxWhite(255, 255, 255);
-const QColor kSelectedYellow(255, 255, 192);
+const QColor kWindowGrey(224, 224, 224);
+const QColor kDimmedText(150, 150, 150);
 
 QString FromBytes(const std::string& bytes) {
   return QString::fromLocal8Bit(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+// Which fields of the record's line did not convert, and how many it has. Decoding the
+// line again answers what the load knew, without a mask per slot to carry along.
+FieldConversion ConversionOf(const TelemetryRecord& record, NumberFormat format) {
+  if (record.sysText.size() < SYS_MARKER.size()) return {};
+  TelemetryRecord scratch;
+  return DecodeFields(std::string_view(record.sysText).substr(SYS_MARKER.size()), scratch, format);
+}
+
+// Channel `channel`'s field in a line: blank-separated, after the marker.
+std::string_view FieldOf(std::string_view sysText, int channel) {
+  std::string_view rest = sysText.substr(std::min(sysText.size(), SYS_MARKER.size()));
+  for (int i = 0; i < channel; ++i) {
+    const std::size_t blank = rest.find(' ');
+    if (blank == std::string_view::npos) return {};
+    rest.remove_prefix(blank + 1);
+  }
+  return rest.substr(0, rest.find(' '));
+}
+
+// Why the value of `channel` is not what the line says, or nothing when it is. A field that
+// does not convert, or is missing, leaves the value the slot held before: perhaps another
+// capture's.
+QString FlagNote(const TelemetryRecord& record, FieldConversion conversion, int channel) {
+  if (record.sysText.empty()) return QString();
+  if (channel >= conversion.present) {
+    return Form1::tr("the line has no field for this channel; showing the slot's earlier value");
+  }
+  if ((conversion.failed >> channel & 1) == 0) return QString();
+  return Form1::tr("field '%1' did not convert; showing the slot's earlier value")
+      .arg(DisplayText(FieldOf(record.sysText, channel)));
+}
+
+QString StaleNote(int n, int recordCount) {
+  return Form1::tr(
+             "Record %1 is not part of the current load (%2): its slot keeps what was "
+             "there before.")
+      .arg(n)
+      .arg(recordCount == 1 ? Form1::tr("1 record") : Form1::tr("%1 records").arg(recordCount));
 }
 
 // Clears a radio without a click. Qt refuses to uncheck the checked radio of an exclusive
@@ -113,7 +156,7 @@ void Form1::showChannelNames() {
     nameLabels_[i]->setText(QString::fromStdString(state_.channels[i].name));
     unitLabels_[i]->setText(QString::fromStdString(state_.channels[i].unit));
   }
-  for (std::size_t i = 0; i <= 3; ++i) valueBoxes_[i]->clear();
+  for (std::size_t i = 0; i <= 3; ++i) valueBoxes_[i]->showValue(QString(), QString(), QString());
 }
 
 void Form1::openFromDialog() {
@@ -125,27 +168,25 @@ void Form1::openLog(const QString& path) {
 }
 
 void Form1::openLogFile(const std::string& path) {
-  // A log that cannot be read, or a cancelled load, leaves the window as it was.
-  const std::string previousSource = state_.sourceName;
-  const QString previousPath = pathStrip_->text();
-  std::array<QString, 4> previousBoxes;
-  for (std::size_t i = 0; i < previousBoxes.size(); ++i) previousBoxes[i] = valueBoxes_[i]->text();
-
-  state_.sourceName = path;
-  showChannelNames();
-  pathStrip_->setText(DisplayText(path));
-  if (path.empty()) return;
-
+  if (path.empty()) {
+    state_.sourceName.clear();
+    showChannelNames();
+    pathStrip_->clear();
+    pathStrip_->setToolTip(QString());
+    return;
+  }
+  // A log that cannot be read, or a cancelled load, leaves the window as it was, so the
+  // window is touched only once the records are in.
   setCursor(Qt::WaitCursor);
   LoadOutcome outcome;
   if (!readLog(path, outcome)) {
     unsetCursor();
-    state_.sourceName = previousSource;
-    pathStrip_->setText(previousPath);
-    for (std::size_t i = 0; i < previousBoxes.size(); ++i)
-      valueBoxes_[i]->setText(previousBoxes[i]);
     return;
   }
+  showChannelNames();
+  pathStrip_->setText(DisplayText(path));
+  pathStrip_->setCursorPosition(0);
+  pathStrip_->setToolTip(tr("Writes %1").arg(outputsText()));
   completeLoad(outcome);
 }
 
@@ -189,7 +230,16 @@ void Form1::clearPasteBox() {
 void Form1::loadPastedText() {
   const LoadOutcome outcome = LoadPastedText(state_, PasteBoxBytes(pasteBox_->toPlainText()));
   noteOutput(kReportFile, StartRecordReport(state_));
+  // The strip still named the last log while the files went to the working directory.
+  pathStrip_->setText(tr("pasted text \u2192 %1").arg(outputsText()));
+  pathStrip_->setCursorPosition(0);
+  pathStrip_->setToolTip(pathStrip_->text());
   completeLoad(outcome);
+}
+
+QString Form1::outputsText() const {
+  const QString report = QDir::current().absoluteFilePath(DisplayText(state_.reportPath));
+  return tr("%1, %2").arg(report, QFileInfo(DisplayText(csvPath(state_.sourceName))).fileName());
 }
 
 void Form1::completeLoad(const LoadOutcome& outcome) {
@@ -239,7 +289,7 @@ void Form1::completeLoad(const LoadOutcome& outcome) {
 
 void Form1::SelectChannel(int index) {
   for (std::size_t i = 0; i < valueBoxes_.size(); ++i) {
-    SetBoxColours(valueBoxes_[i], static_cast<int>(i) == index ? kSelectedYellow : kBoxWhite);
+    valueBoxes_[i]->setHighlighted(static_cast<int>(i) == index);
   }
   for (std::size_t i = 0; i < channelRadios_.size(); ++i) {
     if (static_cast<int>(i) != index) UncheckRadio(channelRadios_[i]);
@@ -257,11 +307,22 @@ void Form1::showPosition(int position) {
 
 void Form1::ShowRecord(int n) {
   const RecordView view = MakeRecordView(state_.store, n, state_.format);
-  for (std::size_t i = 0; i < valueBoxes_.size(); ++i)
-    valueBoxes_[i]->setText(FromBytes(view.valueText[i]));
+  const TelemetryRecord& record = state_.store.slot(n);
+  const QString staleNote =
+      n > state_.store.recordCount ? StaleNote(n, state_.store.recordCount) : QString();
+  const FieldConversion conversion = ConversionOf(record, state_.format);
+  for (std::size_t i = 0; i < valueBoxes_.size(); ++i) {
+    valueBoxes_[i]->showValue(FromBytes(view.valueText[i]),
+                              FlagNote(record, conversion, static_cast<int>(i)), staleNote);
+  }
+  const QColor text = staleNote.isEmpty() ? QColor(Qt::black) : kDimmedText;
   elapsedBox_->setText(FromBytes(view.elapsedText));
+  elapsedBox_->setToolTip(staleNote);
+  SetBoxColours(elapsedBox_, Qt::white, text);
   sysLineBox_->setText(FromBytes(view.sysText));
   sysLineBox_->setCursorPosition(0);
+  sysLineBox_->setToolTip(staleNote);
+  SetBoxColours(sysLineBox_, kWindowGrey, text);
   noteOutput(kReportFile, WriteRecordReport(state_, view));
   noteOutput(kCsvFile, WriteCsvExport(state_));
 }

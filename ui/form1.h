@@ -27,6 +27,7 @@ class Form2;
 class QtChartSurface;
 class RecordNavigator;
 class UserPrompt;
+class ValueBox;
 
 // The paste box text as bytes for the loader: the box's lines joined by CR LF.
 std::string PasteBoxBytes(const QString& boxText);
@@ -92,6 +93,8 @@ class Form1 : public QMainWindow {
   void loadPastedText();
   void showPosition(int position);
   void completeLoad(const LoadOutcome& outcome);
+  // Where the current source's report and CSV go.
+  QString outputsText() const;
 
   // Reads the log in pieces; false when it could not be read or the user cancelled.
   bool readLog(const std::string& path, LoadOutcome& outcome);
@@ -123,7 +126,7 @@ class Form1 : public QMainWindow {
   QScrollBar* navigatorBar_;
   std::array<QRadioButton*, CHANNEL_COUNT> channelRadios_;
   std::array<QLabel*, CHANNEL_COUNT> nameLabels_;
-  std::array<QLineEdit*, CHANNEL_COUNT> valueBoxes_;
+  std::array<ValueBox*, CHANNEL_COUNT> valueBoxes_;
   std::array<QLabel*, CHANNEL_COUNT> unitLabels_;
 
   TelemetryState state_;

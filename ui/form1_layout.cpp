@@ -17,6 +17,7 @@
 #include <algorithm>
 
 #include "ui/form1.h"
+#include "ui/value_box.h"
 #include "ui/widget_look.h"
 
 namespace ormis {
@@ -87,14 +88,18 @@ QLabel* MakeBlackLabel(QWidget* parent, const QString& name, QRect geometry, con
   return label;
 }
 
-QLineEdit* MakeBox(QWidget* parent, const QString& name, QRect geometry, const QColor& base,
-                   bool readOnly, const QColor& text = Qt::black) {
-  auto* box = new QLineEdit(parent);
+void PlaceBox(QLineEdit* box, const QString& name, QRect geometry) {
   box->setObjectName(name);
   box->setGeometry(geometry);
   box->setFont(SansFont(11));
-  box->setReadOnly(readOnly);
   box->setTextMargins(0, 0, 0, 0);
+}
+
+QLineEdit* MakeBox(QWidget* parent, const QString& name, QRect geometry, const QColor& base,
+                   bool readOnly, const QColor& text = Qt::black) {
+  auto* box = new QLineEdit(parent);
+  PlaceBox(box, name, geometry);
+  box->setReadOnly(readOnly);
   SetBoxColours(box, base, text);
   return box;
 }
@@ -209,9 +214,9 @@ void Form1::buildChannelRows() {
     nameLabels_[index] = MakeBlackLabel(frame, Numbered("Label1", i),
                                         TwRect(x.name, place.top, nameWidth, 255), SansFont(11));
 
-    valueBoxes_[index] =
-        MakeBox(frame, Numbered("Text1", i), TwRect(x.value, place.top, i == 0 ? 1095 : 735, 285),
-                Qt::white, true);
+    valueBoxes_[index] = new ValueBox(frame);
+    PlaceBox(valueBoxes_[index], Numbered("Text1", i),
+             TwRect(x.value, place.top, i == 0 ? 1095 : 735, 285));
 
     // Channel 0's wider box would hide a unit label at the column's edge: it sits right
     // after the box instead.

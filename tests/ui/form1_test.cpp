@@ -10,6 +10,8 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <cstring>
@@ -27,6 +29,7 @@
 #include "ui/form2.h"
 #include "ui/qt_chart_surface.h"
 #include "ui/record_navigator.h"
+#include "ui/value_box.h"
 
 using namespace ormis;
 using namespace ormis::testing;
@@ -72,6 +75,23 @@ QList<double> ChartValues(Form1& form) {
 
 QString PaddedName(Form1& form, int channel) {
   return QString::fromStdString(form.state().channels[static_cast<std::size_t>(channel)].name);
+}
+
+// A marked line of zeros with `field` in channel `channel`'s place.
+QString LineWith(int channel, const QString& field) {
+  QStringList fields;
+  for (int i = 0; i < CHANNEL_COUNT; ++i) fields << (i >= 5 && i <= 16 ? "0000" : "0");
+  fields[channel] = field;
+  return QStringLiteral("SYS ") + fields.join(QLatin1Char(' '));
+}
+
+// The box shows its text from the first character on: QLineEdit scrolls to its cursor when
+// it paints, so the cursor must be at 0 and drawn at the box's left edge.
+bool ShowsItsStart(QLineEdit* box) {
+  box->grab();
+  const QRect cursor = box->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+  return box->cursorPosition() == 0 && cursor.center().x() >= 0 &&
+         cursor.center().x() < box->width() / 4;
 }
 
 QByteArrayList Lines(const QByteArray& bytes) {
@@ -130,6 +150,12 @@ class Form1Test : public QObject {
   void unwritableOutputIsReportedOnceUntilAWriteWorks();
   void writingOverTheLogIsRefusedAndReported();
   void valuesFollowTheDecimalSeparator();
+  void longValuesShowTheirStart_data();
+  void longValuesShowTheirStart();
+  void valuesNotFromTheLineAreFlagged_data();
+  void valuesNotFromTheLineAreFlagged();
+  void recordOutsideTheLoadIsDimmed();
+  void pathStripNamesWhereAPasteIsWritten();
   void infoOpensTheAboutBoxModeless();
   void exitClosesEveryWindow();
 };
@@ -739,6 +765,147 @@ void Form1Test::valuesFollowTheDecimalSeparator() {
   QTest::mouseClick(ui.channelRadios[17], Qt::LeftButton);
   QCOMPARE(ChartValues(form), QList<double>{5.25});
   QVERIFY(ReadFile(dir.filePath("temp_syst.csv")).contains("5,25;8,00;"));
+}
+
+void Form1Test::longValuesShowTheirStart_data() {
+  QTest::addColumn<int>("channel");
+  QTest::addColumn<QString>("field");
+  QTest::addColumn<QString>("shown");
+  // Binary fractions, ordinary gyro rates, are longer than the box is wide.
+  QTest::addRow("-0.015625") << 21 << QStringLiteral("-0.015625") << QStringLiteral("-0.015625");
+  QTest::addRow("-0.0078125") << 22 << QStringLiteral("-0.0078125") << QStringLiteral("-0.0078125");
+  QTest::addRow("12345678.00") << 18 << QStringLiteral("12345678") << QStringLiteral("12345678.00");
+}
+
+void Form1Test::longValuesShowTheirStart() {
+  QFETCH(int, channel);
+  QFETCH(QString, field);
+  QFETCH(QString, shown);
+  Bench bench;
+  const Form1Controls& ui = bench.ui;
+  bench.form.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&bench.form));
+  ui.pasteBox->setPlainText(LineWith(channel, field));
+
+  QLineEdit* box = ui.valueBoxes[static_cast<std::size_t>(channel)];
+  QCOMPARE(box->text(), shown);
+  QStyleOptionFrame frame;
+  frame.initFrom(box);
+  const int room =
+      box->width() - 2 * box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &frame, box) - 4;
+  QVERIFY(QFontMetrics(box->font()).horizontalAdvance(shown) > room);
+  QVERIFY(ShowsItsStart(box));
+  QCOMPARE(box->toolTip(), shown);
+
+  // Stepping to another record shows the start again.
+  ui.pasteBox->setPlainText(LineWith(channel, field) + "\n" + LineWith(channel, "1"));
+  bench.form.navigator().setPosition(2);
+  bench.form.navigator().setPosition(1);
+  QCOMPARE(box->text(), shown);
+  QVERIFY(ShowsItsStart(box));
+}
+
+void Form1Test::valuesNotFromTheLineAreFlagged_data() {
+  QTest::addColumn<QString>("before");  // what the slot held
+  QTest::addColumn<QString>("line");
+  QTest::addColumn<QList<int>>("flagged");
+  QTest::addColumn<QString>("note");  // in the tooltip of the first flagged box
+  QTest::addRow("every field converts")
+      << LineWith(0, "2210") << LineWith(0, "2230") << QList<int>{} << QString();
+  QTest::addRow("a time that does not convert")
+      << LineWith(0, "2210") << LineWith(0, "223X") << QList<int>{0}
+      << QStringLiteral("field '223X' did not convert; showing the slot's earlier value");
+  QTest::addRow("a field in the other separator")
+      << LineWith(21, "0.5") << LineWith(21, "0,25") << QList<int>{21}
+      << QStringLiteral("field '0,25' did not convert; showing the slot's earlier value");
+  QList<int> missing;
+  for (int i = 2; i < CHANNEL_COUNT; ++i) missing << i;
+  QTest::addRow("a line cut short")
+      << LineWith(0, "2210") << QStringLiteral("SYS 7 8") << missing
+      << QStringLiteral("the line has no field for this channel; showing the slot's earlier value");
+}
+
+void Form1Test::valuesNotFromTheLineAreFlagged() {
+  QFETCH(QString, before);
+  QFETCH(QString, line);
+  QFETCH(QList<int>, flagged);
+  QFETCH(QString, note);
+  Bench bench;
+  const Form1Controls& ui = bench.ui;
+  bench.openThroughMenu(bench.writeLog("before.txt", before.toLatin1() + "\r\n"));
+  const QString earlier = ui.valueBoxes[flagged.isEmpty() ? 0 : flagged.first()]->text();
+  bench.openThroughMenu(bench.writeLog("after.txt", line.toLatin1() + "\r\n"));
+
+  QList<int> shown;
+  for (int i = 0; i < CHANNEL_COUNT; ++i) {
+    auto* box = qobject_cast<ValueBox*>(ui.valueBoxes[static_cast<std::size_t>(i)]);
+    QVERIFY(box);
+    if (box->flagged()) shown << i;
+    QVERIFY(!box->dimmed());
+  }
+  QCOMPARE(shown, flagged);
+  if (flagged.isEmpty()) return;
+  QLineEdit* box = ui.valueBoxes[static_cast<std::size_t>(flagged.first())];
+  // The value stays the slot's earlier one, as the files have it; the box says so.
+  QCOMPARE(box->text(), earlier);
+  QCOMPARE(box->toolTip(), earlier + "\n" + note);
+
+  // The orange frame is in the picture.
+  const QImage image = box->grab().toImage();
+  QCOMPARE(image.pixelColor(1, box->height() / 2), QColor(255, 128, 0));
+
+  // The next record that converts clears the mark.
+  ui.pasteBox->setPlainText(LineWith(0, "1"));
+  QVERIFY(!qobject_cast<ValueBox*>(box)->flagged());
+  QVERIFY(box->grab().toImage().pixelColor(1, box->height() / 2) != QColor(255, 128, 0));
+}
+
+void Form1Test::recordOutsideTheLoadIsDimmed() {
+  Bench bench;
+  const Form1Controls& ui = bench.ui;
+  const auto dimmed = [&ui] {
+    int count = 0;
+    for (QLineEdit* box : ui.valueBoxes) count += qobject_cast<ValueBox*>(box)->dimmed() ? 1 : 0;
+    return count;
+  };
+  bench.openThroughMenu(bench.writeLog("pass.txt", Capture(12)));
+  QCOMPARE(dimmed(), 0);
+  QCOMPARE(ui.sysLineBox->toolTip(), QString());
+
+  // No records: slot 1 still shows the log's first record.
+  QTest::mouseClick(ui.clearButton, Qt::LeftButton);
+  QCOMPARE(Box(ui, 0), QStringLiteral("10"));
+  QCOMPARE(dimmed(), CHANNEL_COUNT);
+  const QString note = QStringLiteral(
+      "Record 1 is not part of the current load (0 records): its slot keeps what was there "
+      "before.");
+  QCOMPARE(ui.valueBoxes[0]->toolTip(), QStringLiteral("10\n") + note);
+  QCOMPARE(ui.sysLineBox->toolTip(), note);
+  QCOMPARE(ui.elapsedBox->toolTip(), note);
+  QCOMPARE(ui.sysLineBox->palette().color(QPalette::Text), QColor(150, 150, 150));
+  QCOMPARE(BoxColour(ui.valueBoxes[0]), kYellow);  // still the selected channel
+
+  ui.pasteBox->setPlainText(QString::fromLatin1(SysLine(3)));
+  QCOMPARE(dimmed(), 0);
+  QCOMPARE(ui.sysLineBox->palette().color(QPalette::Text), QColor(Qt::black));
+  QCOMPARE(ui.valueBoxes[0]->toolTip(), QStringLiteral("30"));
+}
+
+void Form1Test::pathStripNamesWhereAPasteIsWritten() {
+  Bench bench;
+  const Form1Controls& ui = bench.ui;
+  const QString log = bench.writeLog("pass.txt", Capture(3));
+  bench.openThroughMenu(log);
+  QCOMPARE(ui.pathStrip->text(), log);
+  QCOMPARE(ui.pathStrip->toolTip(),
+           QStringLiteral("Writes %1, pass_syst.csv").arg(bench.path("pass.info")));
+
+  ui.pasteBox->setPlainText(QStringLiteral("SYS 1"));
+  const QString expected =
+      QStringLiteral("pasted text \u2192 %1, temp_syst.csv").arg(bench.path("temp.info"));
+  QCOMPARE(ui.pathStrip->text(), expected);
+  QCOMPARE(ui.pathStrip->toolTip(), expected);
+  QVERIFY(QFile::exists(bench.path("temp.info")));
 }
 
 void Form1Test::infoOpensTheAboutBoxModeless() {

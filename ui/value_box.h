@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QLineEdit>
+
+namespace ormis {
+
+// A channel's read-only value box. A plain QLineEdit shows the end of a text that does not
+// fit, which turns -0.015625 into 0.015625; this one shows the start and the whole text on
+// hover. It also marks a value that is not what the shown line says: a field that did not
+// convert keeps the slot's earlier value (an orange frame), and a record outside the current
+// load is left over from an earlier one (dimmed text).
+class ValueBox : public QLineEdit {
+  Q_OBJECT
+
+ public:
+  explicit ValueBox(QWidget* parent);
+
+  // `flagNote` explains a value that is not the line's own, `staleNote` a record that is not
+  // part of the current load; each is empty when it does not apply.
+  void showValue(const QString& text, const QString& flagNote, const QString& staleNote);
+  // The selected channel's box is light yellow, the others white.
+  void setHighlighted(bool highlighted);
+
+  bool flagged() const { return flagged_; }
+  bool dimmed() const { return dimmed_; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  void updateColours();
+
+  bool flagged_ = false;
+  bool dimmed_ = false;
+  bool highlighted_ = false;
+};
+
+}  // namespace ormis
