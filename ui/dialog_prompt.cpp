@@ -4,6 +4,8 @@
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <limits>
@@ -61,10 +63,10 @@ QStringList LogFileFilters() {
   return {QStringLiteral("Log Files (Text Files (*.txt)"), QStringLiteral("All Files (*.*)")};
 }
 
-std::optional<QString> DialogPrompt::askOpenPath(QWidget* parent) {
+std::optional<QString> DialogPrompt::askOpenPath(QWidget* parent, const QString& folder) {
   const QStringList filters = LogFileFilters();
   QString selected = filters.first();
-  const QString path = QFileDialog::getOpenFileName(parent, QObject::tr("Open"), QString(),
+  const QString path = QFileDialog::getOpenFileName(parent, QObject::tr("Open"), folder,
                                                     filters.join(QStringLiteral(";;")), &selected);
   if (path.isEmpty()) return std::nullopt;
   return path;
@@ -72,6 +74,20 @@ std::optional<QString> DialogPrompt::askOpenPath(QWidget* parent) {
 
 void DialogPrompt::showLoadError(QWidget* parent, const QString& message) {
   QMessageBox::warning(parent, QObject::tr("Open"), message);
+}
+
+std::optional<QString> DialogPrompt::askRecordNumber(QWidget* parent, int recordCount) {
+  bool ok = false;
+  // Text rather than a spin box, so that a number out of range is told, not silently clamped.
+  const QString text = QInputDialog::getText(parent, QObject::tr("Go to record"),
+                                             QObject::tr("Record (1 to %1):").arg(recordCount),
+                                             QLineEdit::Normal, QString(), &ok);
+  if (!ok) return std::nullopt;
+  return text;
+}
+
+void DialogPrompt::showInputError(QWidget* parent, const QString& message) {
+  QMessageBox::information(parent, QObject::tr("Go to record"), message);
 }
 
 std::unique_ptr<LoadProgress> DialogPrompt::startLoad(QWidget* parent, const QString& path) {

@@ -17,9 +17,11 @@ class DialogPrompt : public UserPrompt {
   explicit DialogPrompt(std::chrono::milliseconds progressDelay = std::chrono::milliseconds{500})
       : progressDelay_(progressDelay) {}
 
-  std::optional<QString> askOpenPath(QWidget* parent) override;
+  std::optional<QString> askOpenPath(QWidget* parent, const QString& folder) override;
   void showLoadError(QWidget* parent, const QString& message) override;
   std::unique_ptr<LoadProgress> startLoad(QWidget* parent, const QString& path) override;
+  std::optional<QString> askRecordNumber(QWidget* parent, int recordCount) override;
+  void showInputError(QWidget* parent, const QString& message) override;
 
  private:
   std::chrono::milliseconds progressDelay_;

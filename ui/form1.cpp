@@ -4,18 +4,23 @@
 #include <QApplication>
 #include <QChartView>
 #include <QDir>
+#include <QDragEnterEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QShowEvent>
+#include <QUrl>
 #include <vector>
 
 #include "presentation/csv_export.h"
@@ -80,6 +85,35 @@ QString StaleNote(int n, int recordCount) {
       .arg(recordCount == 1 ? Form1::tr("1 record") : Form1::tr("%1 records").arg(recordCount));
 }
 
+// The navigator action a key stands for, or none.
+std::optional<QAbstractSlider::SliderAction> NavigatorAction(int key) {
+  switch (key) {
+    case Qt::Key_Left:
+      return QAbstractSlider::SliderSingleStepSub;
+    case Qt::Key_Right:
+      return QAbstractSlider::SliderSingleStepAdd;
+    case Qt::Key_PageUp:
+      return QAbstractSlider::SliderPageStepSub;
+    case Qt::Key_PageDown:
+      return QAbstractSlider::SliderPageStepAdd;
+    case Qt::Key_Home:
+      return QAbstractSlider::SliderToMinimum;
+    case Qt::Key_End:
+      return QAbstractSlider::SliderToMaximum;
+    default:
+      return std::nullopt;
+  }
+}
+
+// The local file a drop carries, as the system's bytes; empty when it carries none.
+std::string DroppedFile(const QMimeData* data) {
+  if (!data || !data->hasUrls()) return {};
+  for (const QUrl& url : data->urls()) {
+    if (url.isLocalFile()) return QFile::encodeName(url.toLocalFile()).toStdString();
+  }
+  return {};
+}
+
 // Clears a radio without a click. Qt refuses to uncheck the checked radio of an exclusive
 // group, so the group is lifted for the moment it takes.
 void UncheckRadio(QRadioButton* radio) {
@@ -119,8 +153,21 @@ Form1::Form1(NumberFormat format, UserPrompt& prompt, QWidget* parent)
   channelRadios_[0]->setChecked(true);
 
   showChannelNames();
+  // Focus must not start in the paste box, where any key replaces the open log.
+  valueBoxes_[0]->setFocus();
+
+  setAcceptDrops(true);
+  for (QWidget* child : findChildren<QWidget*>()) {
+    if (child->acceptDrops()) child->installEventFilter(this);
+  }
+  navigatorBar_->installEventFilter(this);
+  for (std::size_t i = 0; i < valueBoxes_.size(); ++i) {
+    valueBoxes_[i]->installEventFilter(this);
+    nameLabels_[i]->installEventFilter(this);
+  }
 
   connect(openAction_, &QAction::triggered, this, &Form1::openFromDialog);
+  connect(goToAction_, &QAction::triggered, this, &Form1::goToRecord);
   connect(exitAction_, &QAction::triggered, this, &Form1::exitProgram);
   connect(infoAction_, &QAction::triggered, this, &Form1::showAbout);
   connect(clearButton_, &QPushButton::clicked, this, &Form1::clearPasteBox);
@@ -160,7 +207,7 @@ void Form1::showChannelNames() {
 }
 
 void Form1::openFromDialog() {
-  openLog(prompt_.askOpenPath(this).value_or(QString()));
+  openLog(prompt_.askOpenPath(this, QString()).value_or(QString()));
 }
 
 void Form1::openLog(const QString& path) {
@@ -188,6 +235,7 @@ void Form1::openLogFile(const std::string& path) {
   pathStrip_->setCursorPosition(0);
   pathStrip_->setToolTip(tr("Writes %1").arg(outputsText()));
   completeLoad(outcome);
+  navigatorBar_->setFocus();
 }
 
 bool Form1::readLog(const std::string& path, LoadOutcome& outcome) {
@@ -203,9 +251,10 @@ bool Form1::readLog(const std::string& path, LoadOutcome& outcome) {
     error = outcome.error;
   }
   if (error) {
-    prompt_.showLoadError(this, tr("The log file could not be read.\n\n%1\n\n"
-                                   "The records on screen are those of the previous load.")
-                                    .arg(DisplayText(error->message())));
+    QString message =
+        tr("The log file could not be read.\n\n%1").arg(DisplayText(error->message()));
+    if (loadedOnce_) message += tr("\n\nThe records on screen are those of the previous load.");
+    prompt_.showLoadError(this, message);
     return false;
   }
   return true;
@@ -243,6 +292,7 @@ QString Form1::outputsText() const {
 }
 
 void Form1::completeLoad(const LoadOutcome& outcome) {
+  loadedOnce_ = true;
   navigatorBar_->setEnabled(true);
   unsetCursor();
   QStringList briefs;   // for the strip, which holds one line
@@ -258,8 +308,9 @@ void Form1::completeLoad(const LoadOutcome& outcome) {
              .arg(outcome.notKept));
   }
   if (outcome.cutLines > 0) {
-    note(tr("%1 lines longer than %2 MiB were read only up to there.")
-             .arg(outcome.cutLines)
+    note((outcome.cutLines == 1
+              ? tr("1 line longer than %2 MiB was read only up to there.")
+              : tr("%1 lines longer than %2 MiB were read only up to there.").arg(outcome.cutLines))
              .arg(FrameScanner::kMaxLine >> 20));
   }
   if (outcome.failedFields > 0) {
@@ -288,6 +339,7 @@ void Form1::completeLoad(const LoadOutcome& outcome) {
 }
 
 void Form1::SelectChannel(int index) {
+  selectedChannel_ = index;
   for (std::size_t i = 0; i < valueBoxes_.size(); ++i) {
     valueBoxes_[i]->setHighlighted(static_cast<int>(i) == index);
   }
@@ -303,6 +355,27 @@ void Form1::SelectChannel(int index) {
 void Form1::showPosition(int position) {
   positionBox_->setText(PositionText(position, state_.store.recordCount));
   if (position > 0) ShowRecord(position);
+}
+
+void Form1::goToRecord() {
+  const int count = state_.store.recordCount;
+  if (count < 1) {
+    prompt_.showInputError(this, tr("No records are loaded."));
+    return;
+  }
+  const std::optional<QString> answer = prompt_.askRecordNumber(this, count);
+  if (!answer) return;
+  bool number = false;
+  const int n = answer->trimmed().toInt(&number);
+  if (!number || n < 1 || n > count) {
+    prompt_.showInputError(this,
+                           tr("\"%1\" is not a record number: enter a whole number from 1 to %2.")
+                               .arg(answer->trimmed())
+                               .arg(count));
+    return;
+  }
+  navigator_->setPosition(n);
+  navigatorBar_->setFocus();
 }
 
 void Form1::ShowRecord(int n) {
@@ -365,10 +438,73 @@ void Form1::refreshNotice() {
     briefs << notice.brief;
     details << notice.full;
   }
-  noticeStrip_->setText(QFontMetrics(noticeStrip_->font())
-                            .elidedText(briefs.join(QStringLiteral("  |  ")), Qt::ElideMiddle,
-                                        noticeStrip_->width()));
+  noticeStrip_->setText(ElideAtWord(briefs.join(QStringLiteral("  |  ")), noticeStrip_->font(),
+                                    noticeStrip_->width()));
   noticeStrip_->setToolTip(details.join(QLatin1Char('\n')));
+}
+
+bool Form1::eventFilter(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+      // A file dropped on the paste box would go in as its URL text and empty the load.
+      return takeDrop(static_cast<QDropEvent*>(event));
+    case QEvent::KeyPress:
+      // QScrollBar's own Left and Right run the wrong way for a horizontal bar, so the bar
+      // takes its keys from here too.
+      if (watched == navigatorBar_ || qobject_cast<ValueBox*>(watched)) {
+        return stepByKey(static_cast<QKeyEvent*>(event));
+      }
+      break;
+    case QEvent::MouseButtonPress: {
+      if (static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton) break;
+      // A channel's name or value selects it, as its radio does. A click in the selected
+      // channel's box is left to the box, for selecting its text.
+      for (std::size_t i = 0; i < valueBoxes_.size(); ++i) {
+        if (watched != valueBoxes_[i] && watched != nameLabels_[i]) continue;
+        if (static_cast<int>(i) == selectedChannel_) return false;
+        channelRadios_[i]->click();
+        return true;
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+void Form1::dragEnterEvent(QDragEnterEvent* event) {
+  takeDrop(event);
+}
+
+void Form1::dragMoveEvent(QDragMoveEvent* event) {
+  takeDrop(event);
+}
+
+void Form1::dropEvent(QDropEvent* event) {
+  takeDrop(event);
+}
+
+bool Form1::takeDrop(QDropEvent* event) {
+  const std::string path = DroppedFile(event->mimeData());
+  if (path.empty()) return false;
+  event->acceptProposedAction();
+  if (event->type() == QEvent::Drop) {
+    // After the drop returns, so the program the file came from is not kept waiting.
+    QMetaObject::invokeMethod(
+        this, [this, path] { openLogFile(path); }, Qt::QueuedConnection);
+  }
+  return true;
+}
+
+bool Form1::stepByKey(QKeyEvent* event) {
+  if (event->modifiers() & ~Qt::KeypadModifier) return false;
+  const std::optional<QAbstractSlider::SliderAction> action = NavigatorAction(event->key());
+  if (!action || !navigatorBar_->isEnabled()) return false;
+  navigatorBar_->triggerAction(*action);
+  return true;
 }
 
 }  // namespace ormis

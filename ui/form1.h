@@ -10,6 +10,10 @@
 #include "decoding/telemetry_loading.h"
 
 class QAction;
+class QDragEnterEvent;
+class QDragMoveEvent;
+class QDropEvent;
+class QKeyEvent;
 class QChartView;
 class QFrame;
 class QGroupBox;
@@ -69,6 +73,10 @@ class Form1 : public QMainWindow {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   enum Output { kReportFile, kCsvFile, kOutputCount };
@@ -92,6 +100,11 @@ class Form1 : public QMainWindow {
   void clearPasteBox();
   void loadPastedText();
   void showPosition(int position);
+  void goToRecord();
+  // A log file dropped on the window opens as File > Open would; other drops are not ours.
+  bool takeDrop(QDropEvent* event);
+  // The navigator's keys, also while a value box has focus.
+  bool stepByKey(QKeyEvent* event);
   void completeLoad(const LoadOutcome& outcome);
   // Where the current source's report and CSV go.
   QString outputsText() const;
@@ -105,6 +118,7 @@ class Form1 : public QMainWindow {
   // by it.
   QMenu* fileMenu_;
   QAction* openAction_;
+  QAction* goToAction_;
   QAction* exitAction_;
   QAction* infoAction_;
   QFrame* topLine_;
@@ -138,6 +152,8 @@ class Form1 : public QMainWindow {
   QString settingNotice_;  // the regional setting could not be used as it stands
   NoticeText loadNotice_;  // what the latest load could not take in
   std::size_t loadPieceSize_ = std::size_t{4} << 20;
+  int selectedChannel_ = -1;  // none highlighted before the first selection
+  bool loadedOnce_ = false;
   bool centred_ = false;
 };
 

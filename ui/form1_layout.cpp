@@ -107,15 +107,20 @@ QLineEdit* MakeBox(QWidget* parent, const QString& name, QRect geometry, const Q
 }  // namespace
 
 void Form1::buildMenus() {
-  fileMenu_ = menuBar()->addMenu(QStringLiteral("File"));
+  // Mnemonics, so that Alt+F opens the menu instead of typing into the paste box.
+  fileMenu_ = menuBar()->addMenu(QStringLiteral("&File"));
   fileMenu_->setObjectName(QStringLiteral("MnuFile"));
-  openAction_ = fileMenu_->addAction(QStringLiteral("Open"));
+  openAction_ = fileMenu_->addAction(QStringLiteral("&Open"));
   openAction_->setObjectName(QStringLiteral("MenuFileOpen"));
   openAction_->setShortcut(QKeySequence::Open);
-  exitAction_ = fileMenu_->addAction(QStringLiteral("Exit"));
+  goToAction_ = fileMenu_->addAction(QStringLiteral("&Go to record\u2026"));
+  goToAction_->setObjectName(QStringLiteral("MenuFileGoTo"));
+  goToAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
+  fileMenu_->addSeparator();
+  exitAction_ = fileMenu_->addAction(QStringLiteral("E&xit"));
   exitAction_->setObjectName(QStringLiteral("MenuFileExit"));
   // "Info" is a command of its own on the menu bar, not a menu.
-  infoAction_ = menuBar()->addAction(QStringLiteral("Info"));
+  infoAction_ = menuBar()->addAction(QStringLiteral("&Info"));
   infoAction_->setObjectName(QStringLiteral("MnuInfo"));
 }
 
@@ -142,6 +147,8 @@ void Form1::buildControls() {
   pasteBox_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   pasteBox_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   SetBoxColours(pasteBox_, kPasteGrey);
+  // Every key typed here reloads: Tab must move on rather than replace the open log.
+  pasteBox_->setTabChangesFocus(true);
   // The line break after the prompt is the box's second, empty line.
   pasteBox_->setPlainText(QStringLiteral("... paste telemetry here\n"));
 
@@ -195,6 +202,7 @@ void Form1::buildControls() {
   navigatorBar_ = new QScrollBar(Qt::Horizontal, client);
   navigatorBar_->setObjectName(QStringLiteral("HScroll1"));
   navigatorBar_->setGeometry(TwRect(10200, 10680, 1215, 375));
+  navigatorBar_->setFocusPolicy(Qt::StrongFocus);
 }
 
 void Form1::buildChannelRows() {

@@ -1,6 +1,7 @@
 #include "ui/form2.h"
 
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QShowEvent>
 
@@ -72,6 +73,15 @@ Form2::Form2(QWidget* parent)
   logo->setObjectName(QStringLiteral("Image1"));
   logo->setGeometry(TwRect(3840, 840, 1935, 1905));
   logo->setPixmap(LogoPixmap(logo->size()));
+}
+
+void Form2::keyPressEvent(QKeyEvent* event) {
+  // A box without buttons: Escape is the keyboard's way to close it.
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    close();
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }
 
 void Form2::showEvent(QShowEvent* event) {

@@ -22,10 +22,14 @@ class LoadProgress {
 class UserPrompt {
  public:
   virtual ~UserPrompt() = default;
-  // The log file to open, or nothing when the user cancelled.
-  virtual std::optional<QString> askOpenPath(QWidget* parent) = 0;
+  // The log file to open, from a dialog that starts in `folder`; nothing when cancelled.
+  virtual std::optional<QString> askOpenPath(QWidget* parent, const QString& folder) = 0;
   virtual void showLoadError(QWidget* parent, const QString& message) = 0;
   virtual std::unique_ptr<LoadProgress> startLoad(QWidget* parent, const QString& path) = 0;
+  // The record to go to, as the user typed it; nothing when cancelled.
+  virtual std::optional<QString> askRecordNumber(QWidget* parent, int recordCount) = 0;
+  // What was wrong with what the user typed.
+  virtual void showInputError(QWidget* parent, const QString& message) = 0;
 };
 
 }  // namespace ormis

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLineSeries>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -13,6 +14,7 @@
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <QtTest>
 #include <cstring>
 #include <filesystem>
@@ -156,6 +158,16 @@ class Form1Test : public QObject {
   void valuesNotFromTheLineAreFlagged();
   void recordOutsideTheLoadIsDimmed();
   void pathStripNamesWhereAPasteIsWritten();
+  void firstLoadErrorSpeaksOfNoPreviousLoad();
+  void focusStaysOutOfThePasteBox();
+  void droppedFileOpensLikeFileOpen_data();
+  void droppedFileOpensLikeFileOpen();
+  void droppedTextIsStillPasted();
+  void keysStepTheNavigator_data();
+  void keysStepTheNavigator();
+  void goToRecordTakesANumberInRange_data();
+  void goToRecordTakesANumberInRange();
+  void clickingANameOrValueSelectsItsChannel();
   void infoOpensTheAboutBoxModeless();
   void exitClosesEveryWindow();
 };
@@ -482,6 +494,7 @@ void Form1Test::unreadableLogKeepsTheRecordsOnScreen() {
   QCOMPARE(bench.prompt.loadErrors.size(), 1);
   const QString& message = bench.prompt.loadErrors.first();
   QVERIFY2(message.contains(bad + QStringLiteral(": ") + reason), qPrintable(message));
+  QVERIFY2(message.contains(QStringLiteral("previous load")), qPrintable(message));
   QCOMPARE(bench.prompt.progressUpdates, 0);
   QCOMPARE(form.state().store.recordCount, 12);
   QCOMPARE(form.state().sourceName, good.toStdString());
@@ -563,7 +576,10 @@ void Form1Test::whatALoadCannotTakeInIsReported_data() {
       << QStringLiteral("1005 marked lines: only the first 1000 are kept, 5 are not.");
   QTest::addRow("a line over 1 MiB")
       << Capture(2) + QByteArray(3 << 19, 'x') + "\r\n" + Capture(1, 3) << 3
-      << QStringLiteral("1 lines longer than 1 MiB were read only up to there.");
+      << QStringLiteral("1 line longer than 1 MiB was read only up to there.");
+  QTest::addRow("two lines over 1 MiB")
+      << Capture(1) + QByteArray(3 << 19, 'x') + "\r\n" + QByteArray(3 << 19, 'y') + "\r\n"
+      << 1 << QStringLiteral("2 lines longer than 1 MiB were read only up to there.");
 }
 
 void Form1Test::whatALoadCannotTakeInIsReported() {
@@ -908,6 +924,187 @@ void Form1Test::pathStripNamesWhereAPasteIsWritten() {
   QVERIFY(QFile::exists(bench.path("temp.info")));
 }
 
+void Form1Test::firstLoadErrorSpeaksOfNoPreviousLoad() {
+  Bench bench;
+  bench.openThroughMenu(bench.path("missing.txt"));
+  QCOMPARE(bench.prompt.loadErrors.size(), 1);
+  QCOMPARE(bench.prompt.loadErrors.first(),
+           QStringLiteral("The log file could not be read.\n\n%1: No such file or directory")
+               .arg(bench.path("missing.txt")));
+}
+
+void Form1Test::focusStaysOutOfThePasteBox() {
+  Bench bench;
+  Form1& form = bench.form;
+  const Form1Controls& ui = bench.ui;
+  form.show();
+  QApplication::setActiveWindow(&form);
+  QVERIFY(QTest::qWaitForWindowActive(&form));
+  QVERIFY(QApplication::focusWidget());
+  QVERIFY(QApplication::focusWidget() != ui.pasteBox);
+
+  bench.openThroughMenu(bench.writeLog("pass.txt", Capture(12)));
+  QCOMPARE(QApplication::focusWidget(), ui.navigatorBar);
+
+  // Tab and Shift+Tab pass through the paste box without a load.
+  ui.pasteBox->setFocus();
+  QTest::keyClick(ui.pasteBox, Qt::Key_Tab);
+  QVERIFY(QApplication::focusWidget() != ui.pasteBox);
+  ui.pasteBox->setFocus();
+  QTest::keyClick(ui.pasteBox, Qt::Key_Backtab, Qt::ShiftModifier);
+  QVERIFY(QApplication::focusWidget() != ui.pasteBox);
+  QCOMPARE(ui.pasteBox->toPlainText(), QStringLiteral("... paste telemetry here\n"));
+  QCOMPARE(ui.countLabel->text(), QStringLiteral("SYST: 12"));
+}
+
+void Form1Test::droppedFileOpensLikeFileOpen_data() {
+  QTest::addColumn<QString>("target");
+  QTest::addRow("the paste box") << QStringLiteral("Text3");
+  QTest::addRow("the chart") << QStringLiteral("MSChart1");
+  QTest::addRow("the elapsed-time box") << QStringLiteral("Text4");
+  QTest::addRow("the window") << QStringLiteral("Form1");
+}
+
+void Form1Test::droppedFileOpensLikeFileOpen() {
+  QFETCH(QString, target);
+  Bench bench;
+  Form1& form = bench.form;
+  const Form1Controls& ui = bench.ui;
+  const QString log = bench.writeLog("pass.txt", Capture(12));
+  QWidget* widget = target == QLatin1String("Form1") ? &form : Child<QWidget>(form, target);
+  if (auto* area = qobject_cast<QAbstractScrollArea*>(widget)) widget = area->viewport();
+
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(log)});
+  data.setText(QUrl::fromLocalFile(log).toString());
+  const QPoint at = widget->rect().center();
+  QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(widget, &enter);
+  QVERIFY(enter.isAccepted());
+  QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(widget, &drop);
+  QVERIFY(drop.isAccepted());
+
+  QTRY_COMPARE(ui.countLabel->text(), QStringLiteral("SYST: 12"));
+  QCOMPARE(ui.pathStrip->text(), log);
+  QCOMPARE(ui.pasteBox->toPlainText(), QStringLiteral("... paste telemetry here\n"));
+  QCOMPARE(form.state().sourceName, log.toStdString());
+  QVERIFY(QFile::exists(bench.path("pass_syst.csv")));
+}
+
+void Form1Test::droppedTextIsStillPasted() {
+  Bench bench;
+  const Form1Controls& ui = bench.ui;
+  ui.pasteBox->clear();
+  QMimeData data;
+  data.setText(QString::fromLatin1(SysLine(4)));
+  QWidget* viewport = ui.pasteBox->viewport();
+  QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(viewport, &enter);
+  QDropEvent drop(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(viewport, &drop);
+  QCOMPARE(ui.pasteBox->toPlainText(), QString::fromLatin1(SysLine(4)));
+  QCOMPARE(ui.countLabel->text(), QStringLiteral("SYST: 1"));
+  QCOMPARE(Box(ui, 0), QStringLiteral("40"));
+}
+
+void Form1Test::keysStepTheNavigator_data() {
+  QTest::addColumn<QString>("focus");
+  QTest::addColumn<int>("key");
+  QTest::addColumn<int>("position");  // from 500 of 1000
+  for (const char* focus : {"navigator", "value box"}) {
+    const auto row = [focus](const char* key, int code, int position) {
+      QTest::addRow("%s, %s", focus, key) << QString::fromLatin1(focus) << code << position;
+    };
+    row("Right", Qt::Key_Right, 501);
+    row("Left", Qt::Key_Left, 499);
+    // A tenth of the range 1..1000.
+    row("PageDown", Qt::Key_PageDown, 599);
+    row("PageUp", Qt::Key_PageUp, 401);
+    row("Home", Qt::Key_Home, 1);
+    row("End", Qt::Key_End, 1000);
+  }
+}
+
+void Form1Test::keysStepTheNavigator() {
+  QFETCH(QString, focus);
+  QFETCH(int, key);
+  QFETCH(int, position);
+  Bench bench;
+  Form1& form = bench.form;
+  const Form1Controls& ui = bench.ui;
+  bench.openThroughMenu(bench.writeLog("pass.txt", Capture(1000)));
+  form.navigator().setPosition(500);
+  QCOMPARE(ui.navigatorBar->focusPolicy(), Qt::StrongFocus);
+
+  QWidget* target = focus == QLatin1String("navigator") ? static_cast<QWidget*>(ui.navigatorBar)
+                                                        : ui.valueBoxes[21];
+  QTest::keyClick(target, static_cast<Qt::Key>(key));
+  QCOMPARE(form.navigator().position(), position);
+  QCOMPARE(ui.positionBox->text(), QStringLiteral("#%1 / 1000").arg(position));
+  QCOMPARE(Box(ui, 0), QString::number(10 * position));
+}
+
+void Form1Test::goToRecordTakesANumberInRange_data() {
+  QTest::addColumn<int>("records");
+  QTest::addColumn<std::optional<QString>>("answer");
+  QTest::addColumn<int>("position");
+  QTest::addColumn<QString>("error");
+  const QString range =
+      QStringLiteral(" is not a record number: enter a whole number from 1 to 12.");
+  QTest::addRow("7") << 12 << std::optional<QString>("7") << 7 << QString();
+  QTest::addRow("blanks around 12") << 12 << std::optional<QString>(" 12 ") << 12 << QString();
+  QTest::addRow("0") << 12 << std::optional<QString>("0") << 3 << "\"0\"" + range;
+  QTest::addRow("13") << 12 << std::optional<QString>("13") << 3 << "\"13\"" + range;
+  QTest::addRow("-2") << 12 << std::optional<QString>("-2") << 3 << "\"-2\"" + range;
+  QTest::addRow("a word") << 12 << std::optional<QString>("seven") << 3 << "\"seven\"" + range;
+  QTest::addRow("nothing typed") << 12 << std::optional<QString>("") << 3 << "\"\"" + range;
+  QTest::addRow("cancelled") << 12 << std::optional<QString>() << 3 << QString();
+  QTest::addRow("no records") << 0 << std::optional<QString>("1") << 1
+                              << QStringLiteral("No records are loaded.");
+}
+
+void Form1Test::goToRecordTakesANumberInRange() {
+  QFETCH(int, records);
+  QFETCH(std::optional<QString>, answer);
+  QFETCH(int, position);
+  QFETCH(QString, error);
+  Bench bench;
+  Form1& form = bench.form;
+  const Form1Controls& ui = bench.ui;
+  if (records > 0) {
+    bench.openThroughMenu(bench.writeLog("pass.txt", Capture(records)));
+    form.navigator().setPosition(3);
+  }
+  auto* goTo = Child<QAction>(form, QStringLiteral("MenuFileGoTo"));
+  QCOMPARE(goTo->shortcut(), QKeySequence(QStringLiteral("Ctrl+G")));
+
+  bench.prompt.recordAnswer = answer;
+  goTo->trigger();
+  QCOMPARE(form.navigator().position(), position);
+  QCOMPARE(bench.prompt.inputErrors, error.isEmpty() ? QStringList() : QStringList{error});
+  if (records > 0) QCOMPARE(Box(ui, 0), QString::number(10 * position));
+}
+
+void Form1Test::clickingANameOrValueSelectsItsChannel() {
+  Bench bench;
+  Form1& form = bench.form;
+  const Form1Controls& ui = bench.ui;
+  form.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&form));
+  bench.openThroughMenu(bench.writeLog("pass.txt", Capture(12)));
+
+  QTest::mouseClick(ui.nameLabels[17], Qt::LeftButton);
+  QCOMPARE(CheckedRadios(ui), QList<int>{17});
+  QCOMPARE(HighlightedBoxes(ui), QList<int>{17});
+  QCOMPARE(ui.graphFrame->title(), PaddedName(form, 17));
+
+  QTest::mouseClick(ui.valueBoxes[20], Qt::LeftButton);
+  QCOMPARE(CheckedRadios(ui), QList<int>{20});
+  QCOMPARE(HighlightedBoxes(ui), QList<int>{20});
+  QCOMPARE(ChartValues(form).first(), 20.0);
+}
+
 void Form1Test::infoOpensTheAboutBoxModeless() {
   Bench bench;
   Form1& form = bench.form;
@@ -929,7 +1126,8 @@ void Form1Test::infoOpensTheAboutBoxModeless() {
   // Closing the main window alone leaves the About box open.
   form.close();
   QVERIFY(form.aboutBox()->isVisible());
-  form.aboutBox()->close();
+  QTest::keyClick(form.aboutBox(), Qt::Key_Escape);
+  QVERIFY(!form.aboutBox()->isVisible());
 }
 
 void Form1Test::exitClosesEveryWindow() {

@@ -153,12 +153,20 @@ struct Form1Controls {
 class FakePrompt : public UserPrompt {
  public:
   std::optional<QString> openAnswer;
+  QStringList openFolders;  // where each Open dialog started
+  std::optional<QString> recordAnswer;
+  QStringList inputErrors;
   QStringList loadErrors;
   int cancelAtUpdate = -1;  // the progress update that reports a cancel; -1 never
   int progressUpdates = 0;
   std::function<void(int update)> onUpdate;  // what happens to the file while it is read
 
-  std::optional<QString> askOpenPath(QWidget*) override { return openAnswer; }
+  std::optional<QString> askOpenPath(QWidget*, const QString& folder) override {
+    openFolders << folder;
+    return openAnswer;
+  }
+  std::optional<QString> askRecordNumber(QWidget*, int) override { return recordAnswer; }
+  void showInputError(QWidget*, const QString& message) override { inputErrors << message; }
   void showLoadError(QWidget*, const QString& message) override { loadErrors << message; }
   std::unique_ptr<LoadProgress> startLoad(QWidget*, const QString&) override {
     return std::make_unique<Progress>(*this);

@@ -19,6 +19,7 @@
 #include "ui/form1.h"
 #include "ui/form2.h"
 #include "ui/record_navigator.h"
+#include "ui/widget_look.h"
 
 using namespace ormis;
 using namespace ormis::testing;
@@ -62,6 +63,8 @@ class WindowLookTest : public QObject {
   void aboutBoxShowsVersionAndContacts();
   void screenshotsOfBothWindows();
   void noticeStripStates();
+  void longNoticeIsCutAtAWord_data();
+  void longNoticeIsCutAtAWord();
 };
 
 void WindowLookTest::controlsStandWhereDesigned_data() {
@@ -127,12 +130,17 @@ void WindowLookTest::mainWindowIsFixedWithItsMenus() {
   const QList<QAction*> bar = form.menuBar()->actions();
   QCOMPARE(bar.size(), 2);
   QCOMPARE(bar.at(0)->menu(), ui.fileMenu);
-  QCOMPARE(bar.at(0)->text(), QStringLiteral("File"));
+  QCOMPARE(bar.at(0)->text(), QStringLiteral("&File"));
   QCOMPARE(bar.at(1), ui.infoAction);  // a command on the bar itself, not a menu
   QCOMPARE(ui.infoAction->menu(), nullptr);
-  QCOMPARE(ui.fileMenu->actions(), (QList<QAction*>{ui.openAction, ui.exitAction}));
-  QCOMPARE(ui.openAction->text(), QStringLiteral("Open"));
-  QCOMPARE(ui.exitAction->text(), QStringLiteral("Exit"));
+  QStringList items;
+  for (const QAction* action : ui.fileMenu->actions()) {
+    if (!action->isSeparator()) items << action->text();
+  }
+  QCOMPARE(items, (QStringList{"&Open", "&Go to record\u2026", "E&xit"}));
+  QCOMPARE(ui.fileMenu->actions().first(), ui.openAction);
+  QCOMPARE(ui.fileMenu->actions().last(), ui.exitAction);
+  QCOMPARE(ui.infoAction->text(), QStringLiteral("&Info"));
   QCOMPARE(ui.chartView->toolTip(), QStringLiteral("graphical value"));
   QCOMPARE(ui.statusFrame->title(), QStringLiteral("System Status"));
   QCOMPARE(ui.memsFrame->title(), QStringLiteral("MEMS"));
@@ -262,6 +270,37 @@ void WindowLookTest::noticeStripStates() {
       plainUi.noticeStrip->toolTip().startsWith(QStringLiteral("2006 fields did not convert: ")));
   QVERIFY(
       plainUi.statusFrame->grab(strip).save(ScreenshotPath(QStringLiteral("notice_fields.png"))));
+}
+
+void WindowLookTest::longNoticeIsCutAtAWord_data() {
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<int>("widthOf");  // the width of this many leading characters, + 2 px
+  QTest::addColumn<QString>("shown");
+  const QString text = QStringLiteral("12 fields did not convert: they use ','");
+  QTest::addRow("fits") << text << int(text.size()) << text;
+  QTest::addRow("cut inside a word") << text << 13 << QStringLiteral("12 fields\u2026");
+  QTest::addRow("cut after a word and its blank")
+      << text << 17 << QStringLiteral("12 fields did\u2026");
+  QTest::addRow("one long word") << QStringLiteral("/a/very/long/path/without/blanks") << 12
+                                 << QString();  // cut where it must, ellipsis at the end
+}
+
+void WindowLookTest::longNoticeIsCutAtAWord() {
+  QFETCH(QString, text);
+  QFETCH(int, widthOf);
+  QFETCH(QString, shown);
+  const QFont font = SansFont(11);
+  const QFontMetrics metrics(font);
+  const int width =
+      std::max(metrics.horizontalAdvance(text.left(widthOf)), metrics.horizontalAdvance(shown)) + 2;
+  const QString cut = ElideAtWord(text, font, width);
+  QVERIFY(metrics.horizontalAdvance(cut) <= width);
+  if (!shown.isEmpty()) {
+    QCOMPARE(cut, shown);
+  } else {
+    QVERIFY(cut.endsWith(QChar(0x2026)));
+    QVERIFY(text.startsWith(cut.chopped(1)));
+  }
 }
 
 ORMIS_UI_TEST_MAIN(WindowLookTest)
