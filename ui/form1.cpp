@@ -138,7 +138,8 @@ QString PositionText(int position, int maximum) {
 
 Form1::Form1(NumberFormat format, UserPrompt& prompt, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                              Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+                              Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
+                              Qt::WindowCloseButtonHint),
       prompt_(prompt) {
   state_.format = format;
   setObjectName(QStringLiteral("Form1"));
@@ -146,6 +147,7 @@ Form1::Form1(NumberFormat format, UserPrompt& prompt, QWidget* parent)
   setWindowIcon(LogoIcon());
   buildMenus();
   buildControls();
+  resize(designedSize());
 
   chart_ = std::make_unique<QtChartSurface>(chartView_, state_.format);
   navigator_ = new RecordNavigator(navigatorBar_, 1, 1, 1);
@@ -161,6 +163,7 @@ Form1::Form1(NumberFormat format, UserPrompt& prompt, QWidget* parent)
     if (child->acceptDrops()) child->installEventFilter(this);
   }
   navigatorBar_->installEventFilter(this);
+  client_->installEventFilter(this);
   for (std::size_t i = 0; i < valueBoxes_.size(); ++i) {
     valueBoxes_[i]->installEventFilter(this);
     nameLabels_[i]->installEventFilter(this);
@@ -190,9 +193,11 @@ Form1::Form1(const RegionalNumberFormat& numbers, UserPrompt& prompt, QWidget* p
 Form1::~Form1() = default;
 
 void Form1::showEvent(QShowEvent* event) {
-  if (!centred_) {
-    centred_ = true;
-    CentreOnScreen(this);
+  if (!placed_) {
+    placed_ = true;
+    // A screen smaller than the window, as at a scale of 1.5 on 1920 x 1080, would put the
+    // title bar above the screen and the navigator below it.
+    PlaceOnScreen(this, designedSize());
   }
   QMainWindow::showEvent(event);
 }
@@ -445,6 +450,9 @@ void Form1::refreshNotice() {
 
 bool Form1::eventFilter(QObject* watched, QEvent* event) {
   switch (event->type()) {
+    case QEvent::Resize:
+      if (watched == client_) spreadExtraRoom();
+      break;
     case QEvent::DragEnter:
     case QEvent::DragMove:
     case QEvent::Drop:

@@ -92,6 +92,10 @@ class Form1 : public QMainWindow {
   void buildMenus();
   void buildControls();
   void buildChannelRows();
+  // The client area at the designed size plus the menu bar.
+  QSize designedSize() const;
+  // Widens the SYS line and the chart, and moves the navigator's row, into a larger window.
+  void spreadExtraRoom();
 
   void showChannelNames();
   void openFromDialog();
@@ -116,6 +120,7 @@ class Form1 : public QMainWindow {
 
   // Each widget's objectName is its control name (Text3, Option1_5, ...); tests find them
   // by it.
+  QWidget* client_;
   QMenu* fileMenu_;
   QAction* openAction_;
   QAction* goToAction_;
@@ -154,7 +159,7 @@ class Form1 : public QMainWindow {
   std::size_t loadPieceSize_ = std::size_t{4} << 20;
   int selectedChannel_ = -1;  // none highlighted before the first selection
   bool loadedOnce_ = false;
-  bool centred_ = false;
+  bool placed_ = false;
 };
 
 }  // namespace ormis

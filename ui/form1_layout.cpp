@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <algorithm>
 
@@ -26,6 +27,17 @@ namespace {
 const QColor kWindowGrey(224, 224, 224);
 const QColor kCaptionGrey(64, 64, 64);
 const QColor kPasteGrey(240, 240, 240);
+
+// Where the controls that take a larger window's extra room stand at the designed size.
+constexpr QSize kClientSize(Tw(11490), Tw(11085));
+constexpr QRect kTopLine(0, 0, Tw(11520), 1);
+constexpr QRect kSysLine = TwRect(120, 2205, 11295, 360);
+constexpr QRect kGraphFrame = TwRect(120, 6840, 11295, 3735);
+constexpr QRect kChart = TwRect(120, 240, 11055, 3375);
+constexpr QRect kPathStrip = TwRect(120, 10680, 8655, 255);
+// Text2 is wider than first drawn, and Text7 narrower, so "#1000 / 1000" fits.
+constexpr QRect kPositionBox = TwRect(8880, 10680, 1215, 285);
+constexpr QRect kNavigator = TwRect(10200, 10680, 1215, 375);
 
 enum Column { kColumnA, kColumnB, kColumnC };
 
@@ -125,18 +137,26 @@ void Form1::buildMenus() {
 }
 
 void Form1::buildControls() {
-  auto* client = new QWidget(this);
+  // On a screen smaller than the designed size the content scrolls; on a larger window the
+  // chart takes the extra room.
+  auto* scroll = new QScrollArea(this);
+  scroll->setObjectName(QStringLiteral("Form1Scroll"));
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  SetBackground(scroll->viewport(), kWindowGrey);
+  auto* client = new QWidget;
   client->setObjectName(QStringLiteral("Form1Client"));
-  client->setFixedSize(Tw(11490), Tw(11085));
+  client->setMinimumSize(kClientSize);
+  client->resize(kClientSize);
   client->setFont(SansFont(11));
   SetBackground(client, kWindowGrey);
-  setCentralWidget(client);
-  // The window takes exactly the client area plus the menu bar, and cannot be resized.
-  layout()->setSizeConstraint(QLayout::SetFixedSize);
+  scroll->setWidget(client);
+  setCentralWidget(scroll);
+  client_ = client;
 
   topLine_ = new QFrame(client);
   topLine_->setObjectName(QStringLiteral("Line1"));
-  topLine_->setGeometry(0, 0, Tw(11520), 1);
+  topLine_->setGeometry(kTopLine);
   SetBackground(topLine_, QColor(128, 128, 128));
 
   pasteBox_ = new QPlainTextEdit(client);
@@ -162,8 +182,7 @@ void Form1::buildControls() {
   clearButton_->setObjectName(QStringLiteral("Command1"));
   clearButton_->setGeometry(TwRect(8880, 120, 615, 375));
 
-  sysLineBox_ =
-      MakeBox(client, QStringLiteral("Text6"), TwRect(120, 2205, 11295, 360), kWindowGrey, true);
+  sysLineBox_ = MakeBox(client, QStringLiteral("Text6"), kSysLine, kWindowGrey, true);
 
   statusFrame_ =
       MakeFrame(client, "Frame2", QStringLiteral("System Status"), TwRect(120, 2640, 11295, 2775));
@@ -180,28 +199,26 @@ void Form1::buildControls() {
   memsFrame_ = MakeFrame(client, "Frame3", QStringLiteral("MEMS"), TwRect(120, 5520, 11295, 1215));
   buildChannelRows();
 
-  graphFrame_ =
-      MakeFrame(client, "Frame1", QStringLiteral("Graph"), TwRect(120, 6840, 11295, 3735));
+  graphFrame_ = MakeFrame(client, "Frame1", QStringLiteral("Graph"), kGraphFrame);
   chartView_ = new QChartView(graphFrame_);
   chartView_->setObjectName(QStringLiteral("MSChart1"));
-  chartView_->setGeometry(TwRect(120, 240, 11055, 3375));
+  chartView_->setGeometry(kChart);
   chartView_->setFont(SansFont(11));
   chartView_->setToolTip(QStringLiteral("graphical value"));
   chartView_->setFrameShape(QFrame::NoFrame);
 
   // pathStrip_ is narrower and positionBox_ wider than first drawn, so "#1000 / 1000" fits.
-  pathStrip_ = MakeBox(client, QStringLiteral("Text7"), TwRect(120, 10680, 8655, 255), kWindowGrey,
-                       false, kCaptionGrey);
+  pathStrip_ =
+      MakeBox(client, QStringLiteral("Text7"), kPathStrip, kWindowGrey, false, kCaptionGrey);
   pathStrip_->setFrame(false);
-  positionBox_ =
-      MakeBox(client, QStringLiteral("Text2"), TwRect(8880, 10680, 1215, 285), kWindowGrey, true,
-              QApplication::palette("QMenu").color(QPalette::WindowText));
+  positionBox_ = MakeBox(client, QStringLiteral("Text2"), kPositionBox, kWindowGrey, true,
+                         QApplication::palette("QMenu").color(QPalette::WindowText));
   positionBox_->setFrame(false);
   positionBox_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
   navigatorBar_ = new QScrollBar(Qt::Horizontal, client);
   navigatorBar_->setObjectName(QStringLiteral("HScroll1"));
-  navigatorBar_->setGeometry(TwRect(10200, 10680, 1215, 375));
+  navigatorBar_->setGeometry(kNavigator);
   navigatorBar_->setFocusPolicy(Qt::StrongFocus);
 }
 
@@ -232,6 +249,23 @@ void Form1::buildChannelRows() {
         i == 0 ? TwRect(3510, place.top, 330, 255) : TwRect(x.unit, place.top, 375, 255);
     unitLabels_[index] = MakeBlackLabel(frame, Numbered("Label2", i), unit, SansFont(11));
   }
+}
+
+QSize Form1::designedSize() const {
+  return kClientSize + QSize(0, menuBar()->sizeHint().height());
+}
+
+void Form1::spreadExtraRoom() {
+  const QSize extra = (client_->size() - kClientSize).expandedTo(QSize(0, 0));
+  const int dw = extra.width();
+  const int dh = extra.height();
+  topLine_->setGeometry(kTopLine.adjusted(0, 0, dw, 0));
+  sysLineBox_->setGeometry(kSysLine.adjusted(0, 0, dw, 0));
+  graphFrame_->setGeometry(kGraphFrame.adjusted(0, 0, dw, dh));
+  chartView_->setGeometry(kChart.adjusted(0, 0, dw, dh));
+  pathStrip_->setGeometry(kPathStrip.translated(0, dh).adjusted(0, 0, dw, 0));
+  positionBox_->setGeometry(kPositionBox.translated(dw, dh));
+  navigatorBar_->setGeometry(kNavigator.translated(dw, dh));
 }
 
 }  // namespace ormis

@@ -6,8 +6,10 @@
 #include <QPainter>
 #include <QPalette>
 #include <QScreen>
+#include <QStyle>
 #include <QSvgRenderer>
 #include <QWidget>
+#include <algorithm>
 
 // A static library's resources need an explicit initialisation, and Q_INIT_RESOURCE must be
 // used outside any namespace.
@@ -109,6 +111,31 @@ void CentreOnScreen(QWidget* window) {
   QRect frame = window->frameGeometry();
   frame.moveCenter(screen->availableGeometry().center());
   window->move(frame.topLeft());
+}
+
+QRect FitOnScreen(QSize size, QMargins margins, QRect available) {
+  const QRect inner = available.marginsRemoved(margins);
+  QRect fitted(QPoint(), size.boundedTo(inner.size()));
+  fitted.moveCenter(inner.center());
+  // An odd pixel of centring must not push the frame off the top or the left.
+  fitted.moveTopLeft(
+      QPoint(std::max(fitted.left(), inner.left()), std::max(fitted.top(), inner.top())));
+  return fitted;
+}
+
+void PlaceOnScreen(QWidget* window, QSize size) {
+  QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+  if (!screen) return;
+  const QRect frame = window->frameGeometry();
+  const QRect inner = window->geometry();
+  QMargins margins(inner.left() - frame.left(), inner.top() - frame.top(),
+                   frame.right() - inner.right(), frame.bottom() - inner.bottom());
+  if (margins.isNull()) {
+    const int border = window->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth);
+    const int title = window->style()->pixelMetric(QStyle::PM_TitleBarHeight);
+    margins = QMargins(border, title + border, border, border);
+  }
+  window->setGeometry(FitOnScreen(size, margins, screen->availableGeometry()));
 }
 
 }  // namespace ormis

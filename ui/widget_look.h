@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QFont>
 #include <QIcon>
+#include <QMargins>
 #include <QPixmap>
 #include <QRect>
 #include <QSize>
@@ -44,5 +45,13 @@ QIcon LogoIcon();
 
 // Centres a top-level window on its screen, once, before it is first shown.
 void CentreOnScreen(QWidget* window);
+
+// The geometry for a window of `size` whose frame adds `margins`: centred on `available`,
+// and made smaller where it must be so that the whole frame, title bar included, is on it.
+QRect FitOnScreen(QSize size, QMargins margins, QRect available);
+
+// Places a top-level window by FitOnScreen on its screen's available area. Before the window
+// manager has framed it, the frame is guessed from the style's title bar.
+void PlaceOnScreen(QWidget* window, QSize size);
 
 }  // namespace ormis

@@ -8,6 +8,8 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionFrame>
@@ -58,7 +60,10 @@ class WindowLookTest : public QObject {
  private Q_SLOTS:
   void controlsStandWhereDesigned_data();
   void controlsStandWhereDesigned();
-  void mainWindowIsFixedWithItsMenus();
+  void mainWindowHasItsMenusAndCanBeMaximised();
+  void windowIsPlacedWhollyOnTheScreen_data();
+  void windowIsPlacedWhollyOnTheScreen();
+  void largerWindowGivesTheChartTheRoom();
   void labelsAndValuesFitTheirBoxes();
   void aboutBoxShowsVersionAndContacts();
   void screenshotsOfBothWindows();
@@ -114,16 +119,16 @@ void WindowLookTest::controlsStandWhereDesigned() {
   QCOMPARE(widget->geometry(), geometry);
 }
 
-void WindowLookTest::mainWindowIsFixedWithItsMenus() {
+void WindowLookTest::mainWindowHasItsMenusAndCanBeMaximised() {
   FakePrompt prompt;
   Form1 form(NumberFormat{'.'}, prompt);
   const Form1Controls ui(form);
-  form.show();
-  QVERIFY(QTest::qWaitForWindowExposed(&form));
-  QCOMPARE(form.centralWidget()->size(), QSize(766, 739));
-  QCOMPARE(form.minimumSize(), form.maximumSize());
+  // Before it is placed on a screen, the window has the designed size.
+  QCOMPARE(Child<QWidget>(form, QStringLiteral("Form1Client"))->size(), QSize(766, 739));
+  QCOMPARE(form.size(), QSize(766, 739 + form.menuBar()->sizeHint().height()));
+  QVERIFY(form.maximumSize().width() > 766 && form.maximumSize().height() > 800);
   QVERIFY(!(form.windowFlags() & Qt::WindowMinimizeButtonHint));
-  QVERIFY(!(form.windowFlags() & Qt::WindowMaximizeButtonHint));
+  QVERIFY(form.windowFlags() & Qt::WindowMaximizeButtonHint);
   QCOMPARE(form.windowTitle(), QStringLiteral("ORMIS-4 (VANTRE) Telemetry Decoder"));
   QVERIFY(form.windowIcon().availableSizes().contains(QSize(64, 64)));
 
@@ -144,6 +149,55 @@ void WindowLookTest::mainWindowIsFixedWithItsMenus() {
   QCOMPARE(ui.chartView->toolTip(), QStringLiteral("graphical value"));
   QCOMPARE(ui.statusFrame->title(), QStringLiteral("System Status"));
   QCOMPARE(ui.memsFrame->title(), QStringLiteral("MEMS"));
+}
+
+void WindowLookTest::windowIsPlacedWhollyOnTheScreen_data() {
+  QTest::addColumn<QRect>("available");
+  QTest::addColumn<QRect>("placed");
+  // A window of 766 x 761 in a frame of 4 px with a title bar of 26 px. Room enough: centred at the
+  // designed size.
+  QTest::addRow("1920 x 1080") << QRect(0, 0, 1920, 1080) << QRect(577, 172, 766, 761);
+  // 1920 x 1080 at a scale of 1.5: the height gives way, the title bar stays on the screen.
+  QTest::addRow("1280 x 720") << QRect(0, 0, 1280, 720) << QRect(257, 30, 766, 686);
+  QTest::addRow("a panel at the top") << QRect(0, 40, 1280, 680) << QRect(257, 70, 766, 646);
+  QTest::addRow("narrow, second screen") << QRect(1920, 0, 700, 900) << QRect(1924, 82, 692, 761);
+}
+
+void WindowLookTest::windowIsPlacedWhollyOnTheScreen() {
+  QFETCH(QRect, available);
+  QFETCH(QRect, placed);
+  const QMargins frame(4, 30, 4, 4);
+  const QRect fitted = FitOnScreen(QSize(766, 761), frame, available);
+  QCOMPARE(fitted, placed);
+  QVERIFY(available.contains(fitted.marginsAdded(frame)));
+}
+
+void WindowLookTest::largerWindowGivesTheChartTheRoom() {
+  FakePrompt prompt;
+  Form1 form(NumberFormat{'.'}, prompt);
+  const Form1Controls ui(form);
+  form.resize(form.size() + QSize(200, 150));
+  form.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&form));
+  // Once more, in case placing it shrank it.
+  form.resize(766 + 200, 739 + 150 + form.menuBar()->height());
+  QCOMPARE(Child<QWidget>(form, QStringLiteral("Form1Client"))->size(), QSize(966, 889));
+
+  QCOMPARE(ui.graphFrame->geometry(), Twips(120, 6840, 11295, 3735).adjusted(0, 0, 200, 150));
+  QCOMPARE(ui.chartView->geometry(), Twips(120, 240, 11055, 3375).adjusted(0, 0, 200, 150));
+  QCOMPARE(ui.sysLineBox->geometry(), Twips(120, 2205, 11295, 360).adjusted(0, 0, 200, 0));
+  QCOMPARE(ui.navigatorBar->geometry(), Twips(10200, 10680, 1215, 375).translated(200, 150));
+  QCOMPARE(ui.positionBox->geometry(), Twips(8880, 10680, 1215, 285).translated(200, 150));
+  QCOMPARE(ui.pathStrip->geometry(), Twips(120, 10680, 8655, 255).adjusted(0, 150, 200, 150));
+  // The rest stands where it was designed.
+  QCOMPARE(ui.pasteBox->geometry(), Twips(120, 120, 8655, 2055));
+  QCOMPARE(ui.statusFrame->geometry(), Twips(120, 2640, 11295, 2775));
+  QCOMPARE(ui.memsFrame->geometry(), Twips(120, 5520, 11295, 1215));
+
+  // Back to the designed size, the layout is the designed one.
+  form.resize(766, 739 + form.menuBar()->height());
+  QCOMPARE(ui.chartView->geometry(), Twips(120, 240, 11055, 3375));
+  QCOMPARE(ui.navigatorBar->geometry(), Twips(10200, 10680, 1215, 375));
 }
 
 void WindowLookTest::labelsAndValuesFitTheirBoxes() {
