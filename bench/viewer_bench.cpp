@@ -4,6 +4,7 @@
 // with LOG, one timed open of that file)
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QPixmap>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -44,8 +45,10 @@ double MedianMs(std::vector<qint64> ns) {
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
   QTemporaryDir dir;
+  // The logs opened here are not the user's recent logs.
+  qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.path()));
+  QApplication app(argc, argv);
   const QString log = dir.filePath("pass.txt");
   {
     std::ofstream out(log.toStdString(), std::ios::binary);

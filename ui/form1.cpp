@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -19,8 +20,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QSettings>
 #include <QShowEvent>
 #include <QUrl>
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 #include "presentation/csv_export.h"
@@ -30,6 +34,7 @@
 #include "ui/file_names.h"
 #include "ui/form2.h"
 #include "ui/qt_chart_surface.h"
+#include "ui/recent_logs.h"
 #include "ui/record_navigator.h"
 #include "ui/user_prompt.h"
 #include "ui/value_box.h"
@@ -140,7 +145,9 @@ Form1::Form1(NumberFormat format, UserPrompt& prompt, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                               Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
                               Qt::WindowCloseButtonHint),
-      prompt_(prompt) {
+      prompt_(prompt),
+      settings_(ViewerSettings()),
+      recentLogs_(std::make_unique<RecentLogs>(*settings_)) {
   state_.format = format;
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(QStringLiteral("ORMIS-4 (VANTRE) Telemetry Decoder"));
@@ -155,6 +162,7 @@ Form1::Form1(NumberFormat format, UserPrompt& prompt, QWidget* parent)
   channelRadios_[0]->setChecked(true);
 
   showChannelNames();
+  refreshRecentMenu();
   // Focus must not start in the paste box, where any key replaces the open log.
   valueBoxes_[0]->setFocus();
 
@@ -212,7 +220,7 @@ void Form1::showChannelNames() {
 }
 
 void Form1::openFromDialog() {
-  openLog(prompt_.askOpenPath(this, QString()).value_or(QString()));
+  openLog(prompt_.askOpenPath(this, recentLogs_->lastFolder()).value_or(QString()));
 }
 
 void Form1::openLog(const QString& path) {
@@ -233,8 +241,15 @@ void Form1::openLogFile(const std::string& path) {
   LoadOutcome outcome;
   if (!readLog(path, outcome)) {
     unsetCursor();
+    std::error_code error;
+    if (!std::filesystem::exists(path, error)) {
+      recentLogs_->remove(path);
+      refreshRecentMenu();
+    }
     return;
   }
+  recentLogs_->add(path);
+  refreshRecentMenu();
   showChannelNames();
   pathStrip_->setText(DisplayText(path));
   pathStrip_->setCursorPosition(0);
@@ -381,6 +396,22 @@ void Form1::goToRecord() {
   }
   navigator_->setPosition(n);
   navigatorBar_->setFocus();
+}
+
+void Form1::refreshRecentMenu() {
+  for (QAction* action : recentActions_) delete action;
+  recentActions_.clear();
+  const std::vector<std::string> paths = recentLogs_->paths();
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    auto* action =
+        new QAction(QStringLiteral("&%1 %2").arg(i + 1).arg(DisplayText(paths[i])), fileMenu_);
+    action->setObjectName(QStringLiteral("MenuFileRecent%1").arg(i + 1));
+    const std::string path = paths[i];
+    connect(action, &QAction::triggered, this, [this, path] { openLogFile(path); });
+    fileMenu_->insertAction(recentEnd_, action);
+    recentActions_.push_back(action);
+  }
+  recentEnd_->setVisible(!paths.empty());
 }
 
 void Form1::ShowRecord(int n) {

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "decoding/telemetry_loading.h"
 
@@ -24,11 +25,13 @@ class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 class QScrollBar;
+class QSettings;
 
 namespace ormis {
 
 class Form2;
 class QtChartSurface;
+class RecentLogs;
 class RecordNavigator;
 class UserPrompt;
 class ValueBox;
@@ -105,6 +108,7 @@ class Form1 : public QMainWindow {
   void loadPastedText();
   void showPosition(int position);
   void goToRecord();
+  void refreshRecentMenu();
   // A log file dropped on the window opens as File > Open would; other drops are not ours.
   bool takeDrop(QDropEvent* event);
   // The navigator's keys, also while a value box has focus.
@@ -124,6 +128,8 @@ class Form1 : public QMainWindow {
   QMenu* fileMenu_;
   QAction* openAction_;
   QAction* goToAction_;
+  QAction* recentEnd_;  // the separator after the recent logs
+  std::vector<QAction*> recentActions_;
   QAction* exitAction_;
   QAction* infoAction_;
   QFrame* topLine_;
@@ -150,6 +156,8 @@ class Form1 : public QMainWindow {
 
   TelemetryState state_;
   UserPrompt& prompt_;
+  std::unique_ptr<QSettings> settings_;
+  std::unique_ptr<RecentLogs> recentLogs_;
   std::unique_ptr<QtChartSurface> chart_;
   RecordNavigator* navigator_ = nullptr;
   std::unique_ptr<Form2> form2_;

@@ -129,6 +129,7 @@ void Form1::buildMenus() {
   goToAction_->setObjectName(QStringLiteral("MenuFileGoTo"));
   goToAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
   fileMenu_->addSeparator();
+  recentEnd_ = fileMenu_->addSeparator();
   exitAction_ = fileMenu_->addAction(QStringLiteral("E&xit"));
   exitAction_->setObjectName(QStringLiteral("MenuFileExit"));
   // "Info" is a command of its own on the menu bar, not a menu.

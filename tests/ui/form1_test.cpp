@@ -30,6 +30,7 @@
 #include "ui/form1.h"
 #include "ui/form2.h"
 #include "ui/qt_chart_surface.h"
+#include "ui/recent_logs.h"
 #include "ui/record_navigator.h"
 #include "ui/value_box.h"
 
@@ -105,6 +106,7 @@ QByteArrayList Lines(const QByteArray& bytes) {
 
 // A window with its own prompt, in a fresh folder that is the current directory.
 struct Bench {
+  bool freshSettings = (ViewerSettings()->clear(), true);  // before the window reads them
   QTemporaryDir dir;
   CurrentDirScope cwd{dir.path()};
   FakePrompt prompt;
@@ -168,6 +170,9 @@ class Form1Test : public QObject {
   void goToRecordTakesANumberInRange_data();
   void goToRecordTakesANumberInRange();
   void clickingANameOrValueSelectsItsChannel();
+  void recentLogsAreOfferedAcrossRuns();
+  void recentLogThatIsGoneLeavesTheList();
+  void openDialogStartsInTheLastFolder();
   void infoOpensTheAboutBoxModeless();
   void exitClosesEveryWindow();
 };
@@ -1103,6 +1108,79 @@ void Form1Test::clickingANameOrValueSelectsItsChannel() {
   QCOMPARE(CheckedRadios(ui), QList<int>{20});
   QCOMPARE(HighlightedBoxes(ui), QList<int>{20});
   QCOMPARE(ChartValues(form).first(), 20.0);
+}
+
+namespace {
+
+// The recent logs in the File menu, as shown.
+QStringList RecentItems(const Form1& form) {
+  QStringList items;
+  for (int i = 1; i <= 9; ++i) {
+    const auto* action = form.findChild<QAction*>(QStringLiteral("MenuFileRecent%1").arg(i));
+    if (action) items << action->text();
+  }
+  return items;
+}
+
+}  // namespace
+
+void Form1Test::recentLogsAreOfferedAcrossRuns() {
+  Bench bench;
+  QStringList logs;
+  for (int i = 1; i <= 9; ++i) {
+    logs << bench.writeLog(QStringLiteral("pass%1.txt").arg(i), Capture(i));
+    bench.openThroughMenu(logs.last());
+  }
+  // Opened again, a log moves to the top instead of standing twice.
+  bench.openThroughMenu(logs.at(4));
+  QStringList expected;
+  for (int i : {4, 8, 7, 6, 5, 3, 2, 1}) expected << logs.at(i);
+  for (int i = 0; i < expected.size(); ++i)
+    expected[i] = QStringLiteral("&%1 ").arg(i + 1) + expected[i];
+  QCOMPARE(RecentItems(bench.form), expected);
+
+  // The next run offers the same, and each item opens its log.
+  FakePrompt prompt;
+  Form1 next(NumberFormat{'.'}, prompt);
+  QCOMPARE(RecentItems(next), expected);
+  Child<QAction>(next, QStringLiteral("MenuFileRecent3"))->trigger();
+  QCOMPARE(Form1Controls(next).countLabel->text(), QStringLiteral("SYST: 8"));
+  QCOMPARE(Form1Controls(next).pathStrip->text(), logs.at(7));
+  QVERIFY(RecentItems(next).first().endsWith(logs.at(7)));
+}
+
+void Form1Test::recentLogThatIsGoneLeavesTheList() {
+  Bench bench;
+  const QString kept = bench.writeLog("kept.txt", Capture(2));
+  const QString gone = bench.writeLog("gone.txt", Capture(3));
+  bench.openThroughMenu(kept);
+  bench.openThroughMenu(gone);
+  QVERIFY(QFile::remove(gone));
+
+  Child<QAction>(bench.form, QStringLiteral("MenuFileRecent1"))->trigger();
+  QCOMPARE(bench.prompt.loadErrors.size(), 1);
+  QVERIFY(bench.prompt.loadErrors.first().contains(gone + QStringLiteral(": No such file")));
+  QCOMPARE(RecentItems(bench.form), QStringList{QStringLiteral("&1 ") + kept});
+  QCOMPARE(bench.ui.countLabel->text(), QStringLiteral("SYST: 3"));  // the load before stays
+
+  // A log that cannot be read for another reason stays offered.
+  const QString folder = bench.path("folder.txt");
+  QVERIFY(QDir().mkdir(folder));
+  bench.openThroughMenu(folder);
+  QCOMPARE(RecentItems(bench.form).size(), 1);
+}
+
+void Form1Test::openDialogStartsInTheLastFolder() {
+  Bench bench;
+  QVERIFY(QDir(bench.dir.path()).mkpath(QStringLiteral("logs/2026")));
+  bench.openThroughMenu(std::nullopt);
+  bench.openThroughMenu(bench.writeLog("logs/2026/pass.txt", Capture(2)));
+  bench.openThroughMenu(std::nullopt);
+  QCOMPARE(bench.prompt.openFolders, (QStringList{QString(), QString(), bench.path("logs/2026")}));
+  // The paste box does not move it.
+  bench.ui.pasteBox->setPlainText(QStringLiteral("SYS 1"));
+  bench.openThroughMenu(std::nullopt);
+  QCOMPARE(bench.prompt.openFolders.last(), bench.path("logs/2026"));
 }
 
 void Form1Test::infoOpensTheAboutBoxModeless() {

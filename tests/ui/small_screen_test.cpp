@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "tests/ui/test_main.h"
 #include "tests/ui/ui_fixtures.h"
 #include "ui/form1.h"
 
@@ -64,6 +65,7 @@ int main(int argc, char* argv[]) {
                  "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
   file.close();
   qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(config));
+  ORMIS_UI_TEST_SETTINGS();
   QApplication app(argc, argv);
   SmallScreenTest test;
   return QTest::qExec(&test, argc, argv);
