@@ -200,8 +200,9 @@ int Run(const BatchOptions& o) {
     fmt = regional.format;
   }
   LogReader reader;
-  if (auto reason = reader.start(fd))
+  if (auto reason = reader.start(fd)) {
     return Failure({fromStdin ? "standard input" : o.log, *reason});
+  }
   Sink csv(temporaries);
   if (auto error = csv.open(csvTarget)) return Failure(*error);
 

@@ -15,7 +15,7 @@ namespace ormis {
 
 void FrameScanner::appendPartial(const char* from, const char* to) {
   inLine_ = true;
-  const std::size_t room = kMaxLine - partial_.size();
+  const std::size_t room = maxLine_ - partial_.size();
   std::size_t n = static_cast<std::size_t>(to - from);
   if (n > room) {
     n = room;

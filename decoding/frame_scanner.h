@@ -9,12 +9,16 @@ namespace ormis {
 
 // Finds the lines that hold "SYS " in a stream of bytes that arrive in pieces of any size.
 // CR LF, a lone CR and a lone LF each end a line; a last line without an end is a line too.
-// A line longer than kMaxLine is read only up to there, and counted, so memory stays
+// A line longer than the limit (kMaxLine) is read only up to there, and counted, so memory stays
 // bounded whatever the input. Lines without the marker are only counted: inside a piece
 // they are never copied or split one by one, which keeps noisy captures fast.
 class FrameScanner {
  public:
   static constexpr std::size_t kMaxLine = std::size_t{1} << 20;
+
+  // Loads use kMaxLine; a small limit lets tests and the fuzzer reach the long-line paths
+  // with small inputs.
+  explicit FrameScanner(std::size_t maxLine = kMaxLine) : maxLine_(maxLine > 0 ? maxLine : 1) {}
 
   // onFrame(line, markerOffset) for every line holding the marker, in order.
   template <typename F>
@@ -32,9 +36,10 @@ class FrameScanner {
   // Past the line end at t; a CR at the end of the piece waits for the next one.
   const char* afterLineEnd(const char* t, const char* end);
 
+  std::size_t maxLine_;
   std::string partial_;
   bool inLine_ = false;     // a line began in an earlier piece and has not ended yet
-  bool cut_ = false;        // that line went past kMaxLine
+  bool cut_ = false;        // that line went past maxLine_
   bool pendingCr_ = false;  // the last piece ended in CR; an LF first in the next is its pair
   std::int64_t lines_ = 0;
   std::int64_t cutLines_ = 0;

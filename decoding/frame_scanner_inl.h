@@ -35,9 +35,9 @@ void FrameScanner::feed(std::string_view bytes, F&& onFrame) {
       p = afterLineEnd(t, end);
       continue;
     }
-    // At a line start. Slices of at most kMaxLine keep every line that ends inside one
+    // At a line start. Slices of at most maxLine_ keep every line that ends inside one
     // shorter than the limit, so only lines carried across pieces need the cut.
-    const char* sliceEnd = end - p > static_cast<std::ptrdiff_t>(kMaxLine) ? p + kMaxLine : end;
+    const char* sliceEnd = end - p > static_cast<std::ptrdiff_t>(maxLine_) ? p + maxLine_ : end;
     const char* last = FindLastLineEnd(p, sliceEnd);
     if (!last) {
       appendPartial(p, sliceEnd);

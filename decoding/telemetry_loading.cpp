@@ -67,9 +67,10 @@ std::optional<std::string> LogReader::start(int fd) {
 
 std::optional<std::string> LogReader::read(char* into, std::size_t max, std::size_t& got) {
   got = 0;
-  if (size_ >= 0)
+  if (size_ >= 0) {
     max = static_cast<std::size_t>(
         std::min<std::int64_t>(static_cast<std::int64_t>(max), size_ - read_));
+  }
   if (max == 0) return std::nullopt;
   ssize_t n;
   do {

@@ -1,6 +1,6 @@
 // Any bytes as a pasted text, as a log file read in pieces and through the line scanner
-// alone: all must agree with each other and with a plain byte-by-byte reading of the line
-// rules.
+// alone with a small line limit: all must agree with each other and with a plain
+// byte-by-byte reading of the line rules.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -14,19 +14,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
-  std::size_t piece = 1 + data[0] % 17;
-  std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
-  // A first byte from 0xF0 on puts a frame line of about the line limit before the input
-  // and reads in pieces just above the limit: the input's line ends then fall on the cuts
-  // between slices and between pieces, which small inputs never reach.
-  std::string padded;
-  if (data[0] >= 0xF0) {
-    const std::size_t lead = ormis::FrameScanner::kMaxLine - 4 + (data[0] & 7);
-    padded = "SYS 1 " + std::string(lead - 6, '7');
-    padded.append(text);
-    text = padded;
-    piece = ormis::FrameScanner::kMaxLine + 1 + (data[0] >> 3 & 1);
-  }
+  const std::size_t piece = 1 + data[0] % 17;
+  const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
 
   // Kept across inputs: building a thousand slots per input would slow the search down.
   static ormis::TelemetryState pasted;
@@ -55,24 +44,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::abort();
   }
 
-  // The scanner alone in the same pieces: a load reads at most 1 MiB at a time, so only
-  // here do pieces exceed the line limit.
-  ormis::FrameScanner scanner;
+  // The scanner alone with a line limit of 1 to 16 bytes, in pieces of up to 16 bytes more:
+  // pieces larger than the limit are scanned in slices, and line ends fall on the cuts
+  // between slices and between pieces, which the loads' 1 MiB limit leaves out of reach.
+  const std::size_t limit = 1 + (data[0] & 15);
+  const std::size_t bigPiece = limit + 1 + (data[0] >> 4);
+  const auto limited = ormis::testing::ReferenceScan(text, limit);
+  ormis::FrameScanner scanner(limit);
   std::size_t frames = 0;
   bool same = true;
   auto onFrame = [&](std::string_view line, std::size_t marker) {
-    same = same && frames < reference.frames.size() && reference.frames[frames].line == line &&
-           reference.frames[frames].marker == marker;
+    same = same && frames < limited.frames.size() && limited.frames[frames].line == line &&
+           limited.frames[frames].marker == marker;
     ++frames;
   };
-  for (std::size_t at = 0; at < text.size(); at += piece) {
-    scanner.feed(text.substr(at, piece), onFrame);
+  for (std::size_t at = 0; at < text.size(); at += bigPiece) {
+    scanner.feed(text.substr(at, bigPiece), onFrame);
   }
   scanner.finish(onFrame);
-  if (!same || frames != reference.frames.size() || scanner.lines() != reference.lines ||
-      scanner.cutLines() != reference.cutLines) {
+  if (!same || frames != limited.frames.size() || scanner.lines() != limited.lines ||
+      scanner.cutLines() != limited.cutLines) {
     std::abort();
   }
+
   for (int n = 1; n <= pasted.store.recordCount; ++n) {
     std::string upper = reference.frames[static_cast<std::size_t>(n - 1)].line;
     ormis::UpperCaseAscii(upper);

@@ -41,9 +41,10 @@ TEST(CutAtFirstDot, CutsTheFileNameNeverAFolder) {
   for (const auto& c : cases) EXPECT_EQ(CutAtFirstDot(c.path), c.cut) << c.path;
 }
 
-testing::ReferenceScanResult Scan(const std::string& text, std::size_t pieceSize) {
+testing::ReferenceScanResult Scan(const std::string& text, std::size_t pieceSize,
+                                  std::size_t maxLine = FrameScanner::kMaxLine) {
   testing::ReferenceScanResult result;
-  FrameScanner scanner;
+  FrameScanner scanner(maxLine);
   auto onFrame = [&](std::string_view line, std::size_t marker) {
     result.frames.push_back({std::string(line), marker});
   };
@@ -56,14 +57,17 @@ testing::ReferenceScanResult Scan(const std::string& text, std::size_t pieceSize
   return result;
 }
 
-void ExpectSameScan(const std::string& text, std::size_t pieceSize) {
-  const auto want = testing::ReferenceScan(text, FrameScanner::kMaxLine);
-  const auto got = Scan(text, pieceSize);
-  EXPECT_EQ(got.lines, want.lines) << "piece " << pieceSize;
-  EXPECT_EQ(got.cutLines, want.cutLines) << "piece " << pieceSize;
-  ASSERT_EQ(got.frames.size(), want.frames.size()) << "piece " << pieceSize;
+void ExpectSameScan(const std::string& text, std::size_t pieceSize,
+                    std::size_t maxLine = FrameScanner::kMaxLine) {
+  const auto want = testing::ReferenceScan(text, maxLine);
+  const auto got = Scan(text, pieceSize, maxLine);
+  EXPECT_EQ(got.lines, want.lines) << "piece " << pieceSize << ", limit " << maxLine;
+  EXPECT_EQ(got.cutLines, want.cutLines) << "piece " << pieceSize << ", limit " << maxLine;
+  ASSERT_EQ(got.frames.size(), want.frames.size())
+      << "piece " << pieceSize << ", limit " << maxLine;
   for (std::size_t i = 0; i < want.frames.size(); ++i) {
-    ASSERT_EQ(got.frames[i], want.frames[i]) << "frame " << i << ", piece " << pieceSize;
+    ASSERT_EQ(got.frames[i], want.frames[i])
+        << "frame " << i << ", piece " << pieceSize << ", limit " << maxLine;
   }
 }
 
@@ -102,6 +106,8 @@ TEST(FrameScanner, AgreesWithAPlainReadingOnRandomCaptures) {
     const unsigned pieces = next() % 400;
     for (unsigned i = 0; i < pieces; ++i) text += kBits[next() % 12];
     for (std::size_t piece : {1u, 7u, 16u, 17u, 64u, 100000u}) ExpectSameScan(text, piece);
+    // A small line limit: lines are cut, and pieces above the limit are scanned in slices.
+    for (std::size_t piece : {3u, 6u, 7u, 11u, 100000u}) ExpectSameScan(text, piece, 5);
     if (::testing::Test::HasFailure()) return;
   }
 }
