@@ -227,13 +227,13 @@ void Form1::openLog(const QString& path) {
   openLogFile(QFile::encodeName(path).toStdString());
 }
 
-void Form1::openLogFile(const std::string& path) {
+bool Form1::openLogFile(const std::string& path) {
   if (path.empty()) {
     state_.sourceName.clear();
     showChannelNames();
     pathStrip_->clear();
     pathStrip_->setToolTip(QString());
-    return;
+    return false;
   }
   // A log that cannot be read, or a cancelled load, leaves the window as it was, so the
   // window is touched only once the records are in.
@@ -246,7 +246,7 @@ void Form1::openLogFile(const std::string& path) {
       recentLogs_->remove(path);
       refreshRecentMenu();
     }
-    return;
+    return false;
   }
   recentLogs_->add(path);
   refreshRecentMenu();
@@ -256,6 +256,13 @@ void Form1::openLogFile(const std::string& path) {
   pathStrip_->setToolTip(tr("Writes %1").arg(outputsText()));
   completeLoad(outcome);
   navigatorBar_->setFocus();
+  return true;
+}
+
+void Form1::openAtStart(const StartRequest& start) {
+  if (!start.log.empty() && !openLogFile(start.log)) return;
+  if (start.record) navigator_->setPosition(*start.record);
+  if (start.channel) channelRadios_[static_cast<std::size_t>(*start.channel)]->click();
 }
 
 bool Form1::readLog(const std::string& path, LoadOutcome& outcome) {

@@ -42,6 +42,13 @@ std::string PasteBoxBytes(const QString& boxText);
 // "#" position " / " maximum.
 QString PositionText(int position, int maximum);
 
+// What the command line asks the window to open at.
+struct StartRequest {
+  std::string log;  // the system's bytes; empty for none
+  std::optional<int> record;
+  std::optional<int> channel;
+};
+
 // The main window: paste box, the 29 channel rows, the record navigator and the chart.
 // It owns the decoded state and turns every user action into calls of the core.
 class Form1 : public QMainWindow {
@@ -60,8 +67,11 @@ class Form1 : public QMainWindow {
   void PlotChannel(int channel);
   // File > Open with `path` chosen; an empty path is a cancelled dialog.
   void openLog(const QString& path);
-  // The same for a name given as the system's bytes, which need not be UTF-8.
-  void openLogFile(const std::string& path);
+  // The same for a name given as the system's bytes, which need not be UTF-8. False when
+  // nothing was loaded.
+  bool openLogFile(const std::string& path);
+  // Opens the log, then steps to the record and selects the channel, as a user would.
+  void openAtStart(const StartRequest& start);
 
   TelemetryState& state() { return state_; }
   RecordNavigator& navigator() { return *navigator_; }

@@ -1,34 +1,63 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QTimer>
+#include <cstdio>
 #include <string>
 
 #include "decoding/number_format.h"
 #include "ui/dialog_prompt.h"
 #include "ui/file_names.h"
 #include "ui/form1.h"
+#include "ui/viewer_options.h"
+
+namespace {
+
+int CommandLineError(const QString& error) {
+  std::fprintf(stderr, "ormis-viewer: %s\nTry 'ormis-viewer --help' for the options.\n",
+               qPrintable(error));
+  return 2;
+}
+
+// --help, --version and a bad option value need no display, and QApplication aborts where
+// there is none, so they are answered before it starts. Qt's own options (-style, ...) are
+// still in argv here: read as long options, no letter of them passes for -h or -v.
+int AnswerWithoutDisplay(int argc, char* argv[]) {
+  QStringList arguments;
+  for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+  QCommandLineParser parser;
+  ormis::DescribeViewerOptions(parser);
+  parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+  const ormis::ViewerOptions options = ormis::ParseViewerOptions(parser, arguments);
+  if (options.help || options.version) {
+    QCoreApplication console(argc, argv);
+    if (options.help) parser.showHelp(0);
+    parser.showVersion();
+  }
+  return options.badValue ? CommandLineError(options.error) : -1;
+}
+
+}  // namespace
 
 int main(int argc, char* argv[]) {
-  QApplication app(argc, argv);
-  QApplication::setApplicationName(QStringLiteral("ormis-viewer"));
-  QApplication::setApplicationVersion(QStringLiteral("1.1"));
+  QCoreApplication::setApplicationName(QStringLiteral("ormis-viewer"));
+  QCoreApplication::setApplicationVersion(QStringLiteral("1.1"));
+  if (const int status = AnswerWithoutDisplay(argc, argv); status >= 0) return status;
 
+  QApplication app(argc, argv);
   QCommandLineParser parser;
-  parser.setApplicationDescription(QStringLiteral("ORMIS-4 telemetry viewer"));
-  parser.addHelpOption();
-  parser.addVersionOption();
-  parser.addPositionalArgument(QStringLiteral("LOG"), QStringLiteral("Log file to open at start."),
-                               QStringLiteral("[LOG]"));
-  parser.process(app);
+  ormis::DescribeViewerOptions(parser);
+  const ormis::ViewerOptions options = ormis::ParseViewerOptions(parser, app.arguments());
+  if (!options.error.isEmpty()) return CommandLineError(options.error);
 
   ormis::DialogPrompt prompt;
   // The user's decimal separator is read once, here, and handed to everything that needs it.
   ormis::Form1 window(ormis::ReadRegionalNumberFormat(), prompt);
   window.show();
-  if (!parser.positionalArguments().isEmpty()) {
-    const std::string log = ormis::ArgumentBytes(argc, argv, parser.positionalArguments().first());
-    // From the event loop, so the window is up before the load begins.
-    QTimer::singleShot(0, &window, [&window, log] { window.openLogFile(log); });
-  }
+  ormis::StartRequest start;
+  if (options.log) start.log = ormis::ArgumentBytes(argc, argv, *options.log);
+  start.record = options.record;
+  start.channel = options.channel;
+  // From the event loop, so the window is up before the load begins.
+  QTimer::singleShot(0, &window, [&window, start] { window.openAtStart(start); });
   return app.exec();
 }

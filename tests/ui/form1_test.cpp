@@ -173,6 +173,7 @@ class Form1Test : public QObject {
   void recentLogsAreOfferedAcrossRuns();
   void recentLogThatIsGoneLeavesTheList();
   void openDialogStartsInTheLastFolder();
+  void commandLineOpensAtItsRecordAndChannel();
   void infoOpensTheAboutBoxModeless();
   void exitClosesEveryWindow();
 };
@@ -1181,6 +1182,27 @@ void Form1Test::openDialogStartsInTheLastFolder() {
   bench.ui.pasteBox->setPlainText(QStringLiteral("SYS 1"));
   bench.openThroughMenu(std::nullopt);
   QCOMPARE(bench.prompt.openFolders.last(), bench.path("logs/2026"));
+}
+
+void Form1Test::commandLineOpensAtItsRecordAndChannel() {
+  Bench bench;
+  const QString log = bench.writeLog("pass.txt", Capture(12));
+  bench.form.openAtStart({log.toStdString(), 7, 17});
+  QCOMPARE(bench.ui.positionBox->text(), QStringLiteral("#7 / 12"));
+  QCOMPARE(Box(bench.ui, 0), QStringLiteral("70"));
+  QCOMPARE(CheckedRadios(bench.ui), QList<int>{17});
+  QCOMPARE(HighlightedBoxes(bench.ui), QList<int>{17});
+  QCOMPARE(bench.ui.graphFrame->title(), PaddedName(bench.form, 17));
+
+  // Past the log's end, its last record.
+  bench.form.openAtStart({log.toStdString(), 40, std::nullopt});
+  QCOMPARE(bench.ui.positionBox->text(), QStringLiteral("#12 / 12"));
+
+  // A log that cannot be read leaves the rest undone.
+  bench.form.openAtStart({bench.path("missing.txt").toStdString(), 2, 3});
+  QCOMPARE(bench.prompt.loadErrors.size(), 1);
+  QCOMPARE(bench.ui.positionBox->text(), QStringLiteral("#12 / 12"));
+  QCOMPARE(HighlightedBoxes(bench.ui), QList<int>{0});
 }
 
 void Form1Test::infoOpensTheAboutBoxModeless() {

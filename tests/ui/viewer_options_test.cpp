@@ -1,0 +1,103 @@
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QtTest>
+
+#include "tests/ui/test_main.h"
+#include "ui/viewer_options.h"
+
+using namespace ormis;
+
+class ViewerOptionsTest : public QObject {
+  Q_OBJECT
+
+ private Q_SLOTS:
+  void commandLineIsRead_data();
+  void commandLineIsRead();
+  void answersWithoutADisplay_data();
+  void answersWithoutADisplay();
+};
+
+void ViewerOptionsTest::commandLineIsRead_data() {
+  QTest::addColumn<QStringList>("arguments");
+  QTest::addColumn<QString>("log");
+  QTest::addColumn<int>("record");   // 0: not given
+  QTest::addColumn<int>("channel");  // -1: not given
+  QTest::addColumn<QString>("error");
+  QTest::addRow("nothing") << QStringList{} << QString() << 0 << -1 << QString();
+  QTest::addRow("a log") << QStringList{"pass.txt"} << "pass.txt" << 0 << -1 << QString();
+  QTest::addRow("all three") << QStringList{"--record", "12", "--channel=17", "pass.txt"}
+                             << "pass.txt" << 12 << 17 << QString();
+  QTest::addRow("a channel alone")
+      << QStringList{"--channel", "0"} << QString() << 0 << 0 << QString();
+  QTest::addRow("record 0") << QStringList{"--record", "0", "p.txt"} << "p.txt" << 0 << -1
+                            << "--record takes a record number from 1 on, not '0'.";
+  QTest::addRow("record not a number")
+      << QStringList{"--record", "five", "p.txt"} << "p.txt" << 0 << -1
+      << "--record takes a record number from 1 on, not 'five'.";
+  QTest::addRow("channel 29") << QStringList{"--channel", "29"} << QString() << 0 << -1
+                              << "--channel takes a channel number from 0 to 28, not '29'.";
+  QTest::addRow("channel -1") << QStringList{"--channel=-1"} << QString() << 0 << -1
+                              << "--channel takes a channel number from 0 to 28, not '-1'.";
+  QTest::addRow("record without a log") << QStringList{"--record", "3"} << QString() << 3 << -1
+                                        << "--record needs a LOG to show the record of.";
+  QTest::addRow("two logs") << QStringList{"a.txt", "b.txt"} << QString() << 0 << -1
+                            << "Only one LOG can be opened; 2 were given.";
+  QTest::addRow("unknown option") << QStringList{"--records", "3"} << QString() << 0 << -1
+                                  << "Unknown option 'records'.";
+}
+
+void ViewerOptionsTest::commandLineIsRead() {
+  QFETCH(QStringList, arguments);
+  QFETCH(QString, log);
+  QFETCH(int, record);
+  QFETCH(int, channel);
+  QFETCH(QString, error);
+  QCommandLineParser parser;
+  DescribeViewerOptions(parser);
+  const ViewerOptions options =
+      ParseViewerOptions(parser, QStringList{QStringLiteral("ormis-viewer")} + arguments);
+  QCOMPARE(options.error, error);
+  if (!error.isEmpty()) return;
+  QCOMPARE(options.log.value_or(QString()), log);
+  QCOMPARE(options.record.value_or(0), record);
+  QCOMPARE(options.channel.value_or(-1), channel);
+}
+
+void ViewerOptionsTest::answersWithoutADisplay_data() {
+  QTest::addColumn<QStringList>("arguments");
+  QTest::addColumn<int>("status");
+  QTest::addColumn<QString>("output");  // a line it prints, on stdout for 0, else stderr
+  QTest::addRow("--help") << QStringList{"--help"} << 0
+                          << "  --record <N>   Show record <N> of the log (1 on; past its end, "
+                             "the last).";
+  QTest::addRow("--version") << QStringList{"--version"} << 0 << "ormis-viewer 1.1";
+  QTest::addRow("bad record") << QStringList{"--record", "x", "pass.txt"} << 2
+                              << "ormis-viewer: --record takes a record number from 1 on, not "
+                                 "'x'.";
+  QTest::addRow("bad channel") << QStringList{"--channel", "30"} << 2
+                               << "ormis-viewer: --channel takes a channel number from 0 to "
+                                  "28, not '30'.";
+}
+
+// Where there is no display, QApplication aborts: these must be answered before it starts.
+void ViewerOptionsTest::answersWithoutADisplay() {
+  QFETCH(QStringList, arguments);
+  QFETCH(int, status);
+  QFETCH(QString, output);
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+    environment.remove(QString::fromLatin1(name));
+  }
+  QProcess viewer;
+  viewer.setProcessEnvironment(environment);
+  viewer.start(QStringLiteral(ORMIS_VIEWER_PATH), arguments);
+  QVERIFY(viewer.waitForFinished());
+  QCOMPARE(viewer.exitStatus(), QProcess::NormalExit);
+  QCOMPARE(viewer.exitCode(), status);
+  const QString printed = QString::fromLocal8Bit(status == 0 ? viewer.readAllStandardOutput()
+                                                             : viewer.readAllStandardError());
+  QVERIFY2(printed.split(QLatin1Char('\n')).contains(output), qPrintable(printed));
+}
+
+ORMIS_UI_TEST_MAIN(ViewerOptionsTest)
+#include "viewer_options_test.moc"

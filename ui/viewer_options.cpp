@@ -1,0 +1,80 @@
+#include "ui/viewer_options.h"
+
+#include <limits>
+
+#include "decoding/channel_table.h"
+
+namespace ormis {
+namespace {
+
+const QString kRecord = QStringLiteral("record");
+const QString kChannel = QStringLiteral("channel");
+
+// A whole number in [lowest, highest], or nothing.
+std::optional<int> WholeNumber(const QString& text, int lowest, int highest) {
+  bool ok = false;
+  const int n = text.toInt(&ok);
+  if (!ok || n < lowest || n > highest) return std::nullopt;
+  return n;
+}
+
+}  // namespace
+
+void DescribeViewerOptions(QCommandLineParser& parser) {
+  parser.setApplicationDescription(QStringLiteral("ORMIS-4 telemetry viewer"));
+  parser.addHelpOption();
+  parser.addVersionOption();
+  parser.addOption(QCommandLineOption(
+      kRecord, QStringLiteral("Show record <N> of the log (1 on; past its end, the last)."),
+      QStringLiteral("N")));
+  parser.addOption(
+      QCommandLineOption(kChannel,
+                         QStringLiteral("Select channel <I> (0 to %1), as its round button would.")
+                             .arg(CHANNEL_COUNT - 1),
+                         QStringLiteral("I")));
+  parser.addPositionalArgument(QStringLiteral("LOG"), QStringLiteral("Log file to open at start."),
+                               QStringLiteral("[LOG]"));
+}
+
+ViewerOptions ParseViewerOptions(QCommandLineParser& parser, const QStringList& arguments) {
+  ViewerOptions options;
+  const bool parsed = parser.parse(arguments);
+  // --help-all would need the display for its list of Qt options; it gets the plain help.
+  options.help = parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help-all"));
+  options.version = parser.isSet(QStringLiteral("version"));
+  const auto fail = [&options](const QString& error, bool badValue) {
+    options.error = error;
+    options.badValue = badValue;
+    return options;
+  };
+  if (parser.isSet(kRecord)) {
+    options.record = WholeNumber(parser.value(kRecord), 1, std::numeric_limits<int>::max());
+    if (!options.record) {
+      return fail(QStringLiteral("--record takes a record number from 1 on, not '%1'.")
+                      .arg(parser.value(kRecord)),
+                  true);
+    }
+  }
+  if (parser.isSet(kChannel)) {
+    options.channel = WholeNumber(parser.value(kChannel), 0, CHANNEL_COUNT - 1);
+    if (!options.channel) {
+      return fail(QStringLiteral("--channel takes a channel number from 0 to %1, not '%2'.")
+                      .arg(CHANNEL_COUNT - 1)
+                      .arg(parser.value(kChannel)),
+                  true);
+    }
+  }
+  if (!parsed) return fail(parser.errorText(), false);
+  const QStringList positional = parser.positionalArguments();
+  if (positional.size() > 1) {
+    return fail(QStringLiteral("Only one LOG can be opened; %1 were given.").arg(positional.size()),
+                false);
+  }
+  if (!positional.isEmpty()) options.log = positional.first();
+  if (options.record && !options.log) {
+    return fail(QStringLiteral("--record needs a LOG to show the record of."), false);
+  }
+  return options;
+}
+
+}  // namespace ormis
