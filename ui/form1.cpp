@@ -22,6 +22,7 @@
 #include <QScrollBar>
 #include <QSettings>
 #include <QShowEvent>
+#include <QStyle>
 #include <QUrl>
 #include <filesystem>
 #include <system_error>
@@ -205,7 +206,11 @@ void Form1::showEvent(QShowEvent* event) {
     placed_ = true;
     // A screen smaller than the window, as at a scale of 1.5 on 1920 x 1080, would put the
     // title bar above the screen and the navigator below it.
-    PlaceOnScreen(this, designedSize());
+    const QSize designed = designedSize();
+    if (PlaceOnScreen(this, designed).height() < designed.height()) {
+      // Room for the scroll bar beside the content, so that only the height scrolls.
+      PlaceOnScreen(this, designed + QSize(style()->pixelMetric(QStyle::PM_ScrollBarExtent), 0));
+    }
   }
   QMainWindow::showEvent(event);
 }

@@ -123,9 +123,9 @@ QRect FitOnScreen(QSize size, QMargins margins, QRect available) {
   return fitted;
 }
 
-void PlaceOnScreen(QWidget* window, QSize size) {
+QRect PlaceOnScreen(QWidget* window, QSize size) {
   QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
-  if (!screen) return;
+  if (!screen) return window->geometry();
   const QRect frame = window->frameGeometry();
   const QRect inner = window->geometry();
   QMargins margins(inner.left() - frame.left(), inner.top() - frame.top(),
@@ -135,7 +135,9 @@ void PlaceOnScreen(QWidget* window, QSize size) {
     const int title = window->style()->pixelMetric(QStyle::PM_TitleBarHeight);
     margins = QMargins(border, title + border, border, border);
   }
-  window->setGeometry(FitOnScreen(size, margins, screen->availableGeometry()));
+  const QRect placed = FitOnScreen(size, margins, screen->availableGeometry());
+  window->setGeometry(placed);
+  return placed;
 }
 
 }  // namespace ormis

@@ -50,8 +50,9 @@ void CentreOnScreen(QWidget* window);
 // and made smaller where it must be so that the whole frame, title bar included, is on it.
 QRect FitOnScreen(QSize size, QMargins margins, QRect available);
 
-// Places a top-level window by FitOnScreen on its screen's available area. Before the window
-// manager has framed it, the frame is guessed from the style's title bar.
-void PlaceOnScreen(QWidget* window, QSize size);
+// Places a top-level window by FitOnScreen on its screen's available area, and returns the
+// geometry given. Before the window manager has framed it, the frame is guessed from the
+// style's title bar.
+QRect PlaceOnScreen(QWidget* window, QSize size);
 
 }  // namespace ormis

@@ -36,6 +36,7 @@ void SmallScreenTest::windowFitsAndItsContentScrolls() {
 
   auto* scroll = Child<QScrollArea>(form, QStringLiteral("Form1Scroll"));
   QVERIFY(scroll->verticalScrollBar()->isVisible());
+  QVERIFY(!scroll->horizontalScrollBar()->isVisible());  // the width is there in full
   QCOMPARE(scroll->widget()->size().height(), 739);
   // The navigator is below the fold; scrolling brings it in, at its place.
   const auto navigatorShown = [&] {
