@@ -51,10 +51,12 @@ void AppendShortestNumber(std::string& out, double x) {
 }
 
 void AppendJsonNumber(std::string& out, double x) {
-  if (std::isfinite(x)) {
-    AppendShortestNumber(out, x);
-  } else {
+  if (!std::isfinite(x)) {
     out += "null";
+  } else if (x == 0 && std::signbit(x)) {
+    out += "-0.0";  // many readers take "-0" for the integer 0 and lose the sign
+  } else {
+    AppendShortestNumber(out, x);
   }
 }
 

@@ -43,7 +43,8 @@ void AppendShortestNumber(std::string& out, double x);
 // input; controls are escaped too.
 void AppendJsonString(std::string& out, std::string_view text);
 
-// A JSON number; NaN and infinities, which JSON cannot hold, as null.
+// A JSON number; NaN and infinities, which JSON cannot hold, as null; a negative zero as
+// "-0.0", since readers that take "-0" for an integer drop its sign.
 void AppendJsonNumber(std::string& out, double x);
 
 // An RFC 4180 field: quoted, with doubled quotes, only when it holds ",", a quote, CR or LF.

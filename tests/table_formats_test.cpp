@@ -76,7 +76,7 @@ TEST(TableFormats, JsonlRowsCarryTheLineAndTheCaptureTimeWhenThereIsOne) {
   AppendTableRow(without, TableFormat::Jsonl, Values(), 9000000000, "");
   const std::string channels =
       "\"Time\":0,\"next command\":-0.015625,\"received commands\":7.8,\"TLM intervall\":1e+300,"
-      "\"Sensor Mode\":5e-324,\"Light Sensor 1\":-0,\"Temp Sensor 1\":123456789012345680,"
+      "\"Sensor Mode\":5e-324,\"Light Sensor 1\":-0.0,\"Temp Sensor 1\":123456789012345680,"
       "\"Light Sensor 2\":0.30000000000000004,\"Temp Sensor 2\":8,\"Light Sensor 3\":9,"
       "\"Temp Sensor 3\":10,\"Light Sensor 4\":11,\"Temp Sensor 4\":12,\"Light Sensor 5\":13,"
       "\"Temp Sensor 5\":14,\"Light Sensor 6\":15,\"Temp Sensor 6\":16,\"Battery Voltage\":17,"
