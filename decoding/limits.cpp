@@ -118,26 +118,24 @@ class LimitsParser {
       return fail("unknown key " + Quoted(key) +
                   ": the keys are red low, yellow low, yellow high and red high");
     }
-    if (channel_ < 0) {
-      return fail(std::string(LimitName(*kind)) +
-                  " stands before any [channel] section: which channel is it for?");
-    }
+    const std::string name(LimitName(*kind));
+    if (channel_ < 0)
+      return fail(name + " stands before any [channel] section: which channel is it for?");
+    if (valueText.empty()) return fail(name + " has no value");
     double value = 0;
-    if (valueText.empty()) return fail(std::string(LimitName(*kind)) + " has no value");
     const std::errc ec = ParseDecimal(valueText, value, NumberFormat{'.'}).ec;
     if (ec == std::errc::result_out_of_range) {
-      return fail(std::string(LimitName(*kind)) + ": " + Quoted(valueText) +
-                  " is too large or too small for a limit");
+      return fail(name + ": " + Quoted(valueText) + " is too large or too small for a limit");
     }
     if (ec != std::errc()) {
-      return fail(std::string(LimitName(*kind)) + ": " + Quoted(valueText) +
+      return fail(name + ": " + Quoted(valueText) +
                   " is not a number (write numbers with \".\", like 7.25 or -1E3)");
     }
     const auto c = static_cast<std::size_t>(channel_);
     const auto k = static_cast<std::size_t>(*kind);
     if (keyLine_[c][k] != 0) {
-      return fail(std::string(LimitName(*kind)) + " is given twice for channel " +
-                  ChannelText(channel_) + ", first on line " + std::to_string(keyLine_[c][k]));
+      return fail(name + " is given twice for channel " + ChannelText(channel_) +
+                  ", first on line " + std::to_string(keyLine_[c][k]));
     }
     // Each new limit is checked against those already given, so the error names the line
     // that broke the order.
@@ -146,9 +144,8 @@ class LimitsParser {
       if (!limits.bound[other]) continue;
       const double o = *limits.bound[other];
       if ((other < k && o > value) || (other > k && o < value)) {
-        return fail(std::string(kNames[k]) + " " + NumberText(value) + " is " +
-                    (other < k ? "below " : "above ") + std::string(kNames[other]) + " " +
-                    NumberText(o) + KindOrderHint(k, other));
+        return fail(name + " " + NumberText(value) + " is " + (other < k ? "below " : "above ") +
+                    std::string(kNames[other]) + " " + NumberText(o) + KindOrderHint(k, other));
       }
     }
     limits[*kind] = value;
@@ -222,6 +219,7 @@ LimitsParse ReadLimitsFile(const std::string& path) {
   const auto failure = [&](std::string reason) {
     return LimitsParse{std::nullopt, LimitsError{path, 0, std::move(reason)}};
   };
+  // Non-blocking, so naming a FIFO gives an error instead of waiting for a writer.
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return failure(std::strerror(errno));
   std::string text;
