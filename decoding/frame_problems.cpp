@@ -1,0 +1,88 @@
+#include "decoding/frame_problems.h"
+
+#include <optional>
+#include <system_error>
+
+#include "decoding/sys_line_decoder.h"
+
+namespace ormis {
+namespace {
+
+bool IsHexDigit(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+}
+
+// Same reading as the decoder's: ParseDecimalField is what it calls.
+std::optional<FieldProblemKind> DecimalProblem(std::string_view field, NumberFormat fmt) {
+  double ignored;
+  const std::errc ec = ParseDecimalField(field, ignored, fmt).ec;
+  if (ec == std::errc()) return std::nullopt;
+  return ec == std::errc::result_out_of_range ? FieldProblemKind::OutOfRange
+                                              : FieldProblemKind::NotANumber;
+}
+
+std::optional<FieldProblemKind> HexProblem(std::string_view field) {
+  std::size_t i = 0;
+  while (i < field.size() && field[i] == '0') ++i;
+  const std::size_t significantStart = i;
+  while (i < field.size() && IsHexDigit(field[i])) ++i;
+  if (field.empty() || i != field.size()) return FieldProblemKind::NotANumber;
+  if (i - significantStart > 8) return FieldProblemKind::OutOfRange;
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::string_view ProblemReason(FieldProblemKind kind) noexcept {
+  switch (kind) {
+    case FieldProblemKind::NotANumber:
+      return "not a number";
+    case FieldProblemKind::OutOfRange:
+      return "out of range";
+    case FieldProblemKind::Missing:
+      return "missing field (fewer than 29)";
+  }
+  return {};
+}
+
+std::string_view ProblemReason(LineProblemKind kind) noexcept {
+  switch (kind) {
+    case LineProblemKind::LineCut:
+      return "line cut at 1 MiB";
+    case LineProblemKind::BeyondMaxRecords:
+      return "marked line beyond --max-records";
+  }
+  return {};
+}
+
+FrameProblems ListFieldProblems(std::string_view fromMarker, NumberFormat fmt) noexcept {
+  FrameProblems out;
+  const auto add = [&out](int channel, FieldProblemKind kind, std::string_view field) {
+    out.item[static_cast<std::size_t>(out.count++)] = {channel, kind, field};
+    out.channels |= std::uint32_t{1} << channel;
+    const bool decimal = FieldKindOf(channel) == FieldKind::Decimal;
+    if (decimal || kind == FieldProblemKind::Missing)
+      out.keptEarlier |= std::uint32_t{1} << channel;
+  };
+  const std::string_view rest =
+      fromMarker.size() > SYS_MARKER.size() ? fromMarker.substr(SYS_MARKER.size()) : "";
+  // An empty rest has no fields at all, not one empty field: the decoder reads it so.
+  int channel = 0;
+  for (std::size_t p = 0; channel < CHANNEL_COUNT && !rest.empty(); ++channel) {
+    std::size_t blank = rest.find(' ', p);
+    if (blank == std::string_view::npos) blank = rest.size();
+    const std::string_view field = rest.substr(p, blank - p);
+    const std::optional<FieldProblemKind> problem =
+        FieldKindOf(channel) == FieldKind::Decimal ? DecimalProblem(field, fmt) : HexProblem(field);
+    if (problem) add(channel, *problem, field);
+    if (blank == rest.size()) {
+      ++channel;
+      break;
+    }
+    p = blank + 1;
+  }
+  for (; channel < CHANNEL_COUNT; ++channel) add(channel, FieldProblemKind::Missing, {});
+  return out;
+}
+
+}  // namespace ormis

@@ -1,0 +1,206 @@
+#include "decoding/frame_problems.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "presentation/problem_report.h"
+
+namespace ormis {
+namespace {
+
+constexpr NumberFormat kDot{'.'};
+constexpr NumberFormat kComma{','};
+using P = FieldProblemKind;
+
+// The sample's first frame, field by field.
+std::vector<std::string> GoodFields() {
+  return {"0",    "48",     "67",     "10",   "0",      "0007", "FCA0", "1A5D", "06E0",  "FFC4",
+          "0200", "3F53",   "FD40",   "5F84", "05A0",   "001C", "0980", "7.80", "7.94",  "504.9",
+          "0",    "-0.125", "-0.125", "20.5", "18.625", "19",   "2.07", "2.40", "-30.96"};
+}
+
+std::string Frame(const std::vector<std::string>& fields, const char* marker = "SYS ") {
+  std::string frame = marker;
+  for (std::size_t i = 0; i < fields.size(); ++i) frame += (i ? " " : "") + fields[i];
+  return frame;
+}
+
+struct Expected {
+  int channel;
+  P kind;
+  std::string field;
+};
+
+void ExpectProblems(const std::string& frame, NumberFormat fmt,
+                    const std::vector<Expected>& expected) {
+  const FrameProblems problems = ListFieldProblems(frame, fmt);
+  ASSERT_EQ(problems.count, static_cast<int>(expected.size())) << frame;
+  std::uint32_t channels = 0;
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    const FieldProblem& p = problems.item[i];
+    EXPECT_EQ(p.channel, expected[i].channel) << frame;
+    EXPECT_EQ(p.kind, expected[i].kind) << frame << " channel " << p.channel;
+    EXPECT_EQ(p.field, expected[i].field) << frame << " channel " << p.channel;
+    channels |= std::uint32_t{1} << expected[i].channel;
+  }
+  EXPECT_EQ(problems.channels, channels) << frame;
+}
+
+TEST(FrameProblems, AWholeFrameHasNone) {
+  ExpectProblems(Frame(GoodFields()), kDot, {});
+  ExpectProblems(Frame(GoodFields(), "sYs "), kDot, {});
+  ExpectProblems(Frame(GoodFields()) + " ", kDot, {});         // a 30th, empty field
+  ExpectProblems(Frame(GoodFields()) + " 12 junk", kDot, {});  // fields beyond 29 are ignored
+  std::vector<std::string> comma = GoodFields();
+  for (std::string& f : comma)
+    if (f.find('.') != std::string::npos) f[f.find('.')] = ',';
+  ExpectProblems(Frame(comma), kComma, {});
+}
+
+TEST(FrameProblems, FieldsTheDecoderCannotReadOrThatAreDamaged) {
+  const struct {
+    int channel;
+    std::string field;
+    NumberFormat fmt;
+    P kind;
+  } cases[] = {
+      {0, "", kDot, P::NotANumber},
+      {19, "504.9X", kDot, P::NotANumber},
+      {17, "7,80", kDot, P::NotANumber},
+      {17, "7.80", kComma, P::NotANumber},
+      {17, "0X10", kDot, P::NotANumber},
+      {28, "inf", kDot, P::NotANumber},
+      {17, "FCA0", kDot, P::NotANumber},  // a hex field shifted onto a decimal channel
+      {17, "1E400", kDot, P::OutOfRange},
+      {17, "-1E400", kDot, P::OutOfRange},
+      {17, "1E-400", kDot, P::OutOfRange},  // would read as 0
+      {5, "", kDot, P::NotANumber},
+      {6, "12G4", kDot, P::NotANumber},
+      {7, "-1", kDot, P::NotANumber},
+      {8, "7.80", kDot, P::NotANumber},  // a decimal field shifted onto a hex channel
+      {9, "123456789", kDot, P::OutOfRange},
+      {16, "FFFFFFFFFFFF", kDot, P::OutOfRange},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> fields = GoodFields();
+    fields[static_cast<std::size_t>(c.channel)] = c.field;
+    if (c.fmt.decimalSeparator == ',') {
+      for (std::size_t i = 17; i < fields.size(); ++i)
+        if (static_cast<int>(i) != c.channel && fields[i].find('.') != std::string::npos)
+          fields[i][fields[i].find('.')] = ',';
+    }
+    ExpectProblems(Frame(fields), c.fmt, {{c.channel, c.kind, c.field}});
+  }
+}
+
+TEST(FrameProblems, HexFieldsThatStillFitAreFine) {
+  for (const char* field : {"0000", "ffff", "0a3f", "FFFFFFFF", "000000000000FFFF", "1"}) {
+    std::vector<std::string> fields = GoodFields();
+    fields[11] = field;
+    ExpectProblems(Frame(fields), kDot, {});
+  }
+}
+
+TEST(FrameProblems, FieldsAfterTheEndAreMissing) {
+  std::vector<std::string> twenty = GoodFields();
+  twenty.resize(20);
+  std::vector<Expected> missing;
+  for (int c = 20; c < CHANNEL_COUNT; ++c) missing.push_back({c, P::Missing, ""});
+  ExpectProblems(Frame(twenty), kDot, missing);
+
+  std::vector<Expected> all;
+  for (int c = 0; c < CHANNEL_COUNT; ++c) all.push_back({c, P::Missing, ""});
+  ExpectProblems("SYS ", kDot, all);
+  ExpectProblems("SYS", kDot, all);
+
+  // A blank after the marker's own: two empty fields, then nothing.
+  std::vector<Expected> blank = {{0, P::NotANumber, ""}, {1, P::NotANumber, ""}};
+  for (int c = 2; c < CHANNEL_COUNT; ++c) blank.push_back({c, P::Missing, ""});
+  ExpectProblems("SYS  ", kDot, blank);
+}
+
+TEST(FrameProblems, ABlankInsertedAmongHexFieldsShowsAlthoughNoDecimalFails) {
+  std::vector<std::string> fields = GoodFields();
+  fields.insert(fields.begin() + 9, "");  // fields 9 to 28 shift by one, the last drops out
+  const FrameProblems problems = ListFieldProblems(Frame(fields), kDot);
+  ASSERT_EQ(problems.count, 1);
+  EXPECT_EQ(problems.item[0].channel, 9);
+  EXPECT_EQ(problems.item[0].kind, P::NotANumber);
+  EXPECT_EQ(problems.keptEarlier, 0u) << "the decoder reads the empty hex field as 0";
+}
+
+TEST(FrameProblems, KeptEarlierMarksTheSlotsTheDecoderLeavesAlone) {
+  std::vector<std::string> fields = GoodFields();
+  fields[2] = std::string("x");
+  fields[6] = std::string("x");
+  fields.resize(27);
+  const FrameProblems problems = ListFieldProblems(Frame(fields), kDot);
+  EXPECT_EQ(problems.channels, (1u << 2) | (1u << 6) | (1u << 27) | (1u << 28));
+  EXPECT_EQ(problems.keptEarlier, (1u << 2) | (1u << 27) | (1u << 28));
+}
+
+TEST(FrameProblems, TheRawFieldIsAViewIntoTheFrame) {
+  std::vector<std::string> fields = GoodFields();
+  fields[3] = "1O";
+  const std::string frame = Frame(fields);
+  const FrameProblems problems = ListFieldProblems(frame, kDot);
+  ASSERT_EQ(problems.count, 1);
+  EXPECT_EQ(problems.item[0].field.data(), frame.data() + frame.find(" 1O ") + 1);
+}
+
+TEST(ProblemReport, EscapesTheFieldSoARowStaysOneLineThatNeedsNoQuoting) {
+  const struct {
+    std::string raw;
+    std::string escaped;
+  } cases[] = {
+      {"", ""},
+      {"504.9X", "504.9X"},
+      {"a;b", "a\\x3Bb"},
+      {"\"7\"", "\\x227\\x22"},
+      {"C:\\x41", "C:\\\\x41"},
+      {"\t", "\\x09"},
+      {std::string("\0", 1), "\\x00"},
+      {"\x1f\x7f", "\\x1F\\x7F"},
+      {"\xc3\xa9", "\\xC3\\xA9"},
+      {"\xff", "\\xFF"},
+  };
+  for (const auto& c : cases) {
+    std::string out;
+    AppendEscapedField(out, c.raw);
+    EXPECT_EQ(out, c.escaped);
+  }
+}
+
+TEST(ProblemReport, RowsForFieldsLinesAndLimits) {
+  std::vector<std::string> fields = GoodFields();
+  fields[19] = "504;9";
+  fields.resize(27);
+  std::string out;
+  AppendProblemHeader(out);
+  AppendFieldProblemRows(out, 14, 5, ListFieldProblems(Frame(fields), kDot));
+  AppendLineProblemRow(out, 15, 6, LineProblemKind::LineCut);
+  AppendLineProblemRow(out, 16, 0, LineProblemKind::LineCut);
+  AppendLineProblemRow(out, 3017, 0, LineProblemKind::BeyondMaxRecords);
+  LimitViolations v;
+  v.item[0] = {19, -316.5, {LimitLevel::Yellow, LimitKind::YellowLow, 0}};
+  v.item[1] = {17, 7.7, {LimitLevel::Red, LimitKind::RedLow, 7.71}};
+  v.item[2] = {6, 90.25, {LimitLevel::Red, LimitKind::RedHigh, 85}};
+  v.count = 3;
+  AppendLimitRows(out, 144, 48, v);
+  EXPECT_EQ(out,
+            "line;record;channel;name;field;reason\r\n"
+            "14;5;19;Battery Current;504\\x3B9;not a number\r\n"
+            "14;5;27;Magnetometer Y Axis;;missing field (fewer than 29)\r\n"
+            "14;5;28;Magnetometer Z Axis;;missing field (fewer than 29)\r\n"
+            "15;6;;;;line cut at 1 MiB\r\n"
+            "16;;;;;line cut at 1 MiB\r\n"
+            "3017;;;;;marked line beyond --max-records\r\n"
+            "144;48;19;Battery Current;-316.5;below yellow low 0\r\n"
+            "144;48;17;Battery Voltage;7.7;below red low 7.71\r\n"
+            "144;48;6;Temp Sensor 1;90.25;above red high 85\r\n");
+}
+
+}  // namespace
+}  // namespace ormis
