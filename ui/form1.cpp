@@ -436,14 +436,18 @@ void Form1::ShowRecord(int n) {
     valueBoxes_[i]->showValue(FromBytes(view.valueText[i]),
                               FlagNote(record, conversion, static_cast<int>(i)), staleNote);
   }
-  const QColor text = staleNote.isEmpty() ? QColor(Qt::black) : kDimmedText;
   elapsedBox_->setText(FromBytes(view.elapsedText));
   elapsedBox_->setToolTip(staleNote);
-  SetBoxColours(elapsedBox_, Qt::white, text);
   sysLineBox_->setText(FromBytes(view.sysText));
   sysLineBox_->setCursorPosition(0);
   sysLineBox_->setToolTip(staleNote);
-  SetBoxColours(sysLineBox_, kWindowGrey, text);
+  // A palette change restyles the box: only when the record's standing changes.
+  if (shownStale_ != !staleNote.isEmpty()) {
+    shownStale_ = !staleNote.isEmpty();
+    const QColor text = shownStale_ ? kDimmedText : QColor(Qt::black);
+    SetBoxColours(elapsedBox_, Qt::white, text);
+    SetBoxColours(sysLineBox_, kWindowGrey, text);
+  }
   noteOutput(kReportFile, WriteRecordReport(state_, view));
   noteOutput(kCsvFile, WriteCsvExport(state_));
 }

@@ -177,6 +177,7 @@ class Form1 : public QMainWindow {
   std::size_t loadPieceSize_ = std::size_t{4} << 20;
   int selectedChannel_ = -1;  // none highlighted before the first selection
   bool loadedOnce_ = false;
+  bool shownStale_ = false;  // the record on screen is outside the current load
   bool placed_ = false;
 };
 

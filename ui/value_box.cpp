@@ -21,8 +21,10 @@ ValueBox::ValueBox(QWidget* parent) : QLineEdit(parent) {
 }
 
 void ValueBox::showValue(const QString& text, const QString& flagNote, const QString& staleNote) {
-  setText(text);
-  setCursorPosition(0);
+  // Most channels keep their value from one record to the next; moving the cursor of each
+  // box costs more than the rest of a step.
+  if (text != this->text()) setText(text);
+  if (cursorPosition() != 0) setCursorPosition(0);
   QStringList tip{text};
   for (const QString& note : {flagNote, staleNote}) {
     if (!note.isEmpty()) tip << note;
