@@ -415,8 +415,9 @@ void Form1::refreshRecentMenu() {
   recentActions_.clear();
   const std::vector<std::string> paths = recentLogs_->paths();
   for (std::size_t i = 0; i < paths.size(); ++i) {
-    auto* action =
-        new QAction(QStringLiteral("&%1 %2").arg(i + 1).arg(DisplayText(paths[i])), fileMenu_);
+    // An "&" in a name would otherwise read as a mnemonic.
+    const QString name = DisplayText(paths[i]).replace(QLatin1Char('&'), QStringLiteral("&&"));
+    auto* action = new QAction(QStringLiteral("&%1 %2").arg(i + 1).arg(name), fileMenu_);
     action->setObjectName(QStringLiteral("MenuFileRecent%1").arg(i + 1));
     const std::string path = paths[i];
     connect(action, &QAction::triggered, this, [this, path] { openLogFile(path); });
