@@ -4,7 +4,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 bash "$root/scripts/install-deps.sh"
-BUILD_DIR="$root/build-bench" bash "$root/scripts/build.sh" -DORMIS_BENCH=ON -DORMIS_TESTS=OFF >/dev/null
+bash "$root/scripts/build.sh" bench >/dev/null
 if [ "${1:-}" = "--viewer" ]; then
   shift
   QT_QPA_PLATFORM=offscreen exec "$root/build-bench/bench/viewer_bench" "$@"

@@ -17,6 +17,7 @@
 #include "cli/signal_cleanup.h"
 #include "decoding/sys_line_decoder.h"
 #include "decoding/telemetry_loading.h"
+#include "ormis_version.h"
 #include "presentation/csv_export.h"
 #include "presentation/output_file.h"
 #include "presentation/record_report.h"
@@ -303,7 +304,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (parsed.options.version) {
-    std::puts("ormis-decode 1.1");
+    std::printf("ormis-decode %s\n", ormis::kVersion);
     return 0;
   }
   return ormis::Run(parsed.options);

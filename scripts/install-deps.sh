@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the viewer and the tests need, when missing.
+# Installs the Debian packages the build, the viewer, the tests and the .deb need, when missing.
 set -euo pipefail
 
 packages=(
@@ -8,6 +8,7 @@ packages=(
   qt6-base-dev qt6-charts-dev libqt6opengl6-dev qt6-svg-dev qt6-qpa-plugins
   xvfb xauth fonts-dejavu-core fonts-liberation2
   clang libclang-rt-14-dev python3 time locales
+  dpkg-dev file desktop-file-utils appstream
 )
 
 missing=()

@@ -20,10 +20,12 @@ check() {  # check NAME COMMAND...: the command must succeed
   fi
 }
 # run EXPECTED_EXIT ARGS...: runs the decoder, keeps stdout/stderr in out.txt/err.txt
+run_env=""
 run() {
   local want="$1"
   shift
-  "$decode" "$@" >out.txt 2>err.txt
+  # shellcheck disable=SC2086
+  env $run_env "$decode" "$@" >out.txt 2>err.txt
   local got=$?
   if [ "$got" -ne "$want" ]; then
     echo "exit $got, wanted $want: ormis-decode $*" >&2
@@ -31,7 +33,12 @@ run() {
     return 1
   fi
 }
-quiet() { "$@" 2>/dev/null; }
+# run_with "VAR=VALUE..." EXPECTED_EXIT ARGS...: run under those environment variables
+run_with() {
+  local run_env="$1"
+  shift
+  run "$@"
+}
 lines() { wc -l <"$1" | tr -d ' '; }
 says() { grep -qF -- "$1" err.txt || { echo "stderr lacks '$1':" >&2; cat err.txt >&2; return 1; }; }
 
@@ -71,11 +78,11 @@ check "and differs" bash -c '! cmp -s dotread.csv logs/pass1_syst.csv'
 # check needs nothing installed system-wide.
 mkdir -p loc
 if localedef -i de_DE -f UTF-8 loc/de_DE.UTF-8 2>/dev/null; then
-  check "LC_NUMERIC de_DE reads commas" quiet env LOCPATH="$work/loc" LC_ALL= LANG=C LC_NUMERIC=de_DE.UTF-8 \
-    "$decode" comma.txt -o lc.csv
+  check "LC_NUMERIC de_DE reads commas" \
+    run_with "LOCPATH=$work/loc LC_ALL= LANG=C LC_NUMERIC=de_DE.UTF-8" 0 comma.txt -o lc.csv
   check "and writes them" cmp -s lc.csv comma_syst.csv
-  check "LC_ALL wins over LC_NUMERIC" quiet env LOCPATH="$work/loc" LC_ALL=C LC_NUMERIC=de_DE.UTF-8 \
-    "$decode" logs/pass1.txt -o lcdot.csv
+  check "LC_ALL wins over LC_NUMERIC" \
+    run_with "LOCPATH=$work/loc LC_ALL=C LC_NUMERIC=de_DE.UTF-8" 0 logs/pass1.txt -o lcdot.csv
   check "dots under C" cmp -s lcdot.csv logs/pass1_syst.csv
 else
   echo "SKIPPED: no de_DE locale source (Debian package locales)" >&2

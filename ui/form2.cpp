@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QShowEvent>
 
+#include "ormis_version.h"
 #include "ui/widget_look.h"
 
 namespace ormis {
@@ -28,8 +29,8 @@ void LookLikeLink(QLabel* label) {
 }  // namespace
 
 QString VersionLine() {
-  return QStringLiteral("Version ") + QLatin1String(kVersionNumber) + QStringLiteral("    (") +
-         QLatin1String(kVersionDate) + QStringLiteral(")");
+  return QStringLiteral("Version ") + QLatin1String(kVersion) + QStringLiteral("    (") +
+         QLatin1String(kReleaseDay) + QStringLiteral(")");
 }
 
 Form2::Form2(QWidget* parent)

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "decoding/number_format.h"
+#include "ormis_version.h"
 #include "ui/dialog_prompt.h"
 #include "ui/file_names.h"
 #include "ui/form1.h"
@@ -21,7 +22,7 @@ int CommandLineError(const QString& error) {
 // --help, --version and a bad option value need no display, and QApplication aborts where
 // there is none, so they are answered before it starts. Qt's own options (-style, ...) are
 // still in argv here: read as long options, no letter of them passes for -h or -v.
-int AnswerWithoutDisplay(int argc, char* argv[]) {
+int AnswerWithoutDisplay(int& argc, char* argv[]) {
   QStringList arguments;
   for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
   QCommandLineParser parser;
@@ -40,7 +41,7 @@ int AnswerWithoutDisplay(int argc, char* argv[]) {
 
 int main(int argc, char* argv[]) {
   QCoreApplication::setApplicationName(QStringLiteral("ormis-viewer"));
-  QCoreApplication::setApplicationVersion(QStringLiteral("1.1"));
+  QCoreApplication::setApplicationVersion(QLatin1String(ormis::kVersion));
   if (const int status = AnswerWithoutDisplay(argc, argv); status >= 0) return status;
 
   QApplication app(argc, argv);

@@ -2,6 +2,7 @@
 #include <QProcessEnvironment>
 #include <QtTest>
 
+#include "ormis_version.h"
 #include "tests/ui/test_main.h"
 #include "ui/viewer_options.h"
 
@@ -70,7 +71,8 @@ void ViewerOptionsTest::answersWithoutADisplay_data() {
   QTest::addRow("--help") << QStringList{"--help"} << 0
                           << "  --record <N>   Show record <N> of the log (1 on; past its end, "
                              "the last).";
-  QTest::addRow("--version") << QStringList{"--version"} << 0 << "ormis-viewer 1.1";
+  QTest::addRow("--version") << QStringList{"--version"} << 0
+                             << QStringLiteral("ormis-viewer ") + QLatin1String(kVersion);
   QTest::addRow("bad record") << QStringList{"--record", "x", "pass.txt"} << 2
                               << "ormis-viewer: --record takes a record number from 1 on, not "
                                  "'x'.";

@@ -1,0 +1,97 @@
+#!/usr/bin/env python3
+"""Installs the build into a scratch prefix and checks what lands there: exactly the programs,
+their man pages, and for the viewer the desktop entry, the icons and the metainfo, all
+naming one another correctly.
+
+Usage: check_install.py CMAKE BUILD_DIR SCRATCH_DIR viewer|no-viewer"""
+import os
+import re
+import shutil
+import struct
+import subprocess
+import sys
+
+APP_ID = "org.example.ormis4.viewer"
+PNG_SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
+
+
+def expected_files(viewer):
+    files = {"bin/ormis-decode", "share/man/man1/ormis-decode.1"}
+    if viewer:
+        files |= {
+            "bin/ormis-viewer",
+            "share/man/man1/ormis-viewer.1",
+            "share/applications/ormis-viewer.desktop",
+            f"share/metainfo/{APP_ID}.metainfo.xml",
+            "share/icons/hicolor/scalable/apps/ormis-viewer.svg",
+        }
+        files |= {f"share/icons/hicolor/{n}x{n}/apps/ormis-viewer.png" for n in PNG_SIZES}
+    return files
+
+
+def png_size(path):
+    with open(path, "rb") as f:
+        head = f.read(24)
+    if head[:8] != b"\x89PNG\r\n\x1a\n" or head[12:16] != b"IHDR":
+        return None
+    return struct.unpack(">II", head[16:24])
+
+
+def desktop_entry(path):
+    keys = {}
+    for line in open(path, encoding="utf-8"):
+        if "=" in line and not line.startswith("#"):
+            key, value = line.rstrip("\n").split("=", 1)
+            keys[key] = value
+    return keys
+
+
+def main():
+    cmake, build, prefix, mode = sys.argv[1:5]
+    viewer = mode == "viewer"
+    shutil.rmtree(prefix, ignore_errors=True)
+    subprocess.run([cmake, "--install", build, "--prefix", prefix], check=True,
+                   stdout=subprocess.DEVNULL)
+    installed = set()
+    for top, _, names in os.walk(prefix):
+        installed |= {os.path.relpath(os.path.join(top, n), prefix) for n in names}
+
+    problems = []
+    want = expected_files(viewer)
+    problems += [f"missing: {f}" for f in sorted(want - installed)]
+    problems += [f"not expected: {f}" for f in sorted(installed - want)]
+    for program in ("ormis-decode", "ormis-viewer") if viewer else ("ormis-decode",):
+        if not os.access(os.path.join(prefix, "bin", program), os.X_OK):
+            problems.append(f"bin/{program} is not executable")
+
+    if viewer and not problems:
+        icons = os.path.join(prefix, "share/icons/hicolor")
+        for n in PNG_SIZES:
+            got = png_size(os.path.join(icons, f"{n}x{n}/apps/ormis-viewer.png"))
+            if got != (n, n):
+                problems.append(f"{n}x{n} icon is {got}")
+        entry = desktop_entry(os.path.join(prefix, "share/applications/ormis-viewer.desktop"))
+        for key in ("Exec", "TryExec"):
+            program = entry.get(key, "").split(" ")[0]
+            if not os.path.exists(os.path.join(prefix, "bin", program)):
+                problems.append(f"{key} names '{program}', not an installed program")
+        if entry.get("Icon") != "ormis-viewer":
+            problems.append(f"Icon is '{entry.get('Icon')}', the icons are ormis-viewer")
+        metainfo = open(os.path.join(prefix, f"share/metainfo/{APP_ID}.metainfo.xml")).read()
+        if f"<id>{APP_ID}</id>" not in metainfo:
+            problems.append("the metainfo's id is not its file name")
+        if '<launchable type="desktop-id">ormis-viewer.desktop</launchable>' not in metainfo:
+            problems.append("the metainfo does not launch ormis-viewer.desktop")
+        for binary in re.findall(r"<binary>([^<]*)</binary>", metainfo):
+            if not os.path.exists(os.path.join(prefix, "bin", binary)):
+                problems.append(f"the metainfo provides '{binary}', which is not installed")
+
+    for problem in problems:
+        print(problem, file=sys.stderr)
+    if not problems:
+        shutil.rmtree(prefix)
+    return 1 if problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
