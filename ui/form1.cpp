@@ -50,10 +50,9 @@ void UncheckRadio(QRadioButton* radio) {
 }  // namespace
 
 std::string PasteBoxBytes(const QString& boxText) {
-  // Each line of the box is one line of text; QPlainTextEdit hands them over split by LF.
-  QString text = boxText;
-  text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-  return text.toLocal8Bit().toStdString();
+  // The box hands its lines over joined by LF, which ends a line for the loader as CR LF
+  // does; a CR, typed or pasted, has already become a line break of the box.
+  return boxText.toLocal8Bit().toStdString();
 }
 
 QString PositionText(int position, int maximum) {

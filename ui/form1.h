@@ -30,7 +30,7 @@ class QtChartSurface;
 class RecordNavigator;
 class UserPrompt;
 
-// The paste box text as bytes for the loader: the box's lines joined by CR LF.
+// The paste box text as bytes for the loader, one line per line of the box.
 std::string PasteBoxBytes(const QString& boxText);
 
 // "#" position " / " maximum.

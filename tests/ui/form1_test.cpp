@@ -112,6 +112,7 @@ class Form1Test : public QObject {
   void clearShowsSlotOneAndKeepsTheChart();
   void radioBeforeAnyLoadShowsZerosAndWritesNothing();
   void navigatorMovedToZeroShowsNoRecord();
+  void pasteWithTheNavigatorAtZeroLeavesTheReportStart();
   void axisThinningAt200IsKeptAfterSmallLoad();
   void pasteBoxReloadsAtEveryKeystroke();
   void pasteBoxCountsItsLines_data();
@@ -314,6 +315,31 @@ void Form1Test::navigatorMovedToZeroShowsNoRecord() {
   QVERIFY(QFile::exists(bench.path("temp.info")));
 }
 
+// The report start written after a paste load stays when no record follows it: the
+// navigator sits at 0 (#0 / 0), so the load shows none.
+void Form1Test::pasteWithTheNavigatorAtZeroLeavesTheReportStart() {
+  Bench bench;
+  Form1& form = bench.form;
+  bench.openThroughMenu(bench.writeLog("pass.txt", Capture(12)));
+  QTest::mouseClick(form.Command1, Qt::LeftButton);
+  form.HScroll1->triggerAction(QAbstractSlider::SliderToMaximum);
+  QCOMPARE(form.Text2->text(), QStringLiteral("#0 / 0"));
+  QFile::remove(bench.path("temp.info"));
+  QFile::remove(bench.path("temp_syst.csv"));
+
+  form.Text3->setPlainText(QStringLiteral("chatter without a frame"));
+
+  QCOMPARE(form.Label4->text(), QStringLiteral("SYST: 0"));
+  QCOMPARE(form.Text2->text(), QStringLiteral("#0 / 0"));
+  const QByteArrayList report = Lines(ReadFile(bench.path("temp.info")));
+  QCOMPARE(report.size(), 3);
+  QCOMPARE(report.at(0),
+           QByteArray("ORMIS-4 (VANTRE) Telemetry Decoder   ORMIS-4 Ground Software Team"));
+  QCOMPARE(report.at(1), QByteArray(61, '='));
+  QCOMPARE(report.at(2), QByteArray());
+  QVERIFY(!QFile::exists(bench.path("temp_syst.csv")));
+}
+
 void Form1Test::axisThinningAt200IsKeptAfterSmallLoad() {
   Bench bench;
   Form1& form = bench.form;
@@ -361,6 +387,9 @@ void Form1Test::pasteBoxCountsItsLines_data() {
   QTest::addRow("two lines by CR LF") << QStringLiteral("SYS 1\r\nSYS 2") << 2;
   // The box turns a lone LF or CR into a line break of its own, so each shown line counts.
   QTest::addRow("two lines by LF") << QStringLiteral("SYS 1\nSYS 2") << 2;
+  QTest::addRow("two lines by CR") << QStringLiteral("SYS 1\rSYS 2") << 2;
+  QTest::addRow("two lines by a line separator")
+      << QStringLiteral("SYS 1") + QChar(QChar::LineSeparator) + QStringLiteral("SYS 2") << 2;
   QTest::addRow("marker without blank") << QStringLiteral("SYS\r\nSYS1 2") << 0;
   QTest::addRow("lower case and chatter") << QStringLiteral("x\r\nab sys 3\r\n\r\n") << 1;
 }
