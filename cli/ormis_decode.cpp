@@ -286,7 +286,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (parsed.options.version) {
-    std::puts("ormis-decode 1.1");
+    std::puts("ormis-decode " ORMIS_VERSION);
     return 0;
   }
   return ormis::Run(parsed.options);

@@ -1,5 +1,5 @@
-// Form1's controls: where each one stands (in twips, as the window was designed), its
-// caption, colours and font.
+// Form1's controls: where each one stands, its caption, colours and font. Places and sizes
+// are in twips, whole numbers finer than pixels that Tw() scales to the screen.
 #include <QApplication>
 #include <QChartView>
 #include <QFrame>

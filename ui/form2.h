@@ -7,7 +7,7 @@ class QLabel;
 
 namespace ormis {
 
-inline constexpr char kVersionNumber[] = "1.1";
+inline constexpr char kVersionNumber[] = ORMIS_VERSION;
 inline constexpr char kVersionDate[] = "29 Sep 2009";
 inline constexpr char kAboutTitle[] = "ORMIS-4 (Vantre) Telemetry Decoder";
 inline constexpr char kAboutCredit[] = "ORMIS-4 Ground Software Team";

@@ -11,7 +11,7 @@
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("ormis-viewer"));
-  QApplication::setApplicationVersion(QStringLiteral("1.1"));
+  QApplication::setApplicationVersion(QStringLiteral(ORMIS_VERSION));
 
   QCommandLineParser parser;
   parser.setApplicationDescription(QStringLiteral("ORMIS-4 telemetry viewer"));
