@@ -55,7 +55,8 @@ class RecordCollector {
   std::int64_t recordsKept() const { return kept_; }
   // The counts so far; the error is for the reader to fill in.
   LoadOutcome outcome() const;
-  // Puts the staged records into slots 1, 2, ... of the store and sets its count.
+  // Puts the staged records into slots 1, 2, ... of the store and sets its count (the
+  // viewer's form only).
   void commit();
 
  private:

@@ -68,6 +68,7 @@ class LogFileLoad {
  public:
   LogFileLoad(RecordStore& store, NumberFormat fmt) : collector_(store, fmt) {}
 
+  // One load reads one file.
   std::optional<FileError> open(const std::string& path);
   // Reads up to maxBytes more; returns false once the file is read to its end or failed.
   bool readSome(std::size_t maxBytes);
