@@ -16,6 +16,7 @@
 #include <QShowEvent>
 #include <vector>
 
+#include "decoding/telemetry_loading.h"
 #include "presentation/csv_export.h"
 #include "presentation/record_report.h"
 #include "presentation/record_view.h"
@@ -33,7 +34,7 @@ namespace {
 const QColor kBoxWhite(255, 255, 255);
 const QColor kSelectedYellow(255, 255, 192);
 
-QString FromBytes(const std::string& bytes) {
+QString FromBytes(std::string_view bytes) {
   return QString::fromLocal8Bit(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
 
@@ -49,10 +50,9 @@ void UncheckRadio(QRadioButton* radio) {
 }  // namespace
 
 std::string PasteBoxBytes(const QString& boxText) {
-  // Each line of the box is one line of text; QPlainTextEdit hands them over split by LF.
-  QString text = boxText;
-  text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-  return text.toLocal8Bit().toStdString();
+  // The box hands its lines over joined by LF, which ends a line for the loader as CR LF
+  // does; a CR, typed or pasted, has already become a line break of the box.
+  return boxText.toLocal8Bit().toStdString();
 }
 
 QString PositionText(int position, int maximum) {
@@ -62,15 +62,15 @@ QString PositionText(int position, int maximum) {
 Form1::Form1(NumberFormat format, UserPrompt& prompt, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                               Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      format_(format),
       prompt_(prompt) {
-  state_.format = format;
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(QStringLiteral("ORMIS-4 (VANTRE) Telemetry Decoder"));
   setWindowIcon(LogoIcon());
   buildMenus();
   buildControls();
 
-  chart_ = std::make_unique<QtChartSurface>(MSChart1, state_.format);
+  chart_ = std::make_unique<QtChartSurface>(MSChart1, format_);
   navigator_ = new RecordNavigator(HScroll1, 1, 1, 1);
   HScroll1->setEnabled(false);
   Option1[0]->setChecked(true);
@@ -108,10 +108,9 @@ void Form1::showEvent(QShowEvent* event) {
 }
 
 void Form1::Form_Load() {
-  InitChannelTable(state_.channels);
   for (std::size_t i = 0; i < Label1.size(); ++i) {
-    Label1[i]->setText(QString::fromStdString(state_.channels[i].name));
-    Label2[i]->setText(QString::fromStdString(state_.channels[i].unit));
+    Label1[i]->setText(FromBytes(kChannelTable[i].name));
+    Label2[i]->setText(FromBytes(kChannelTable[i].unit));
   }
   for (std::size_t i = 0; i <= 3; ++i) Text1[i]->clear();
 }
@@ -126,38 +125,40 @@ void Form1::OpenLog(const QString& path) {
 
 void Form1::OpenLogFile(const std::string& path) {
   // A log that cannot be read, or a cancelled load, leaves the window as it was.
-  const std::string previousSource = state_.sourceName;
   const QString previousText7 = Text7->text();
   std::array<QString, 4> previousBoxes;
   for (std::size_t i = 0; i < previousBoxes.size(); ++i) previousBoxes[i] = Text1[i]->text();
 
-  state_.sourceName = path;
   Form_Load();
   Text7->setText(DisplayText(path));
-  if (path.empty()) return;
+  if (path.empty()) {
+    // No source is chosen, so the CSV has no name; the report stays with the last load.
+    outputs_.csvPath.clear();
+    return;
+  }
 
   setCursor(Qt::WaitCursor);
   LoadOutcome outcome;
   if (!ReadLog(path, outcome)) {
     unsetCursor();
-    state_.sourceName = previousSource;
     Text7->setText(previousText7);
     for (std::size_t i = 0; i < previousBoxes.size(); ++i) Text1[i]->setText(previousBoxes[i]);
     return;
   }
+  outputs_ = OutputNames::ForLog(path);
   CompleteLoad(outcome);
 }
 
 bool Form1::ReadLog(const std::string& path, LoadOutcome& outcome) {
-  LogFileLoad load;
-  std::optional<FileError> error = load.open(state_, path);
+  LogFileLoad load(store_, format_);
+  std::optional<FileError> error = load.open(path);
   if (!error) {
     const std::unique_ptr<LoadProgress> progress = prompt_.startLoad(this, DisplayText(path));
     while (load.readSome(loadPieceSize_)) {
       // Nothing is committed yet, so leaving here keeps the previous load.
       if (!progress->update(load.bytesRead(), load.totalBytes())) return false;
     }
-    outcome = load.commit(state_);
+    outcome = load.commit();
     error = outcome.error;
   }
   if (error) {
@@ -186,8 +187,9 @@ void Form1::Command1_Click() {
 }
 
 void Form1::Text3_Change() {
-  const LoadOutcome outcome = LoadPastedText(state_, PasteBoxBytes(Text3->toPlainText()));
-  noteOutput(kReportFile, StartRecordReport(state_));
+  const LoadOutcome outcome = LoadPastedText(store_, PasteBoxBytes(Text3->toPlainText()), format_);
+  outputs_ = OutputNames::ForText();
+  noteOutput(kReportFile, StartRecordReport(outputs_.reportPath, outputs_.log));
   CompleteLoad(outcome);
 }
 
@@ -220,7 +222,7 @@ void Form1::CompleteLoad(const LoadOutcome& outcome) {
       const QChar theirs = QLatin1Char(*outcome.separatorHint);
       note(tr("%1: they use '%2' as decimal separator.").arg(count, theirs),
            tr("The viewer reads '%1': start it under a regional setting with '%2' to read them.")
-               .arg(QChar(QLatin1Char(state_.format.decimalSeparator)), theirs));
+               .arg(QChar(QLatin1Char(format_.decimalSeparator)), theirs));
     } else {
       note(count + QLatin1Char('.'));
     }
@@ -233,7 +235,7 @@ void Form1::CompleteLoad(const LoadOutcome& outcome) {
   }
   // Not a click on radio 0: it stays as it is while all the others are cleared.
   SelectChannel(0);
-  Label4->setText(QStringLiteral("SYST: %1").arg(state_.store.recordCount));
+  Label4->setText(QStringLiteral("SYST: %1").arg(store_.recordCount));
 }
 
 void Form1::SelectChannel(int index) {
@@ -243,30 +245,30 @@ void Form1::SelectChannel(int index) {
   for (std::size_t i = 0; i < Option1.size(); ++i) {
     if (static_cast<int>(i) != index) UncheckRadio(Option1[i]);
   }
-  navigator_->setMaximum(state_.store.recordCount);
+  navigator_->setMaximum(store_.recordCount);
   Text2->setText(PositionText(navigator_->position(), navigator_->maximum()));
   if (navigator_->position() > 0) ShowRecord(navigator_->position());
   PlotChannel(index);
 }
 
 void Form1::HScroll1_Change(int position) {
-  Text2->setText(PositionText(position, state_.store.recordCount));
+  Text2->setText(PositionText(position, store_.recordCount));
   if (position > 0) ShowRecord(position);
 }
 
 void Form1::ShowRecord(int n) {
-  const RecordView view = MakeRecordView(state_.store, n, state_.format);
+  const RecordView view = MakeRecordView(store_.slot(n), format_);
   for (std::size_t i = 0; i < Text1.size(); ++i) Text1[i]->setText(FromBytes(view.valueText[i]));
   Text4->setText(FromBytes(view.elapsedText));
   Text6->setText(FromBytes(view.sysText));
   Text6->setCursorPosition(0);
-  noteOutput(kReportFile, WriteRecordReport(state_, view));
-  noteOutput(kCsvFile, WriteCsvExport(state_));
+  noteOutput(kReportFile, WriteRecordReport(outputs_.reportPath, view, outputs_.log));
+  noteOutput(kCsvFile, WriteCsvExport(outputs_.csvPath, store_.records(), format_, outputs_.log));
 }
 
 void Form1::PlotChannel(int channel) {
-  Frame1->setTitle(QString::fromStdString(state_.channels[static_cast<std::size_t>(channel)].name));
-  FillChannelChart(*chart_, state_.store, channel);
+  Frame1->setTitle(FromBytes(kChannelTable[static_cast<std::size_t>(channel)].name));
+  FillChannelChart(*chart_, store_, channel);
 }
 
 void Form1::noteOutput(Output output, const std::optional<FileError>& error) {

@@ -7,7 +7,9 @@
 #include <memory>
 #include <optional>
 
-#include "decoding/telemetry_loading.h"
+#include "decoding/record_collector.h"
+#include "decoding/record_store.h"
+#include "presentation/output_names.h"
 
 class QAction;
 class QChartView;
@@ -28,7 +30,7 @@ class QtChartSurface;
 class RecordNavigator;
 class UserPrompt;
 
-// The paste box text as bytes for the loader: the box's lines joined by CR LF.
+// The paste box text as bytes for the loader, one line per line of the box.
 std::string PasteBoxBytes(const QString& boxText);
 
 // "#" position " / " maximum.
@@ -55,7 +57,8 @@ class Form1 : public QMainWindow {
   // The same for a name given as the system's bytes, which need not be UTF-8.
   void OpenLogFile(const std::string& path);
 
-  TelemetryState& state() { return state_; }
+  const RecordStore& store() const { return store_; }
+  const OutputNames& outputs() const { return outputs_; }
   RecordNavigator& navigator() { return *navigator_; }
   QtChartSurface& chart() { return *chart_; }
   Form2* aboutBox() const { return form2_.get(); }
@@ -124,7 +127,9 @@ class Form1 : public QMainWindow {
   void noteOutput(Output output, const std::optional<FileError>& error);
   void refreshNotice();
 
-  TelemetryState state_;
+  NumberFormat format_;
+  RecordStore store_;
+  OutputNames outputs_;  // where the shown record's report and the CSV go
   UserPrompt& prompt_;
   std::unique_ptr<QtChartSurface> chart_;
   RecordNavigator* navigator_ = nullptr;

@@ -70,8 +70,9 @@ QList<double> ChartValues(Form1& form) {
   return values;
 }
 
-QString PaddedName(Form1& form, int channel) {
-  return QString::fromStdString(form.state().channels[static_cast<std::size_t>(channel)].name);
+QString PaddedName(const Form1&, int channel) {
+  const std::string_view name = kChannelTable[static_cast<std::size_t>(channel)].name;
+  return QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
 }
 
 QByteArrayList Lines(const QByteArray& bytes) {
@@ -111,6 +112,7 @@ class Form1Test : public QObject {
   void clearShowsSlotOneAndKeepsTheChart();
   void radioBeforeAnyLoadShowsZerosAndWritesNothing();
   void navigatorMovedToZeroShowsNoRecord();
+  void pasteWithTheNavigatorAtZeroLeavesTheReportStart();
   void axisThinningAt200IsKeptAfterSmallLoad();
   void pasteBoxReloadsAtEveryKeystroke();
   void pasteBoxCountsItsLines_data();
@@ -151,7 +153,7 @@ void Form1Test::startsWithNamesAndNothingLoaded() {
   QVERIFY(!form.HScroll1->isEnabled());
   QCOMPARE(form.navigator().position(), 1);
   QCOMPARE(form.Text3->toPlainText(), QStringLiteral("... paste telemetry here\n"));
-  QCOMPARE(form.state().store.recordCount, 0);
+  QCOMPARE(form.store().recordCount, 0);
   QVERIFY(QDir(bench.dir.path()).isEmpty());
 }
 
@@ -167,7 +169,7 @@ void Form1Test::loadShowsTheRecordAtTheNavigatorPosition() {
   QCOMPARE(form.Text2->text(), QStringLiteral("#5 / 12"));
   QCOMPARE(form.Label4->text(), QStringLiteral("SYST: 12"));
   QCOMPARE(form.Text7->text(), log);
-  QCOMPARE(form.state().sourceName, log.toStdString());
+  QVERIFY(form.outputs() == OutputNames::ForLog(log.toStdString()));
   QCOMPARE(Box(form, 0), QStringLiteral("1050"));
   QCOMPARE(Box(form, 4), QStringLiteral("RAW"));
   QCOMPARE(Box(form, 5), QStringLiteral("205"));
@@ -231,7 +233,8 @@ void Form1Test::cancelledOpenEmptiesPathAndFirstBoxesOnly() {
   bench.openThroughMenu(std::nullopt);
 
   QCOMPARE(form.Text7->text(), QString());
-  QCOMPARE(form.state().sourceName, std::string());
+  QCOMPARE(form.outputs().csvPath, std::string());
+  QCOMPARE(form.outputs().reportPath, bench.path("pass.info").toStdString());
   for (int i = 0; i < CHANNEL_COUNT; ++i) {
     QCOMPARE(Box(form, i), i <= 3 ? QString() : boxesBefore.at(i));
   }
@@ -242,7 +245,7 @@ void Form1Test::cancelledOpenEmptiesPathAndFirstBoxesOnly() {
   QCOMPARE(HighlightedBoxes(form), QList<int>{6});
   QCOMPARE(CheckedRadios(form), QList<int>{6});
   QCOMPARE(ChartValues(form), chartBefore);
-  QCOMPARE(form.state().store.recordCount, 12);
+  QCOMPARE(form.store().recordCount, 12);
 }
 
 void Form1Test::clearShowsSlotOneAndKeepsTheChart() {
@@ -263,7 +266,7 @@ void Form1Test::clearShowsSlotOneAndKeepsTheChart() {
   QCOMPARE(form.Frame1->title(), PaddedName(form, 0));
   QCOMPARE(ChartValues(form).size(), 12);  // the old plot stays
   QCOMPARE(ChartValues(form).first(), 1.25);
-  QCOMPARE(form.state().sourceName, std::string("temp.txt"));
+  QVERIFY(form.outputs() == OutputNames::ForText());
 
   const QByteArrayList report = Lines(ReadFile(bench.path("temp.info")));
   QCOMPARE(report.size(), 34);
@@ -310,6 +313,31 @@ void Form1Test::navigatorMovedToZeroShowsNoRecord() {
   QCOMPARE(form.Text2->text(), QStringLiteral("#1 / 0"));
   QCOMPARE(Box(form, 0), QStringLiteral("10"));
   QVERIFY(QFile::exists(bench.path("temp.info")));
+}
+
+// The report start written after a paste load stays when no record follows it: the
+// navigator sits at 0 (#0 / 0), so the load shows none.
+void Form1Test::pasteWithTheNavigatorAtZeroLeavesTheReportStart() {
+  Bench bench;
+  Form1& form = bench.form;
+  bench.openThroughMenu(bench.writeLog("pass.txt", Capture(12)));
+  QTest::mouseClick(form.Command1, Qt::LeftButton);
+  form.HScroll1->triggerAction(QAbstractSlider::SliderToMaximum);
+  QCOMPARE(form.Text2->text(), QStringLiteral("#0 / 0"));
+  QFile::remove(bench.path("temp.info"));
+  QFile::remove(bench.path("temp_syst.csv"));
+
+  form.Text3->setPlainText(QStringLiteral("chatter without a frame"));
+
+  QCOMPARE(form.Label4->text(), QStringLiteral("SYST: 0"));
+  QCOMPARE(form.Text2->text(), QStringLiteral("#0 / 0"));
+  const QByteArrayList report = Lines(ReadFile(bench.path("temp.info")));
+  QCOMPARE(report.size(), 3);
+  QCOMPARE(report.at(0),
+           QByteArray("ORMIS-4 (VANTRE) Telemetry Decoder   ORMIS-4 Ground Software Team"));
+  QCOMPARE(report.at(1), QByteArray(61, '='));
+  QCOMPARE(report.at(2), QByteArray());
+  QVERIFY(!QFile::exists(bench.path("temp_syst.csv")));
 }
 
 void Form1Test::axisThinningAt200IsKeptAfterSmallLoad() {
@@ -359,6 +387,9 @@ void Form1Test::pasteBoxCountsItsLines_data() {
   QTest::addRow("two lines by CR LF") << QStringLiteral("SYS 1\r\nSYS 2") << 2;
   // The box turns a lone LF or CR into a line break of its own, so each shown line counts.
   QTest::addRow("two lines by LF") << QStringLiteral("SYS 1\nSYS 2") << 2;
+  QTest::addRow("two lines by CR") << QStringLiteral("SYS 1\rSYS 2") << 2;
+  QTest::addRow("two lines by a line separator")
+      << QStringLiteral("SYS 1") + QChar(QChar::LineSeparator) + QStringLiteral("SYS 2") << 2;
   QTest::addRow("marker without blank") << QStringLiteral("SYS\r\nSYS1 2") << 0;
   QTest::addRow("lower case and chatter") << QStringLiteral("x\r\nab sys 3\r\n\r\n") << 1;
 }
@@ -373,8 +404,8 @@ void Form1Test::pasteBoxCountsItsLines() {
   form.Text3->setPlainText(text);
   QCOMPARE(changes.count(), 1);
   QCOMPARE(form.Label4->text(), QStringLiteral("SYST: %1").arg(records));
-  QCOMPARE(form.state().store.recordCount, records);
-  QCOMPARE(form.state().reportPath, std::string("temp.info"));
+  QCOMPARE(form.store().recordCount, records);
+  QCOMPARE(form.outputs().reportPath, std::string("temp.info"));
 }
 
 void Form1Test::everyDisplayRewritesReportAndCsv() {
@@ -447,9 +478,9 @@ void Form1Test::unreadableLogKeepsTheRecordsOnScreen() {
   const QString& message = bench.prompt.loadErrors.first();
   QVERIFY2(message.contains(bad + QStringLiteral(": ") + reason), qPrintable(message));
   QCOMPARE(bench.prompt.progressUpdates, 0);
-  QCOMPARE(form.state().store.recordCount, 12);
-  QCOMPARE(form.state().sourceName, good.toStdString());
-  QCOMPARE(form.state().reportPath, bench.path("pass.info").toStdString());
+  QCOMPARE(form.store().recordCount, 12);
+  QVERIFY(form.outputs() == OutputNames::ForLog(good.toStdString()));
+  QCOMPARE(form.outputs().reportPath, bench.path("pass.info").toStdString());
   QCOMPARE(form.Text7->text(), good);
   for (int i = 0; i < CHANNEL_COUNT; ++i) QCOMPARE(Box(form, i), boxesBefore.at(i));
   QCOMPARE(form.Text2->text(), QStringLiteral("#4 / 12"));
@@ -478,10 +509,10 @@ void Form1Test::logCutShortWhileReadKeepsThePreviousLoad() {
            qPrintable(bench.prompt.loadErrors.first()));
   QVERIFY2(bench.prompt.loadErrors.first().contains(QStringLiteral("cut short")),
            qPrintable(bench.prompt.loadErrors.first()));
-  QCOMPARE(form.state().store.recordCount, 12);
-  QCOMPARE(form.state().store.slot(1).value[0], 10.0);
-  QCOMPARE(form.state().store.slot(13).value[0], 0.0);
-  QCOMPARE(form.state().sourceName, first.toStdString());
+  QCOMPARE(form.store().recordCount, 12);
+  QCOMPARE(form.store().slot(1).value[0], 10.0);
+  QCOMPARE(form.store().slot(13).value[0], 0.0);
+  QVERIFY(form.outputs() == OutputNames::ForLog(first.toStdString()));
   QCOMPARE(form.Text7->text(), first);
   QCOMPARE(Box(form, 0), QStringLiteral("20"));
   QCOMPARE(form.Label4->text(), QStringLiteral("SYST: 12"));
@@ -502,9 +533,9 @@ void Form1Test::cancelledProgressKeepsThePreviousLoad() {
 
   QCOMPARE(bench.prompt.progressUpdates, 3);
   QVERIFY(bench.prompt.loadErrors.isEmpty());
-  QCOMPARE(form.state().store.recordCount, 12);
-  QCOMPARE(form.state().store.slot(1).value[0], 10.0);
-  QCOMPARE(form.state().sourceName, first.toStdString());
+  QCOMPARE(form.store().recordCount, 12);
+  QCOMPARE(form.store().slot(1).value[0], 10.0);
+  QVERIFY(form.outputs() == OutputNames::ForLog(first.toStdString()));
   QCOMPARE(form.Text7->text(), first);
   QCOMPARE(Box(form, 0), QStringLiteral("20"));
   QCOMPARE(form.Label4->text(), QStringLiteral("SYST: 12"));
@@ -598,9 +629,8 @@ void Form1Test::fieldsThatDidNotConvertAreCounted() {
   QCOMPARE(form.Notice->toolTip(), strip + advice);
   QCOMPARE(notices.count(), strip.isEmpty() ? 0 : 1);
   // The files are written all the same.
-  QVERIFY(form.state().store.recordCount > 0);
-  QCOMPARE(Lines(ReadFile(dir.filePath("pass_syst.csv"))).size(),
-           form.state().store.recordCount + 1);
+  QVERIFY(form.store().recordCount > 0);
+  QCOMPARE(Lines(ReadFile(dir.filePath("pass_syst.csv"))).size(), form.store().recordCount + 1);
 
   // The paste box counts the same way, and a clean load clears the notice.
   form.Text3->setPlainText(QString::fromLatin1(capture));
@@ -645,7 +675,7 @@ void Form1Test::nameThatIsNotUtf8OpensByItsBytes() {
   form.OpenLogFile(log);
   QVERIFY(bench.prompt.loadErrors.isEmpty());
   QCOMPARE(form.Label4->text(), QStringLiteral("SYST: 3"));
-  QCOMPARE(form.state().sourceName, log);
+  QVERIFY(form.outputs() == OutputNames::ForLog(log));
   QCOMPARE(form.Text7->text(), bench.dir.path() + QStringLiteral("/caf\\xE9.txt"));
   // The outputs take the log's bytes too.
   QVERIFY(std::filesystem::is_regular_file(folder + "/caf\xE9.info"));
@@ -657,7 +687,7 @@ void Form1Test::nameThatIsNotUtf8OpensByItsBytes() {
   QVERIFY2(message.contains(bench.dir.path() + QStringLiteral("/gone\\xE9.txt: ")),
            qPrintable(message));
   QVERIFY(!message.contains(QChar::ReplacementCharacter));
-  QCOMPARE(form.state().sourceName, log);
+  QVERIFY(form.outputs() == OutputNames::ForLog(log));
 }
 
 void Form1Test::unwritableOutputIsReportedOnceUntilAWriteWorks() {
