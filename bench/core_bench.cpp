@@ -3,14 +3,16 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "decoding/record_collector.h"
 #include "decoding/sys_line_decoder.h"
-#include "decoding/telemetry_loading.h"
 #include "presentation/csv_export.h"
 #include "presentation/number_text.h"
+#include "presentation/output_names.h"
 #include "presentation/record_report.h"
 #include "presentation/record_view.h"
 
@@ -28,18 +30,17 @@ std::vector<double> SensorValues() {
   return values;
 }
 
-void BM_DecodeSysLine(benchmark::State& state) {
-  ormis::RecordStore store;
-  std::string line = kFrame;
-  ormis::UpperCaseAscii(line);
+void BM_DecodeSysLineOverSlot(benchmark::State& state) {
+  ormis::TelemetryRecord slot;
+  const std::string_view line = kFrame;
+  const std::string_view fromMarker = line.substr(line.find("SYS "));
   for (auto _ : state) {
-    store.recordCount = 0;
-    ormis::DecodeSysLine(line, store, {'.'});
-    benchmark::DoNotOptimize(store.slot(1).value.data());
+    ormis::DecodeSysLineOverSlot(fromMarker, slot, {'.'});
+    benchmark::DoNotOptimize(slot.value.data());
   }
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_DecodeSysLine);
+BENCHMARK(BM_DecodeSysLineOverSlot);
 
 void BM_Fixed2Text(benchmark::State& state) {
   const std::vector<double> values = SensorValues();
@@ -69,19 +70,24 @@ struct Loaded {
     std::filesystem::create_directories(dir);
     std::string text;
     for (int i = 0; i < ormis::MAX_RECORDS; ++i) text += std::string(kFrame) + "\r\n";
-    ormis::LoadPastedText(state, text);
-    state.sourceName = (dir / "pass.txt").string();
-    state.reportPath = (dir / "pass.info").string();
+    ormis::LoadPastedText(store, text, format);
+    outputs = ormis::OutputNames::ForLog((dir / "pass.txt").string());
   }
   ~Loaded() { std::filesystem::remove_all(dir); }
   std::filesystem::path dir;
-  ormis::TelemetryState state;
+  ormis::NumberFormat format{'.'};
+  ormis::RecordStore store;
+  ormis::OutputNames outputs;
+
+  std::optional<ormis::FileError> writeCsv() const {
+    return ormis::WriteCsvExport(outputs.csvPath, store.records(), format, outputs.log);
+  }
 };
 
 void BM_WriteCsvExport1000(benchmark::State& state) {
   Loaded loaded;
   for (auto _ : state) {
-    if (ormis::WriteCsvExport(loaded.state)) state.SkipWithError("write failed");
+    if (loaded.writeCsv()) state.SkipWithError("write failed");
   }
 }
 BENCHMARK(BM_WriteCsvExport1000)->Unit(benchmark::kMicrosecond);
@@ -91,9 +97,9 @@ void BM_NavigatorStep(benchmark::State& state) {
   Loaded loaded;
   int n = 1;
   for (auto _ : state) {
-    const ormis::RecordView view =
-        ormis::MakeRecordView(loaded.state.store, n, loaded.state.format);
-    if (ormis::WriteRecordReport(loaded.state, view) || ormis::WriteCsvExport(loaded.state)) {
+    const ormis::RecordView view = ormis::MakeRecordView(loaded.store.slot(n), loaded.format);
+    if (ormis::WriteRecordReport(loaded.outputs.reportPath, view, loaded.outputs.log) ||
+        loaded.writeCsv()) {
       state.SkipWithError("write failed");
     }
     n = n % ormis::MAX_RECORDS + 1;

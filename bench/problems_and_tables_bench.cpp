@@ -21,18 +21,18 @@ const std::string_view kFrame = std::string_view(kLine).substr(kLine.find("SYS "
 
 ormis::TelemetryRecord Decoded() {
   ormis::TelemetryRecord record;
-  ormis::DecodeFrame(kFrame, record, {'.'});
+  ormis::DecodeSysLineOverSlot(kFrame, record, {'.'});
   return record;
 }
 
-void BM_DecodeFrame(benchmark::State& state) {
+void BM_DecodeSysLineOverSlot(benchmark::State& state) {
   ormis::TelemetryRecord record;
   for (auto _ : state) {
-    ormis::DecodeFrame(kFrame, record, {'.'});
+    ormis::DecodeSysLineOverSlot(kFrame, record, {'.'});
     benchmark::DoNotOptimize(record.value.data());
   }
 }
-BENCHMARK(BM_DecodeFrame);
+BENCHMARK(BM_DecodeSysLineOverSlot);
 
 void BM_ListFieldProblems(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(ormis::ListFieldProblems(kFrame, {'.'}));

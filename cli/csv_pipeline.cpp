@@ -50,7 +50,7 @@ bool CsvPipeline::pop(Batch& batch) {
 void CsvPipeline::run() {
   std::string out;
   out.reserve(kFlushAt + 4096);
-  AppendCsvHeader(out, DefaultChannelTable());
+  AppendCsvHeader(out);
   std::optional<FileError> error;
   Batch batch;
   while (pop(batch)) {

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "decoding/channel_table.h"
+#include "decoding/file_error.h"
 #include "decoding/number_format.h"
-#include "decoding/telemetry_loading.h"
 
 namespace ormis {
 

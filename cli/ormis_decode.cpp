@@ -1,8 +1,6 @@
 // ormis-decode: the batch decoder. Streams a log of any size into the CSV that the viewer
 // writes for the same records, in memory that does not grow with the log.
-#include <fcntl.h>
 #include <signal.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -15,18 +13,16 @@
 #include "cli/batch_options.h"
 #include "cli/csv_pipeline.h"
 #include "cli/signal_cleanup.h"
-#include "decoding/sys_line_decoder.h"
+#include "decoding/record_collector.h"
 #include "decoding/telemetry_loading.h"
 #include "ormis_version.h"
-#include "presentation/csv_export.h"
 #include "presentation/output_file.h"
+#include "presentation/output_names.h"
 #include "presentation/record_report.h"
 #include "presentation/record_view.h"
 
 namespace ormis {
 namespace {
-
-constexpr std::size_t kReadChunk = 1 << 20;
 
 void Say(const std::string& message) {
   const std::string line = "ormis-decode: " + message + "\n";
@@ -114,14 +110,12 @@ struct OutputTargets {
   std::string report;
 };
 
+// The options' choice, else the names the viewer gives the same source.
 OutputTargets ChooseTargets(const BatchOptions& o) {
-  const bool fromStdin = o.log == "-";
+  const OutputNames names = o.log == "-" ? OutputNames::ForText() : OutputNames::ForLog(o.log);
   OutputTargets t;
-  t.csv = !o.output.empty() ? o.output : fromStdin ? std::string("temp_syst.csv") : csvPath(o.log);
-  t.report = o.report == 0             ? std::string()
-             : !o.reportOutput.empty() ? o.reportOutput
-             : fromStdin               ? std::string("temp.info")
-                                       : CutAtFirstDot(o.log) + ".info";
+  t.csv = !o.output.empty() ? o.output : names.csvPath;
+  if (o.report > 0) t.report = !o.reportOutput.empty() ? o.reportOutput : names.reportPath;
   return t;
 }
 
@@ -163,6 +157,86 @@ std::optional<FileError> CheckTargetsSpareTheLog(const BatchOptions& o, int logF
   return std::nullopt;
 }
 
+std::optional<FileError> OpenLog(const BatchOptions& o, LogReader& reader) {
+  if (o.log == "-") return reader.openStandardInput();
+  return reader.open(o.log, LogReader::Accept::AnyStream);
+}
+
+NumberFormat ChooseNumberFormat(const BatchOptions& o) {
+  if (o.separator) return NumberFormat{*o.separator};
+  const RegionalNumberFormat regional = ReadRegionalNumberFormat();
+  if (!regional.warning.empty()) Say(regional.warning);
+  return regional.format;
+}
+
+struct Decoded {
+  std::optional<FileError> error;  // reading the log or writing the CSV failed
+  LoadOutcome outcome;
+  std::int64_t records = 0;
+  TelemetryRecord reported;  // the record --report asks for
+};
+
+// Reads the log to its end (or to --max-records) and streams the CSV into `csv` on the
+// pipeline's thread. On an error nothing is committed, so an earlier CSV stays as it was.
+Decoded DecodeToCsv(const BatchOptions& o, LogReader& reader, Sink& csv, NumberFormat fmt) {
+  Decoded decoded;
+  CsvPipeline pipeline([&csv](std::string_view bytes) { return csv.write(bytes); }, fmt);
+  RecordCollector collector(
+      [&](const TelemetryRecord& record) {
+        if (++decoded.records == o.report) decoded.reported = record;
+        pipeline.add(record.value);
+      },
+      o.maxRecords, fmt);
+  Progress progress(reader.size());
+  while (!collector.full() && !pipeline.failed() && reader.readInto(collector)) {
+    progress.update(reader.bytesRead(), decoded.records);
+  }
+  // Also after --max-records stopped the reading: the line it stopped in counts as read.
+  collector.finish();
+  progress.clear();
+  reader.close();
+  decoded.outcome = collector.outcome();
+  if (reader.error()) {
+    pipeline.finish();
+    decoded.error = reader.error();
+    return decoded;
+  }
+  decoded.error = pipeline.finish();
+  if (!decoded.error) decoded.error = csv.commit();
+  return decoded;
+}
+
+std::string Plural(std::int64_t n, const char* one, const char* many) {
+  return std::to_string(n) + (n == 1 ? one : many);
+}
+
+std::string Summary(const Decoded& d, const Sink& csv) {
+  std::string summary = Plural(d.records, " record", " records") + " decoded from " +
+                        Plural(d.outcome.linesRead, " line", " lines") + "; CSV written to " +
+                        csv.where();
+  if (const std::int64_t cut = d.outcome.cutLines; cut > 0) {
+    summary += "; " + Plural(cut, " line was", " lines were") +
+               " longer than 1 MiB and read only up to there";
+  }
+  if (d.outcome.failedFields > 0) {
+    summary += "; " + Plural(d.outcome.failedFields, " field", " fields") + " did not convert";
+  }
+  if (const std::optional<char> hint = d.outcome.separatorHint) {
+    summary += std::string("; fields use '") + *hint +
+               "' as decimal separator: try --decimal-separator " + *hint;
+  }
+  return summary;
+}
+
+std::optional<FileError> WriteReport(const std::string& target, const TelemetryRecord& record,
+                                     NumberFormat fmt, TemporaryNames& temporaries) {
+  Sink report(temporaries);
+  std::optional<FileError> error = report.open(target);
+  if (!error) error = report.write(RecordReportText(MakeRecordView(record, fmt)));
+  if (!error) error = report.commit();
+  return error;
+}
+
 int Run(const BatchOptions& o) {
   // Declared first so it outlives every temporary; the pipeline's thread inherits the
   // blocked signals.
@@ -171,122 +245,31 @@ int Run(const BatchOptions& o) {
   // A file-size limit (ulimit -f) then shows as an error naming the file.
   ::signal(SIGXFSZ, SIG_IGN);
 
-  const bool fromStdin = o.log == "-";
   const OutputTargets targets = ChooseTargets(o);
-  const std::string& csvTarget = targets.csv;
-  const std::string& reportTarget = targets.report;
-  if (!reportTarget.empty() && SameTarget(reportTarget, csvTarget)) {
-    return UsageError("the report and the CSV cannot both go to " + csvTarget);
-  }
-
-  int fd = STDIN_FILENO;
-  std::int64_t totalBytes = -1;
-  if (!fromStdin) {
-    fd = ::open(o.log.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return Failure({o.log, std::strerror(errno)});
-    struct stat st {};
-    if (::fstat(fd, &st) == 0) {
-      if (S_ISDIR(st.st_mode)) return Failure({o.log, std::strerror(EISDIR)});
-      if (S_ISREG(st.st_mode)) totalBytes = st.st_size;
-    }
-  }
-  if (auto error = CheckTargetsSpareTheLog(o, fd, targets)) return Failure(*error);
-
-  NumberFormat fmt;
-  if (o.separator) {
-    fmt.decimalSeparator = *o.separator;
-  } else {
-    const RegionalNumberFormat regional = ReadRegionalNumberFormat();
-    if (!regional.warning.empty()) Say(regional.warning);
-    fmt = regional.format;
+  if (!targets.report.empty() && SameTarget(targets.report, targets.csv)) {
+    return UsageError("the report and the CSV cannot both go to " + targets.csv);
   }
   LogReader reader;
-  if (auto reason = reader.start(fd)) {
-    return Failure({fromStdin ? "standard input" : o.log, *reason});
-  }
+  if (auto error = OpenLog(o, reader)) return Failure(*error);
+  if (auto error = CheckTargetsSpareTheLog(o, reader.fd(), targets)) return Failure(*error);
+  const NumberFormat fmt = ChooseNumberFormat(o);
   Sink csv(temporaries);
-  if (auto error = csv.open(csvTarget)) return Failure(*error);
+  if (auto error = csv.open(targets.csv)) return Failure(*error);
 
-  CsvPipeline pipeline([&csv](std::string_view bytes) { return csv.write(bytes); }, fmt);
-  TelemetryRecord record;
-  TelemetryRecord reported;
-  FieldTally tally;
-  std::int64_t records = 0;
-  bool full = o.maxRecords == 0;
-  auto onFrame = [&](std::string_view line, std::size_t marker) {
-    if (full) return;
-    // One run is one load into a fresh store, so every record starts from empty slots.
-    record.value.fill(0);
-    ++records;
-    const std::string_view fields = line.substr(marker + SYS_MARKER.size());
-    FieldConversion conversion;
-    if (records == o.report) {
-      conversion = DecodeFrame(line.substr(marker), record, fmt);
-      reported = record;
-    } else {
-      // Upper-casing changes no field's value, only sysText, which no CSV column holds.
-      conversion = DecodeFields(fields, record, fmt);
-    }
-    tally.add(fields, conversion, fmt);
-    pipeline.add(record.value);
-    if (o.maxRecords >= 0 && records >= o.maxRecords) full = true;
-  };
-
-  FrameScanner scanner;
-  Progress progress(totalBytes);
-  std::vector<char> buffer(kReadChunk);
-  std::int64_t bytes = 0;
-  while (!full && !pipeline.failed()) {
-    std::size_t got = 0;
-    if (auto reason = reader.read(buffer.data(), buffer.size(), got)) {
-      // Nothing is committed: an earlier CSV stays as it was.
-      progress.clear();
-      pipeline.finish();
-      return Failure({fromStdin ? "standard input" : o.log, *reason});
-    }
-    if (got == 0) break;
-    bytes += static_cast<std::int64_t>(got);
-    scanner.feed(std::string_view(buffer.data(), got), onFrame);
-    progress.update(bytes, records);
-  }
-  scanner.finish(onFrame);
-  const std::int64_t lines = scanner.lines();
-  progress.clear();
-  if (!fromStdin) ::close(fd);
-
-  std::optional<FileError> writeError = pipeline.finish();
-  if (!writeError) writeError = csv.commit();
-  if (writeError) return Failure(*writeError);
-
-  std::string summary = std::to_string(records) + (records == 1 ? " record" : " records") +
-                        " decoded from " + std::to_string(lines) +
-                        (lines == 1 ? " line" : " lines") + "; CSV written to " + csv.where();
-  if (const std::int64_t cut = scanner.cutLines(); cut > 0) {
-    summary += "; " + std::to_string(cut) + (cut == 1 ? " line was" : " lines were") +
-               " longer than 1 MiB and read only up to there";
-  }
-  if (tally.failedFields > 0) {
-    summary += "; " + std::to_string(tally.failedFields) +
-               (tally.failedFields == 1 ? " field" : " fields") + " did not convert";
-  }
-  if (const std::optional<char> hint = tally.separatorHint(fmt)) {
-    summary += std::string("; fields use '") + *hint +
-               "' as decimal separator: try --decimal-separator " + *hint;
-  }
+  const Decoded decoded = DecodeToCsv(o, reader, csv, fmt);
+  if (decoded.error) return Failure(*decoded.error);
+  std::string summary = Summary(decoded, csv);
   if (o.report > 0) {
-    if (o.report > records) {
+    if (o.report > decoded.records) {
       Say(summary);
       return UsageError("--report " + std::to_string(o.report) + ": the log holds only " +
-                        std::to_string(records) + (records == 1 ? " record" : " records"));
+                        Plural(decoded.records, " record", " records"));
     }
-    Sink report(temporaries);
-    std::optional<FileError> error = report.open(reportTarget);
-    if (!error) {
-      error = report.write(RecordReportText(MakeRecordView(reported, fmt), DefaultChannelTable()));
+    if (auto error = WriteReport(targets.report, decoded.reported, fmt, temporaries)) {
+      return Failure(*error);
     }
-    if (!error) error = report.commit();
-    if (error) return Failure(*error);
-    summary += "; report of record " + std::to_string(o.report) + " written to " + report.where();
+    summary += "; report of record " + std::to_string(o.report) + " written to " +
+               (targets.report == "-" ? "standard output" : targets.report);
   }
   Say(summary);
   return 0;

@@ -22,7 +22,7 @@ bool EqualIgnoringCase(std::string_view a, std::string_view b) {
 
 std::string_view TrimmedChannelName(int channel) noexcept {
   if (channel < 0 || channel >= CHANNEL_COUNT) return {};
-  std::string_view name = DefaultChannelTable()[static_cast<std::size_t>(channel)].name;
+  std::string_view name = kChannelTable[static_cast<std::size_t>(channel)].name;
   while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
   return name;
 }

@@ -65,7 +65,7 @@ FrameProblems ListFieldProblems(std::string_view fromMarker, NumberFormat fmt) n
       out.keptEarlier |= std::uint32_t{1} << channel;
   };
   const std::string_view rest =
-      fromMarker.size() > SYS_MARKER.size() ? fromMarker.substr(SYS_MARKER.size()) : "";
+      fromMarker.size() > kSysMarker.size() ? fromMarker.substr(kSysMarker.size()) : "";
   // An empty rest has no fields at all, not one empty field: the decoder reads it so.
   int channel = 0;
   for (std::size_t p = 0; channel < CHANNEL_COUNT && !rest.empty(); ++channel) {

@@ -1,7 +1,5 @@
 #include "decoding/frame_scanner.h"
 
-#include "decoding/sys_line_decoder.h"
-
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -54,6 +52,23 @@ const char* FindLastLineEnd(const char* from, const char* to) noexcept {
 }
 
 namespace {
+
+// The first "sys " (any case) one start position at a time, for what is left after the wide
+// searches. OR-ing 0x20 into the three letters folds "s"/"S" and "y"/"Y" together and
+// nothing else onto them; the blank must match exactly.
+const char* FindMarkerScalar(const char* p, const char* to) noexcept {
+  static constexpr char kPattern[4] = {'s', 'y', 's', ' '};
+  static constexpr unsigned char kFold[4] = {0x20, 0x20, 0x20, 0x00};
+  std::uint32_t pattern, fold;
+  std::memcpy(&pattern, kPattern, 4);
+  std::memcpy(&fold, kFold, 4);
+  for (; to - p >= 4; ++p) {
+    std::uint32_t v;
+    std::memcpy(&v, p, 4);
+    if ((v | fold) == pattern) return p;
+  }
+  return nullptr;
+}
 
 #if defined(__x86_64__)
 #define ORMIS_AVX2 1
@@ -142,8 +157,7 @@ const char* FindMarker(const char* from, const char* to) noexcept {
     p += 16;
   }
 #endif
-  const std::size_t at = FindSysMarker(std::string_view(p, static_cast<std::size_t>(to - p)));
-  return at == std::string_view::npos ? nullptr : p + at;
+  return FindMarkerScalar(p, to);
 }
 
 std::int64_t CountLineEnds(const char* from, const char* to) noexcept {

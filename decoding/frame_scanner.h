@@ -51,6 +51,12 @@ const char* FindLastLineEnd(const char* from, const char* to) noexcept;  // last
 const char* FindMarker(const char* from, const char* to) noexcept;       // first "SYS ", any case
 std::int64_t CountLineEnds(const char* from, const char* to) noexcept;   // CR LF counts once
 
+// The same marker search over a whole line: the marker's offset, or npos.
+inline std::size_t FindMarker(std::string_view line) noexcept {
+  const char* at = FindMarker(line.data(), line.data() + line.size());
+  return at ? static_cast<std::size_t>(at - line.data()) : std::string_view::npos;
+}
+
 }  // namespace ormis
 
 #include "decoding/frame_scanner_inl.h"

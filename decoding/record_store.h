@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,10 @@ struct RecordStore {
 
   TelemetryRecord& slot(int n) { return slotList[static_cast<std::size_t>(n - 1)]; }
   const TelemetryRecord& slot(int n) const { return slotList[static_cast<std::size_t>(n - 1)]; }
+  // The records of the latest load, slots 1..recordCount.
+  std::span<const TelemetryRecord> records() const {
+    return std::span(slotList).first(static_cast<std::size_t>(recordCount));
+  }
 
   std::vector<TelemetryRecord> slotList;
   std::int16_t recordCount = 0;

@@ -26,12 +26,6 @@ int HexDigit(char c) noexcept {
   return kHexDigit[static_cast<unsigned char>(c)];
 }
 
-std::uint32_t Load32(const char* p) noexcept {
-  std::uint32_t v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-
 // False when the field did not convert and the slot kept its value.
 bool ConvertField(int channel, std::string_view field, TelemetryRecord& rec, NumberFormat fmt) {
   double& slot = rec.value[static_cast<std::size_t>(channel)];
@@ -62,28 +56,31 @@ constexpr std::array<std::int8_t, CHANNEL_COUNT + 1> kDecimalBelow = [] {
   return table;
 }();
 
-}  // namespace
-
-std::size_t FindSysMarker(std::string_view line) noexcept {
-  if (line.size() < 4) return std::string_view::npos;
-  // Compare four bytes at a time: OR-ing 0x20 into the three letters folds "s"/"S" and
-  // "y"/"Y" together and nothing else onto them; the blank must match exactly.
-  static constexpr char kPattern[4] = {'s', 'y', 's', ' '};
-  static constexpr unsigned char kFold[4] = {0x20, 0x20, 0x20, 0x00};
-  std::uint32_t pattern, fold;
-  std::memcpy(&pattern, kPattern, 4);
-  std::memcpy(&fold, kFold, 4);
-  const char* const data = line.data();
-  const std::size_t last = line.size() - 4;
-  for (std::size_t i = 0; i <= last; ++i) {
-    if ((Load32(data + i) | fold) == pattern) return i;
+FieldConversion DecodeFields(std::string_view afterMarker, TelemetryRecord& rec, NumberFormat fmt) {
+  FieldConversion result;
+  if (afterMarker.empty()) return result;
+  const char* p = afterMarker.data();
+  const char* const end = p + afterMarker.size();
+  for (int channel = 0; channel < CHANNEL_COUNT; ++channel) {
+    // Fields are a few bytes long: a plain loop beats a library search per field.
+    const char* blank = p;
+    while (blank != end && *blank != ' ') ++blank;
+    if (!ConvertField(channel, std::string_view(p, static_cast<std::size_t>(blank - p)), rec, fmt))
+      result.failed |= std::uint32_t{1} << channel;
+    result.present = channel + 1;
+    if (blank == end) break;
+    p = blank + 1;
   }
-  return std::string_view::npos;
+  return result;
 }
 
+}  // namespace
+
 void UpperCaseAscii(std::string& text) noexcept {
+  // Without a branch the compiler handles many bytes at a time; every frame passes here.
   for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - ('a' - 'A'));
+    const bool lower = static_cast<unsigned char>(c - 'a') < 26;
+    c = static_cast<char>(c - (lower ? 'a' - 'A' : 0));
   }
 }
 
@@ -126,37 +123,11 @@ float HexValue(std::string_view token) noexcept {
   return std::isinf(scaled) ? FLT_MAX : scaled;
 }
 
-FieldConversion DecodeFields(std::string_view afterMarker, TelemetryRecord& rec, NumberFormat fmt) {
-  FieldConversion result;
-  if (afterMarker.empty()) return result;
-  const char* p = afterMarker.data();
-  const char* const end = p + afterMarker.size();
-  for (int channel = 0; channel < CHANNEL_COUNT; ++channel) {
-    // Fields are a few bytes long: a plain loop beats a library search per field.
-    const char* blank = p;
-    while (blank != end && *blank != ' ') ++blank;
-    if (!ConvertField(channel, std::string_view(p, static_cast<std::size_t>(blank - p)), rec, fmt))
-      result.failed |= std::uint32_t{1} << channel;
-    result.present = channel + 1;
-    if (blank == end) break;
-    p = blank + 1;
-  }
-  return result;
-}
-
-FieldConversion DecodeFrame(std::string_view fromMarker, TelemetryRecord& rec, NumberFormat fmt) {
-  rec.sysText.assign(fromMarker);
-  UpperCaseAscii(rec.sysText);
-  return DecodeFields(std::string_view(rec.sysText).substr(SYS_MARKER.size()), rec, fmt);
-}
-
-std::optional<FieldConversion> DecodeSysLine(std::string_view currentLine, RecordStore& store,
-                                             NumberFormat fmt) {
-  if (store.recordCount >= MAX_RECORDS) return std::nullopt;
-  const int n = ++store.recordCount;
-  const std::size_t p = FindSysMarker(currentLine);
-  if (p == std::string_view::npos) return FieldConversion{};
-  return DecodeFrame(currentLine.substr(p), store.slot(n), fmt);
+FieldConversion DecodeSysLineOverSlot(std::string_view fromMarker, TelemetryRecord& slot,
+                                      NumberFormat fmt) {
+  slot.sysText.assign(fromMarker);
+  UpperCaseAscii(slot.sysText);
+  return DecodeFields(std::string_view(slot.sysText).substr(kSysMarker.size()), slot, fmt);
 }
 
 void FieldTally::add(std::string_view afterMarker, FieldConversion conversion, NumberFormat fmt) {

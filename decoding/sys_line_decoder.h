@@ -10,10 +10,7 @@
 
 namespace ormis {
 
-inline constexpr std::string_view SYS_MARKER = "SYS ";
-
-// Offset of the first "SYS " in the line, matched without regard to ASCII case, or npos.
-std::size_t FindSysMarker(std::string_view line) noexcept;
+inline constexpr std::string_view kSysMarker = "SYS ";
 
 // Upper-cases ASCII a-z only; every other byte passes through unchanged.
 void UpperCaseAscii(std::string& text) noexcept;
@@ -28,19 +25,12 @@ struct FieldConversion {
   int present = 0;           // fields found, at most CHANNEL_COUNT: channels 0 to present - 1
 };
 
-// Converts the fields after the marker into rec.value. A field that does not convert
-// leaves rec's earlier value; fields beyond the 29th are ignored. Only decimal fields can
-// fail: a hex field without digits reads 0.
-FieldConversion DecodeFields(std::string_view afterMarker, TelemetryRecord& rec, NumberFormat fmt);
-
-// Decodes one frame: fromMarker is the raw line from its "SYS " on. Sets sysText to it,
-// upper-cased, and converts the fields.
-FieldConversion DecodeFrame(std::string_view fromMarker, TelemetryRecord& rec, NumberFormat fmt);
-
-// Decodes an upper-cased line holding "SYS " into slot recordCount + 1 and raises the
-// count. Returns nothing, touching nothing, when all MAX_RECORDS slots are taken.
-std::optional<FieldConversion> DecodeSysLine(std::string_view currentLine, RecordStore& store,
-                                             NumberFormat fmt);
+// Decodes one frame over the slot it fills: sysText becomes the line from its "SYS " on,
+// upper-cased, and each field that converts replaces its channel's value. A field that does
+// not convert leaves the slot's earlier value; fields beyond the 29th are ignored. Only
+// decimal fields can fail: a hex field without digits reads 0.
+FieldConversion DecodeSysLineOverSlot(std::string_view fromMarker, TelemetryRecord& slot,
+                                      NumberFormat fmt);
 
 // Field counts over the decoded records of one load. Fields that did not convert keep an
 // earlier value and look like data, so a load says how many there were; when most decimal

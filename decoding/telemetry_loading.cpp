@@ -7,65 +7,84 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
-
-#include "decoding/sys_line_decoder.h"
+#include <utility>
 
 namespace ormis {
-namespace {
 
-constexpr std::size_t kReadChunk = 1 << 20;
-
-std::string ReportPathFor(std::string_view path) {
-  return CutAtFirstDot(path) + ".info";
-}
-
-}  // namespace
-
-std::string CutAtFirstDot(std::string_view path) {
-  const std::size_t slash = path.rfind('/');
-  const std::size_t nameStart = slash == std::string_view::npos ? 0 : slash + 1;
-  const std::size_t dot = path.find('.', nameStart);
-  return std::string(dot == std::string_view::npos ? path : path.substr(0, dot));
-}
-
-bool SameFile(const std::string& a, const std::string& b) {
-  if (a.empty() || b.empty()) return false;
-  if (a == b) return true;
-  std::error_code ec;
-  return std::filesystem::equivalent(a, b, ec) && !ec;
-}
-
-void DecodeMarkedLine(std::string_view line, RecordStore& store, NumberFormat fmt,
-                      std::string& currentLine, LoadOutcome& outcome, FieldTally& tally) {
-  ++outcome.markedLines;
-  currentLine.assign(line);
-  UpperCaseAscii(currentLine);
-  const std::optional<FieldConversion> conversion = DecodeSysLine(currentLine, store, fmt);
-  if (!conversion) {
-    ++outcome.notKept;
-    return;
+std::optional<FileError> LogReader::open(const std::string& path, Accept accept) {
+  close();
+  const bool regularOnly = accept == Accept::RegularFileOnly;
+  // O_NONBLOCK: opening a FIFO without a writer would otherwise wait for one.
+  const int fd =
+      ::open(path.c_str(), O_RDONLY | O_CLOEXEC | (regularOnly ? O_NONBLOCK | O_NOCTTY : 0));
+  if (fd < 0) {
+    const int openError = errno;
+    // A socket cannot be opened at all; say what it is rather than "No such device".
+    struct stat st {};
+    if (regularOnly && ::stat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode)) {
+      return FileError{path, "not a regular file"};
+    }
+    return FileError{path, std::strerror(openError)};
   }
-  const std::size_t marker = FindSysMarker(currentLine);
-  if (marker != std::string::npos) {
-    tally.add(std::string_view(currentLine).substr(marker + SYS_MARKER.size()), *conversion, fmt);
+  if (regularOnly) {
+    struct stat st {};
+    std::optional<FileError> error;
+    if (::fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode)) {
+      error = FileError{path, "not a regular file"};
+    } else if (const int flags = ::fcntl(fd, F_GETFL);
+               flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+      error = FileError{path, std::strerror(errno)};
+    }
+    if (error) {
+      ::close(fd);
+      return error;
+    }
   }
+  return start(fd, path, true);
 }
 
-std::optional<std::string> LogReader::start(int fd) {
+std::optional<FileError> LogReader::openStandardInput() {
+  close();
+  return start(STDIN_FILENO, "standard input", false);
+}
+
+std::optional<FileError> LogReader::start(int fd, std::string name, bool owned) {
   fd_ = fd;
+  owned_ = owned;
+  ended_ = false;
+  name_ = std::move(name);
   size_ = -1;
   read_ = 0;
+  error_.reset();
   struct stat st {};
-  if (::fstat(fd, &st) != 0) return std::string(std::strerror(errno));
-  if (S_ISREG(st.st_mode)) {
+  std::optional<FileError> error;
+  if (::fstat(fd, &st) != 0) {
+    error = FileError{name_, std::strerror(errno)};
+  } else if (S_ISDIR(st.st_mode)) {
+    error = FileError{name_, std::strerror(EISDIR)};
+  } else if (S_ISREG(st.st_mode)) {
     const off_t at = ::lseek(fd, 0, SEEK_CUR);
     size_ = std::max<std::int64_t>(0, st.st_size - (at > 0 ? at : 0));
   }
+  if (error) {
+    close();
+    return error;
+  }
+  // A small file needs no megabyte of buffer.
+  std::size_t want = kReadChunk;
+  if (size_ >= 0 && static_cast<std::uint64_t>(size_) < kReadChunk) {
+    want = std::max<std::size_t>(static_cast<std::size_t>(size_) + 1, 4096);
+  }
+  buffer_.resize(want);
   return std::nullopt;
 }
 
-std::optional<std::string> LogReader::read(char* into, std::size_t max, std::size_t& got) {
+void LogReader::close() {
+  if (fd_ >= 0 && owned_) ::close(fd_);
+  fd_ = -1;
+}
+
+std::optional<std::string> LogReader::readSome(char* into, std::size_t max, std::size_t& got) {
   got = 0;
   if (size_ >= 0) {
     max = static_cast<std::size_t>(
@@ -86,156 +105,67 @@ std::optional<std::string> LogReader::read(char* into, std::size_t max, std::siz
   return std::nullopt;
 }
 
-LogFileLoad::~LogFileLoad() {
-  close();
-}
-
-void LogFileLoad::close() {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
-}
-
-std::optional<FileError> LogFileLoad::open(const TelemetryState& state, const std::string& path) {
-  close();
-  path_ = path;
-  outcome_ = LoadOutcome{};
-  tally_ = FieldTally{};
-  reader_ = LogReader{};
-  bytesRead_ = 0;
-  done_ = false;
-  opened_ = false;
-  scanner_ = FrameScanner{};
-  // O_NONBLOCK: opening a FIFO without a writer would otherwise wait for one.
-  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  struct stat st {};
-  if (fd_ < 0) {
-    const int openError = errno;
-    // A socket cannot be opened at all; say what it is rather than "No such device".
-    if (::stat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode)) {
-      return FileError{path, "not a regular file"};
-    }
-    return FileError{path, std::strerror(openError)};
-  }
-  std::optional<FileError> error;
-  if (::fstat(fd_, &st) != 0) {
-    error = FileError{path, std::strerror(errno)};
-  } else if (S_ISDIR(st.st_mode)) {
-    error = FileError{path, std::strerror(EISDIR)};
-  } else if (!S_ISREG(st.st_mode)) {
-    error = FileError{path, "not a regular file"};
-  } else if (const int flags = ::fcntl(fd_, F_GETFL);
-             flags < 0 || ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-    error = FileError{path, std::strerror(errno)};
-  } else if (auto reason = reader_.start(fd_)) {
-    error = FileError{path, std::move(*reason)};
-  }
-  if (error) {
+bool LogReader::readInto(RecordCollector& collector, std::size_t maxBytes) {
+  if (fd_ < 0 || ended_) return false;
+  std::size_t got = 0;
+  if (auto reason = readSome(buffer_.data(), std::min(buffer_.size(), maxBytes), got)) {
+    error_ = FileError{name_, std::move(*reason)};
+    ended_ = true;
     close();
-    return error;
+    return false;
   }
-  base_ = &state.store;
-  staged_.clear();
-  format_ = state.format;
-  // A small file needs no megabyte of buffer.
-  std::size_t want = kReadChunk;
-  if (static_cast<std::uint64_t>(reader_.size()) < kReadChunk) {
-    want = std::max<std::size_t>(static_cast<std::size_t>(reader_.size()) + 1, 4096);
+  if (got == 0) {
+    collector.finish();
+    ended_ = true;
+    close();
+    return false;
   }
-  buffer_.resize(want);
+  collector.feed(std::string_view(buffer_.data(), got));
+  return true;
+}
+
+std::optional<FileError> LogFileLoad::open(const std::string& path) {
+  path_ = path;
+  opened_ = false;
+  if (auto error = reader_.open(path, LogReader::Accept::RegularFileOnly)) return error;
   opened_ = true;
   return std::nullopt;
 }
 
 bool LogFileLoad::readSome(std::size_t maxBytes) {
-  if (done_ || fd_ < 0) return false;
-  auto onFrame = [this](std::string_view line, std::size_t marker) {
-    ++outcome_.markedLines;
-    if (staged_.size() >= static_cast<std::size_t>(MAX_RECORDS)) {
-      ++outcome_.notKept;
-      return;
-    }
-    // A field that does not convert keeps the value of the slot being replaced.
-    staged_.push_back(base_->slot(static_cast<int>(staged_.size()) + 1));
-    TelemetryRecord& record = staged_.back();
-    const FieldConversion conversion = DecodeFrame(line.substr(marker), record, format_);
-    tally_.add(std::string_view(record.sysText).substr(SYS_MARKER.size()), conversion, format_);
-  };
-  std::size_t budget = maxBytes;
-  while (budget > 0) {
-    std::size_t got = 0;
-    if (auto reason = reader_.read(buffer_.data(), std::min(buffer_.size(), budget), got)) {
-      outcome_.error = FileError{path_, std::move(*reason)};
-      done_ = true;
-      close();
+  if (!opened_) return false;
+  const std::int64_t stop = reader_.bytesRead() + static_cast<std::int64_t>(maxBytes);
+  while (reader_.bytesRead() < stop) {
+    if (!reader_.readInto(collector_, static_cast<std::size_t>(stop - reader_.bytesRead()))) {
       return false;
     }
-    if (got == 0) {
-      scanner_.finish(onFrame);
-      done_ = true;
-      close();
-      return false;
-    }
-    scanner_.feed(std::string_view(buffer_.data(), got), onFrame);
-    bytesRead_ += static_cast<std::int64_t>(got);
-    budget -= got;
   }
   return true;
 }
 
-LoadOutcome LogFileLoad::commit(TelemetryState& state) {
-  while (readSome(kReadChunk * 16)) {
-  }
+LoadOutcome LogFileLoad::commit() {
   if (!opened_) {
     LoadOutcome outcome;
     outcome.error = FileError{path_, "no file was opened"};
     return outcome;
   }
-  opened_ = false;
-  if (outcome_.error) return outcome_;
-  outcome_.linesRead = scanner_.lines();
-  outcome_.cutLines = scanner_.cutLines();
-  outcome_.failedFields = tally_.failedFields;
-  outcome_.separatorHint = tally_.separatorHint(format_);
-  for (std::size_t i = 0; i < staged_.size(); ++i) {
-    state.store.slot(static_cast<int>(i) + 1) = std::move(staged_[i]);
+  while (readSome(LogReader::kReadChunk * 16)) {
   }
-  state.store.recordCount = static_cast<std::int16_t>(staged_.size());
-  staged_.clear();
-  state.sourceName = path_;
-  state.reportPath = ReportPathFor(path_);
-  state.loadedLog = path_;
-  return outcome_;
+  opened_ = false;
+  LoadOutcome outcome = collector_.outcome();
+  outcome.error = reader_.error();
+  if (outcome.ok()) collector_.commit();
+  return outcome;
 }
 
-LoadOutcome LoadLogFile(TelemetryState& state, const std::string& path) {
-  LogFileLoad load;
-  if (auto error = load.open(state, path)) {
+LoadOutcome LoadLogFile(RecordStore& store, const std::string& path, NumberFormat fmt) {
+  LogFileLoad load(store, fmt);
+  if (auto error = load.open(path)) {
     LoadOutcome outcome;
     outcome.error = std::move(error);
     return outcome;
   }
-  return load.commit(state);
-}
-
-LoadOutcome LoadPastedText(TelemetryState& state, std::string_view text) {
-  LoadOutcome outcome;
-  state.reportPath = "temp.info";
-  state.sourceName = "temp.txt";
-  state.loadedLog.clear();
-  state.store.recordCount = 0;
-  std::string currentLine;
-  FieldTally tally;
-  FrameScanner scanner;
-  auto onFrame = [&](std::string_view line, std::size_t) {
-    DecodeMarkedLine(line, state.store, state.format, currentLine, outcome, tally);
-  };
-  scanner.feed(text, onFrame);
-  scanner.finish(onFrame);
-  outcome.linesRead = scanner.lines();
-  outcome.cutLines = scanner.cutLines();
-  outcome.failedFields = tally.failedFields;
-  outcome.separatorHint = tally.separatorHint(state.format);
-  return outcome;
+  return load.commit();
 }
 
 }  // namespace ormis

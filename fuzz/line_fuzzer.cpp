@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
+#include "decoding/frame_scanner.h"
 #include "decoding/sys_line_decoder.h"
-#include "decoding/telemetry_loading.h"
 #include "presentation/csv_export.h"
 #include "presentation/record_report.h"
 #include "presentation/record_view.h"
@@ -15,20 +15,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const ormis::NumberFormat fmt{(data[0] & 1) ? ',' : '.'};
   const std::string line(reinterpret_cast<const char*>(data + 1), size - 1);
 
+  // The per-line rule: the line is upper-cased, then decoded from its first marker on.
   std::string upper = line;
   ormis::UpperCaseAscii(upper);
-  static ormis::RecordStore store;  // built once: a thousand slots per input would be slow
-  store.recordCount = 0;
-  store.slot(1) = ormis::TelemetryRecord{};
-  ormis::DecodeSysLine(upper, store, fmt);
-
-  // The batch decoder skips upper-casing the fields; it must not change a value.
-  const std::size_t marker = ormis::FindSysMarker(line);
-  if (marker != std::string::npos) {
+  ormis::TelemetryRecord record;
+  const char* marker = ormis::FindMarker(upper.data(), upper.data() + upper.size());
+  if (marker != nullptr) {
+    const std::size_t at = static_cast<std::size_t>(marker - upper.data());
+    ormis::DecodeSysLineOverSlot(std::string_view(upper).substr(at), record, fmt);
+    // Upper-casing finds the same marker and changes no value.
     ormis::TelemetryRecord raw;
-    ormis::DecodeFields(std::string_view(line).substr(marker + 4), raw, fmt);
-    if (std::memcmp(raw.value.data(), store.slot(1).value.data(), sizeof raw.value) != 0)
-      std::abort();
+    const char* rawMarker = ormis::FindMarker(line.data(), line.data() + line.size());
+    if (rawMarker == nullptr || rawMarker - line.data() != marker - upper.data()) std::abort();
+    ormis::DecodeSysLineOverSlot(std::string_view(line).substr(at), raw, fmt);
+    if (std::memcmp(raw.value.data(), record.value.data(), sizeof raw.value) != 0) std::abort();
   }
 
   // The inline fast path for decimal fields must agree with the general parser.
@@ -43,10 +43,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     start = blank + 1;
   }
 
-  const ormis::RecordView view = ormis::MakeRecordView(store, 1, fmt);
-  std::string out = ormis::RecordReportText(view, ormis::DefaultChannelTable());
-  ormis::AppendCsvRow(out, store.slot(1), fmt);
-  for (double v : store.slot(1).value) {
+  const ormis::RecordView view = ormis::MakeRecordView(record, fmt);
+  std::string out = ormis::RecordReportText(view);
+  ormis::AppendCsvRow(out, record.value, fmt);
+  for (double v : record.value) {
     if (v != v) std::abort();  // a field never decodes to NaN
   }
   return 0;

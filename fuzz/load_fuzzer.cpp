@@ -18,24 +18,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
 
   // Kept across inputs: building a thousand slots per input would slow the search down.
-  static ormis::TelemetryState pasted;
-  static ormis::TelemetryState loaded;
-  const ormis::LoadOutcome a = ormis::LoadPastedText(pasted, text);
+  static ormis::RecordStore pasted;
+  static ormis::RecordStore loaded;
+  const ormis::NumberFormat fmt{'.'};
+  const ormis::LoadOutcome a = ormis::LoadPastedText(pasted, text, fmt);
 
   const int fd = memfd_create("log", 0);
   if (fd < 0) return 0;
   if (::write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) std::abort();
   const std::string path = "/proc/self/fd/" + std::to_string(fd);
-  ormis::LogFileLoad load;
-  if (load.open(loaded, path)) std::abort();
+  ormis::LogFileLoad load(loaded, fmt);
+  if (load.open(path)) std::abort();
   while (load.readSome(piece)) {
   }
-  const ormis::LoadOutcome b = load.commit(loaded);
+  const ormis::LoadOutcome b = load.commit();
   ::close(fd);
 
   if (!b.ok() || a.linesRead != b.linesRead || a.markedLines != b.markedLines ||
       a.notKept != b.notKept || a.failedFields != b.failedFields ||
-      a.separatorHint != b.separatorHint || pasted.store.recordCount != loaded.store.recordCount) {
+      a.separatorHint != b.separatorHint || pasted.recordCount != loaded.recordCount) {
     std::abort();
   }
   const auto reference = ormis::testing::ReferenceScan(text, ormis::FrameScanner::kMaxLine);
@@ -67,12 +68,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::abort();
   }
 
-  for (int n = 1; n <= pasted.store.recordCount; ++n) {
+  for (int n = 1; n <= pasted.recordCount; ++n) {
     std::string upper = reference.frames[static_cast<std::size_t>(n - 1)].line;
     ormis::UpperCaseAscii(upper);
     const std::string expected =
         upper.substr(reference.frames[static_cast<std::size_t>(n - 1)].marker);
-    if (pasted.store.slot(n).sysText != expected || loaded.store.slot(n).sysText != expected) {
+    if (pasted.slot(n).sysText != expected || loaded.slot(n).sysText != expected) {
       std::abort();
     }
   }

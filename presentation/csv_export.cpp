@@ -5,13 +5,8 @@
 
 namespace ormis {
 
-std::string csvPath(const std::string& sourceName) {
-  if (sourceName.empty()) return {};
-  return CutAtFirstDot(sourceName) + "_syst.csv";
-}
-
-void AppendCsvHeader(std::string& out, const ChannelTable& channels) {
-  for (const ChannelInfo& channel : channels) out.append(channel.name).append(";");
+void AppendCsvHeader(std::string& out) {
+  for (const ChannelInfo& channel : kChannelTable) out.append(channel.name).append(";");
   out.append("\r\n");
 }
 
@@ -21,25 +16,18 @@ void AppendCsvRow(std::string& out, const std::array<double, CHANNEL_COUNT>& val
   out.append("\r\n");
 }
 
-void AppendCsvRow(std::string& out, const TelemetryRecord& record, NumberFormat fmt) {
-  AppendCsvRow(out, record.value, fmt);
-}
-
-std::string CsvText(const TelemetryState& state) {
+std::string CsvText(std::span<const TelemetryRecord> records, NumberFormat fmt) {
   std::string out;
-  out.reserve(static_cast<std::size_t>(state.store.recordCount + 1) * 29 * 12);
-  AppendCsvHeader(out, state.channels);
-  for (int n = 1; n <= state.store.recordCount && n <= MAX_RECORDS; ++n) {
-    AppendCsvRow(out, state.store.slot(n), state.format);
-  }
+  out.reserve((records.size() + 1) * CHANNEL_COUNT * 12);
+  AppendCsvHeader(out);
+  for (const TelemetryRecord& record : records) AppendCsvRow(out, record.value, fmt);
   return out;
 }
 
-std::optional<FileError> WriteCsvExport(const TelemetryState& state) {
-  const std::string path = csvPath(state.sourceName);
-  if (path.empty()) return std::nullopt;
-  if (auto error = CheckNotTheLog(path, state.loadedLog)) return error;
-  return WriteWholeFile(path, CsvText(state));
+std::optional<FileError> WriteCsvExport(const std::string& path,
+                                        std::span<const TelemetryRecord> records, NumberFormat fmt,
+                                        const std::string& log) {
+  return WriteOutputFile(path, CsvText(records, fmt), log);
 }
 
 }  // namespace ormis

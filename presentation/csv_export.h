@@ -1,23 +1,27 @@
 #pragma once
 
+#include <array>
 #include <optional>
+#include <span>
 #include <string>
 
-#include "decoding/telemetry_loading.h"
+#include "decoding/file_error.h"
+#include "decoding/number_format.h"
+#include "decoding/record_store.h"
 
 namespace ormis {
 
-// sourceName cut before the first "." of its file name, plus "_syst.csv"; empty for an
-// empty sourceName.
-std::string csvPath(const std::string& sourceName);
-
-void AppendCsvHeader(std::string& out, const ChannelTable& channels);
-void AppendCsvRow(std::string& out, const TelemetryRecord& record, NumberFormat fmt);
+// The header line: every channel's padded name followed by ";".
+void AppendCsvHeader(std::string& out);
+// One record's line: every value with two decimals followed by ";".
 void AppendCsvRow(std::string& out, const std::array<double, CHANNEL_COUNT>& values,
                   NumberFormat fmt);
-std::string CsvText(const TelemetryState& state);
+std::string CsvText(std::span<const TelemetryRecord> records, NumberFormat fmt);
 
-// Header and records 1..recordCount to csvPath(sourceName); nothing for an empty sourceName.
-std::optional<FileError> WriteCsvExport(const TelemetryState& state);
+// The header and one line per record, to `path`; an empty path writes nothing and is no
+// error. `log` is the log being read, which is never replaced.
+std::optional<FileError> WriteCsvExport(const std::string& path,
+                                        std::span<const TelemetryRecord> records, NumberFormat fmt,
+                                        const std::string& log);
 
 }  // namespace ormis

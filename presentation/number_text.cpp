@@ -14,64 +14,21 @@ double Saturated(double x) {
   return std::isinf(x) ? std::copysign(DBL_MAX, x) : x;
 }
 
-double RoundHalfEven(double y) {
-  const double f = std::floor(y);
-  const double d = y - f;
-  if (d > 0.5) return f + 1;
-  if (d < 0.5) return f;
-  return std::fmod(f, 2.0) == 0 ? f : f + 1;
-}
-
 }  // namespace
 
 std::string GeneralText(double x, NumberFormat fmt) {
-  std::string out;
-  if (std::isnan(x)) return out;
-  x = Saturated(x);
-  if (x == 0) return "0";
+  if (std::isnan(x)) return std::string();
+  if (x == 0) return "0";  // negative zero too
+  // Fifteen significant digits, positional from 1E-4 up to below 1E15: the "general" form.
   char buf[32];
-  // d.dddddddddddddde±XX: fifteen significant digits, rounded once from the exact value.
-  auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific, 14);
-  std::string_view s(buf, static_cast<std::size_t>(r.ptr - buf));
-  const bool negative = s.front() == '-';
-  if (negative) s.remove_prefix(1);
-  const std::size_t e = s.find('e');
-  int exponent = 0;
-  std::from_chars(s.data() + e + (s[e + 1] == '+' ? 2 : 1), s.data() + s.size(), exponent);
-  std::string digits;
-  digits += s[0];
-  digits.append(s.substr(2, e - 2));
-  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
-
-  if (negative) out += '-';
-  if (exponent >= -4 && exponent < 15) {
-    if (exponent < 0) {
-      out += '0';
-      out += fmt.decimalSeparator;
-      out.append(static_cast<std::size_t>(-exponent - 1), '0');
-      out += digits;
-    } else {
-      const std::size_t intDigits = static_cast<std::size_t>(exponent) + 1;
-      if (digits.size() <= intDigits) {
-        out += digits;
-        out.append(intDigits - digits.size(), '0');
-      } else {
-        out.append(digits, 0, intDigits);
-        out += fmt.decimalSeparator;
-        out.append(digits, intDigits, std::string::npos);
-      }
+  const auto r = std::to_chars(buf, buf + sizeof buf, Saturated(x), std::chars_format::general, 15);
+  std::string out(buf, r.ptr);
+  for (char& c : out) {
+    if (c == 'e') {
+      c = 'E';
+    } else if (c == '.') {
+      c = fmt.decimalSeparator;
     }
-  } else {
-    out += digits[0];
-    if (digits.size() > 1) {
-      out += fmt.decimalSeparator;
-      out.append(digits, 1, std::string::npos);
-    }
-    out += 'E';
-    out += exponent < 0 ? '-' : '+';
-    const int magnitude = exponent < 0 ? -exponent : exponent;
-    if (magnitude < 10) out += '0';
-    out += std::to_string(magnitude);
   }
   return out;
 }
@@ -222,7 +179,8 @@ std::string FormatElapsed(double seconds, NumberFormat fmt) {
   const double hours = std::floor(r1 / 3600);
   const double r2 = r1 - 3600 * hours;
   const double minutes = std::floor(r2 / 60);
-  const double secs = RoundHalfEven(r2 - 60 * minutes);
+  // The default rounding mode, which nothing here changes, takes halves to the even neighbour.
+  const double secs = std::nearbyint(r2 - 60 * minutes);
   std::string out;
   if (days != 0) {
     out += GeneralText(days, fmt);

@@ -253,6 +253,20 @@ std::optional<FileError> WriteWholeFile(const std::string& path, std::string_vie
   return file.commit();
 }
 
+std::optional<FileError> WriteOutputFile(const std::string& path, std::string_view bytes,
+                                         const std::string& log) {
+  if (path.empty()) return std::nullopt;
+  if (auto error = CheckNotTheLog(path, log)) return error;
+  return WriteWholeFile(path, bytes);
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+  if (a.empty() || b.empty()) return false;
+  if (a == b) return true;
+  std::error_code ec;
+  return std::filesystem::equivalent(a, b, ec) && !ec;
+}
+
 std::string ResolvedOutputPath(const std::string& path) {
   const LinkEnd end = FollowLinks(path);
   std::error_code ec;

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "decoding/telemetry_loading.h"
+#include "decoding/file_error.h"
 
 namespace ormis {
 
@@ -69,6 +69,14 @@ class AtomicFile {
 };
 
 std::optional<FileError> WriteWholeFile(const std::string& path, std::string_view bytes);
+
+// Writes one output of a load as a whole file: nothing for an empty path, and a refusal
+// when the path names `log`, the log being read (empty for none).
+std::optional<FileError> WriteOutputFile(const std::string& path, std::string_view bytes,
+                                         const std::string& log);
+
+// True when both paths name the same file (same text, or the same file on disk).
+bool SameFile(const std::string& a, const std::string& b);
 
 // The file an output path finally names: links followed (a dangling one to where it
 // points), the path made absolute and normalised. Two outputs whose paths resolve alike

@@ -5,12 +5,11 @@
 namespace ormis {
 
 RecordView MakeRecordView(const TelemetryRecord& record, NumberFormat fmt) {
-  const ChannelTable& channels = DefaultChannelTable();
   RecordView view;
   for (int i = 0; i < CHANNEL_COUNT; ++i) {
     const auto c = static_cast<std::size_t>(i);
     const double v = record.value[c];
-    switch (channels[c].form) {
+    switch (kChannelTable[c].form) {
       case ValueForm::General:
         view.valueText[c] = GeneralText(v, fmt);
         break;
@@ -25,10 +24,6 @@ RecordView MakeRecordView(const TelemetryRecord& record, NumberFormat fmt) {
   view.elapsedText = FormatElapsed(record.value[0], fmt);
   view.sysText = record.sysText;
   return view;
-}
-
-RecordView MakeRecordView(const RecordStore& store, int n, NumberFormat fmt) {
-  return MakeRecordView(store.slot(n), fmt);
 }
 
 }  // namespace ormis

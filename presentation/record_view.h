@@ -15,8 +15,7 @@ struct RecordView {
   std::string sysText;
 };
 
-// The texts of record n (1..MAX_RECORDS), whatever the slot holds.
-RecordView MakeRecordView(const RecordStore& store, int n, NumberFormat fmt);
+// The texts of one record, whatever its slot holds.
 RecordView MakeRecordView(const TelemetryRecord& record, NumberFormat fmt);
 
 }  // namespace ormis

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "decoding/telemetry_loading.h"
 #include "presentation/csv_export.h"
 #include "presentation/record_report.h"
 #include "presentation/record_view.h"
@@ -34,13 +35,12 @@ TEST(BatchDecoder, WritesTheViewersFilesByteForByte) {
                     " pass.txt 2>/dev/null"),
               0);
 
-    TelemetryState state;
-    state.format = {c.separator};
-    ASSERT_TRUE(LoadLogFile(state, "pass.txt").ok());
-    ASSERT_GT(state.store.recordCount, 7);
-    EXPECT_EQ(ReadBytes("pass_syst.csv"), CsvText(state)) << c.generatorArgs;
-    EXPECT_EQ(ReadBytes("pass.info"),
-              RecordReportText(MakeRecordView(state.store, 7, state.format), state.channels))
+    RecordStore store;
+    const NumberFormat fmt{c.separator};
+    ASSERT_TRUE(LoadLogFile(store, "pass.txt", fmt).ok());
+    ASSERT_GT(store.recordCount, 7);
+    EXPECT_EQ(ReadBytes("pass_syst.csv"), CsvText(store.records(), fmt)) << c.generatorArgs;
+    EXPECT_EQ(ReadBytes("pass.info"), RecordReportText(MakeRecordView(store.slot(7), fmt)))
         << c.generatorArgs;
   }
 }

@@ -8,8 +8,7 @@ namespace ormis {
 namespace {
 
 TEST(ChannelTable, NamesCarryTheirPaddingWidths) {
-  ChannelTable table;
-  InitChannelTable(table);
+  const ChannelTable& table = kChannelTable;
   for (int i = 0; i < CHANNEL_COUNT; ++i) {
     const std::size_t width = (i >= 5 && i <= 16) ? (i % 2 == 1 ? 20u : 18u) : 19u;
     EXPECT_EQ(table[static_cast<std::size_t>(i)].name.size(), width) << i;
@@ -23,7 +22,7 @@ TEST(ChannelTable, NamesCarryTheirPaddingWidths) {
 }
 
 TEST(ChannelTable, TheTwoDecimalSetIsExactlyTheListedChannels) {
-  const ChannelTable& table = DefaultChannelTable();
+  const ChannelTable& table = kChannelTable;
   for (int i = 0; i < CHANNEL_COUNT; ++i) {
     const bool fixed2 = (i >= 6 && i <= 16 && i % 2 == 0) || i == 18 || i == 19 || i == 20;
     EXPECT_EQ(table[static_cast<std::size_t>(i)].form == ValueForm::Fixed2, fixed2) << i;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "decoding/frame_problems.h"
+#include "decoding/frame_scanner.h"
 #include "decoding/sys_line_decoder.h"
 #include "test_files.h"
 
@@ -75,13 +76,13 @@ TEST_P(GeneratedFrames, ProblemsAgreeWithWhatTheDecoderDoes) {
   const double sentinel = std::numeric_limits<double>::quiet_NaN();
   int frames = 0, damaged = 0, decimalFailures = 0, hexProblems = 0, missing = 0;
   for (std::string_view line : Lines(capture)) {
-    const std::size_t marker = FindSysMarker(line);
+    const std::size_t marker = FindMarker(line);
     if (marker == std::string_view::npos) continue;
     const std::string_view fromMarker = line.substr(marker);
     ++frames;
     TelemetryRecord record;
     record.value.fill(sentinel);
-    DecodeFrame(fromMarker, record, fmt);
+    DecodeSysLineOverSlot(fromMarker, record, fmt);
     std::uint32_t kept = 0;
     for (int c = 0; c < CHANNEL_COUNT; ++c)
       if (std::isnan(record.value[static_cast<std::size_t>(c)])) kept |= std::uint32_t{1} << c;

@@ -228,15 +228,16 @@ TEST(LimitsEvaluation, ListsOutOfLimitChannelsButNotSkippedOnes) {
 TEST(LimitsEvaluation, TheSampleLimitsFlagTheEclipseOnly) {
   const LimitsParse parsed = ReadLimitsFile(ORMIS_SAMPLES "/pass1.limits");
   ASSERT_TRUE(parsed.limits.has_value()) << parsed.error->message();
-  TelemetryState state;
-  ASSERT_TRUE(LoadLogFile(state, ORMIS_SAMPLES "/pass1.txt").ok());
-  ASSERT_GT(state.store.recordCount, 100);
+  RecordStore store;
+  const NumberFormat fmt{'.'};
+  ASSERT_TRUE(LoadLogFile(store, ORMIS_SAMPLES "/pass1.txt", fmt).ok());
+  ASSERT_GT(store.recordCount, 100);
   int eclipseStart = 0, red = 0;
-  for (int n = 1; n <= state.store.recordCount; ++n) {
-    const TelemetryRecord& r = state.store.slot(n);
+  for (int n = 1; n <= store.recordCount; ++n) {
+    const TelemetryRecord& r = store.slot(n);
     const bool discharging = r.value[kBatteryCurrent] < 0;
     if (discharging && eclipseStart == 0) eclipseStart = n;
-    const FrameProblems problems = ListFieldProblems(r.sysText, state.format);
+    const FrameProblems problems = ListFieldProblems(r.sysText, fmt);
     const LimitViolations v = ListLimitViolations(*parsed.limits, r.value, problems.channels);
     if (eclipseStart == 0) {
       EXPECT_EQ(v.count, 0) << "sunlit record " << n << " flagged on channel "

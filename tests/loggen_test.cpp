@@ -201,19 +201,18 @@ TEST(Loggen, OurLoaderReadsTheFramesAsWrittenWithEitherSeparator) {
   }
   EXPECT_EQ(commaAsDot, dot);
 
-  TelemetryState dotState, commaState;
-  commaState.format.decimalSeparator = ',';
+  RecordStore dotStore, commaStore;
   testing::WriteBytes("dot.txt", dot);
   testing::WriteBytes("comma.txt", comma);
-  ASSERT_TRUE(LoadLogFile(dotState, "dot.txt").ok());
-  ASSERT_TRUE(LoadLogFile(commaState, "comma.txt").ok());
-  ASSERT_EQ(dotState.store.recordCount, 40);
-  ASSERT_EQ(commaState.store.recordCount, 40);
+  ASSERT_TRUE(LoadLogFile(dotStore, "dot.txt", {'.'}).ok());
+  ASSERT_TRUE(LoadLogFile(commaStore, "comma.txt", {','}).ok());
+  ASSERT_EQ(dotStore.recordCount, 40);
+  ASSERT_EQ(commaStore.recordCount, 40);
   for (int n = 1; n <= 40; ++n) {
-    const auto& values = dotState.store.slot(n).value;
+    const auto& values = dotStore.slot(n).value;
     EXPECT_EQ(values[0], 100.5 + 0.25 * (n - 1)) << "time of record " << n;
     EXPECT_EQ(values[3], 0.25) << "interval of record " << n;
-    EXPECT_EQ(commaState.store.slot(n).value, values) << "record " << n;
+    EXPECT_EQ(commaStore.slot(n).value, values) << "record " << n;
   }
 }
 
@@ -222,16 +221,16 @@ TEST(Loggen, OurLoaderReadsTheFramesAsWrittenWithEitherSeparator) {
 TEST(Loggen, TelemetryFollowsTheOrbit) {
   TempDir dir;
   const std::string bytes = Capture("--frames 950 --interval 12 --line-ends lf --seed 11");
-  TelemetryState state;
+  RecordStore store;
   testing::WriteBytes("orbit.txt", bytes);
-  ASSERT_TRUE(LoadLogFile(state, "orbit.txt").ok());
-  ASSERT_EQ(state.store.recordCount, 950);
+  ASSERT_TRUE(LoadLogFile(store, "orbit.txt", {'.'}).ok());
+  ASSERT_EQ(store.recordCount, 950);
 
   int dark = 0, modeOther = 0, temperatureTies = 0, gyroTies = 0;
   double darkVolts = 0, litVolts = 0, coldest = 1e9, slowestGyro = 1e9;
   bool currentFollowsSun = true, plausible = true, eighths = true, sixteenths = true;
   for (int n = 1; n <= 950; ++n) {
-    const auto& v = state.store.slot(n).value;
+    const auto& v = store.slot(n).value;
     double brightest = 0;
     for (int i = 5; i <= 15; i += 2) brightest = std::max(brightest, v[i]);
     const bool lit = brightest > 10000;
@@ -254,7 +253,7 @@ TEST(Loggen, TelemetryFollowsTheOrbit) {
     plausible = plausible && field > 15 && field < 65;
     plausible = plausible && (v[4] == 0 || v[4] == 1 || v[4] == 2);
     modeOther += v[4] != 0;
-    if (n > 1) plausible = plausible && v[2] >= state.store.slot(n - 1).value[2];
+    if (n > 1) plausible = plausible && v[2] >= store.slot(n - 1).value[2];
   }
   EXPECT_TRUE(plausible);
   EXPECT_NEAR(dark / 950.0, 0.35, 0.05) << "eclipse share";
@@ -267,7 +266,7 @@ TEST(Loggen, TelemetryFollowsTheOrbit) {
   EXPECT_GT(gyroTies, 0);
   EXPECT_GT(modeOther, 0);
   EXPECT_LT(modeOther, 950 / 4) << "the sensor mode is mostly 0";
-  EXPECT_GT(state.store.slot(950).value[2], state.store.slot(1).value[2]) << "commands arrive";
+  EXPECT_GT(store.slot(950).value[2], store.slot(1).value[2]) << "commands arrive";
   // Dark light sensors read a little below zero now and then, which the decoder shows as a
   // magnitude: hex 8000 and above.
   int negativeLight = 0;

@@ -6,9 +6,18 @@
 #include <string_view>
 #include <vector>
 
-#include "decoding/sys_line_decoder.h"
-
 namespace ormis::testing {
+
+// The first "SYS " in any case of its letters, or npos, compared letter by letter.
+inline std::size_t ReferenceMarker(std::string_view line) {
+  auto is = [](char c, char upper) { return c == upper || c == upper + ('a' - 'A'); };
+  for (std::size_t i = 0; i + 4 <= line.size(); ++i) {
+    if (is(line[i], 'S') && is(line[i + 1], 'Y') && is(line[i + 2], 'S') && line[i + 3] == ' ') {
+      return i;
+    }
+  }
+  return std::string_view::npos;
+}
 
 struct ReferenceFrame {
   std::string line;
@@ -32,7 +41,7 @@ inline ReferenceScanResult ReferenceScan(std::string_view text, std::size_t maxL
       ++result.cutLines;
       line.resize(maxLine);
     }
-    const std::size_t marker = FindSysMarker(line);
+    const std::size_t marker = ReferenceMarker(line);
     if (marker != std::string::npos) result.frames.push_back({line, marker});
     line.clear();
     any = false;

@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "decoding/sys_line_decoder.h"
+#include "decoding/record_collector.h"
+#include "decoding/telemetry_loading.h"
 #include "presentation/csv_export.h"
 #include "presentation/output_file.h"
+#include "presentation/output_names.h"
 #include "presentation/record_report.h"
 #include "presentation/record_view.h"
 #include "test_files.h"
@@ -65,7 +67,7 @@ TEST(RecordReport, RepeatsTheShownTextsLineByLine) {
   r.value[4] = 1;
   r.value[6] = 15.5;
   r.sysText = "SYS 125 X";
-  const auto lines = CrLfLines(RecordReportText(MakeRecordView(r, {'.'}), DefaultChannelTable()));
+  const auto lines = CrLfLines(RecordReportText(MakeRecordView(r, {'.'})));
   ASSERT_EQ(lines.size(), 34u);
   EXPECT_EQ(lines[0], "ORMIS-4 (VANTRE) Telemetry Decoder   ORMIS-4 Ground Software Team");
   EXPECT_EQ(lines[1], std::string(61, '='));
@@ -80,8 +82,7 @@ TEST(RecordReport, RepeatsTheShownTextsLineByLine) {
 }
 
 TEST(RecordReport, OfAnUnusedSlotShowsZeros) {
-  const auto lines =
-      CrLfLines(RecordReportText(MakeRecordView(RecordStore{}, 1, {'.'}), DefaultChannelTable()));
+  const auto lines = CrLfLines(RecordReportText(MakeRecordView(RecordStore{}.slot(1), {'.'})));
   ASSERT_EQ(lines.size(), 34u);
   EXPECT_EQ(lines[3], "");
   EXPECT_EQ(lines[5], "Time               : 0 s --> 00 hr 00 min 00 sec");
@@ -91,30 +92,31 @@ TEST(RecordReport, OfAnUnusedSlotShowsZeros) {
 
 TEST(RecordReport, IsRewrittenWholeAndStartHoldsTheFirstThreeLines) {
   TempDir dir;
-  TelemetryState state;
-  state.reportPath = dir.file("pass1.info");
+  const std::string path = dir.file("pass1.info");
   TelemetryRecord r3, r7;
   r3.sysText = "SYS 3";
   r7.sysText = "SYS 7";
-  ASSERT_FALSE(WriteRecordReport(state, MakeRecordView(r3, {'.'})));
-  ASSERT_FALSE(WriteRecordReport(state, MakeRecordView(r7, {'.'})));
-  const std::string text = ReadBytes(state.reportPath);
+  ASSERT_FALSE(WriteRecordReport(path, MakeRecordView(r3, {'.'}), ""));
+  ASSERT_FALSE(WriteRecordReport(path, MakeRecordView(r7, {'.'}), ""));
+  const std::string text = ReadBytes(path);
   EXPECT_EQ(text.find("SYS 3"), std::string::npos);
   EXPECT_NE(text.find("SYS 7"), std::string::npos);
-  ASSERT_FALSE(StartRecordReport(state));
-  EXPECT_EQ(CrLfLines(ReadBytes(state.reportPath)).size(), 3u);
-  EXPECT_EQ(ReadBytes(state.reportPath), RecordReportStartText());
+  ASSERT_FALSE(StartRecordReport(path, ""));
+  EXPECT_EQ(CrLfLines(ReadBytes(path)).size(), 3u);
+  EXPECT_EQ(ReadBytes(path), RecordReportStartText());
 }
 
 TEST(CsvExport, HasAHeaderAndOneLinePerRecordWithTwoDecimals) {
-  TelemetryState state;
-  EXPECT_EQ(CrLfLines(CsvText(state)).size(), 1u);
-  DecodeSysLine("SYS 125 5 12 60 2 FFFF FF80", state.store, state.format);
-  DecodeSysLine("SYS 262", state.store, state.format);
-  DecodeSysLine("SYS -0.5", state.store, state.format);
-  // From 9E16 on a value leaves the row's fast buffer: the row must keep its order.
-  DecodeSysLine("SYS 1.5 1E17 -2", state.store, state.format);
-  const auto lines = CrLfLines(CsvText(state));
+  RecordStore store;
+  EXPECT_EQ(CrLfLines(CsvText(store.records(), {'.'})).size(), 1u);
+  LoadPastedText(store,
+                 "SYS 125 5 12 60 2 FFFF FF80\r\n"
+                 "SYS 262\r\n"
+                 "SYS -0.5\r\n"
+                 // From 9E16 on a value leaves the row's fast buffer: the row must keep its order.
+                 "SYS 1.5 1E17 -2\r\n",
+                 {'.'});
+  const auto lines = CrLfLines(CsvText(store.records(), {'.'}));
   ASSERT_EQ(lines.size(), 5u);
   EXPECT_EQ(lines[0].substr(0, 40), "Time               ;next command       ;");
   EXPECT_EQ(lines[0].back(), ';');
@@ -126,30 +128,24 @@ TEST(CsvExport, HasAHeaderAndOneLinePerRecordWithTwoDecimals) {
     EXPECT_EQ(std::count(line.begin(), line.end(), ';'), CHANNEL_COUNT) << line;
     EXPECT_EQ(line.back(), ';');
   }
-  state.format = {','};
-  EXPECT_EQ(CrLfLines(CsvText(state))[3].substr(0, 6), "-0,50;");
-}
-
-TEST(CsvExport, PathFollowsTheSourceName) {
-  EXPECT_EQ(csvPath("logs/pass1.txt"), "logs/pass1_syst.csv");
-  EXPECT_EQ(csvPath("data.old/pass.txt"), "data.old/pass_syst.csv");
-  EXPECT_EQ(csvPath("pass"), "pass_syst.csv");
-  EXPECT_EQ(csvPath("temp.txt"), "temp_syst.csv");
-  EXPECT_EQ(csvPath(""), "");
+  EXPECT_EQ(CrLfLines(CsvText(store.records(), {','}))[3].substr(0, 6), "-0,50;");
 }
 
 TEST(OutputFiles, PasteLoadsWriteTempFilesInTheWorkingDirectory) {
   TempDir dir;
   std::filesystem::create_directory(dir.file("logs"));
   WriteBytes(dir.file("logs/pass1.txt"), "SYS 1\r\nSYS 2\r\n");
-  TelemetryState state;
-  ASSERT_TRUE(LoadLogFile(state, dir.file("logs/pass1.txt")).ok());
-  ASSERT_FALSE(WriteCsvExport(state));
+  RecordStore store;
+  const NumberFormat fmt{'.'};
+  ASSERT_TRUE(LoadLogFile(store, dir.file("logs/pass1.txt"), fmt).ok());
+  OutputNames names = OutputNames::ForLog(dir.file("logs/pass1.txt"));
+  ASSERT_FALSE(WriteCsvExport(names.csvPath, store.records(), fmt, names.log));
   EXPECT_EQ(CrLfLines(ReadBytes(dir.file("logs/pass1_syst.csv"))).size(), 3u);
 
-  LoadPastedText(state, "SYS 9\r\n");
-  ASSERT_FALSE(StartRecordReport(state));
-  ASSERT_FALSE(WriteCsvExport(state));
+  LoadPastedText(store, "SYS 9\r\n", fmt);
+  names = OutputNames::ForText();
+  ASSERT_FALSE(StartRecordReport(names.reportPath, names.log));
+  ASSERT_FALSE(WriteCsvExport(names.csvPath, store.records(), fmt, names.log));
   EXPECT_EQ(ReadBytes(dir.file("temp.info")), RecordReportStartText());
   EXPECT_EQ(CrLfLines(ReadBytes(dir.file("temp_syst.csv"))).size(), 2u);
   EXPECT_EQ(CrLfLines(ReadBytes(dir.file("logs/pass1_syst.csv"))).size(), 3u) << "left alone";
@@ -157,9 +153,11 @@ TEST(OutputFiles, PasteLoadsWriteTempFilesInTheWorkingDirectory) {
 
 TEST(OutputFiles, EmptyPathsWriteNothingAndAreNoError) {
   TempDir dir;
-  TelemetryState state;  // nothing loaded: no report path, no source name
-  EXPECT_FALSE(WriteRecordReport(state, MakeRecordView(state.store, 1, state.format)));
-  EXPECT_FALSE(WriteCsvExport(state));
+  const OutputNames names;  // nothing loaded: no report path, no source name
+  const RecordStore store;
+  EXPECT_FALSE(
+      WriteRecordReport(names.reportPath, MakeRecordView(store.slot(1), {'.'}), names.log));
+  EXPECT_FALSE(WriteCsvExport(names.csvPath, store.records(), {'.'}, names.log));
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 
@@ -170,16 +168,21 @@ TEST(OutputFiles, NeverOverwriteTheLogBeingRead) {
   WriteBytes(dir.file("pass.info"), original);
   WriteBytes(dir.file("link.txt"), original);
   std::filesystem::create_symlink(dir.file("link.txt"), dir.file("link_syst.csv"));
-  TelemetryState state;
-  ASSERT_TRUE(LoadLogFile(state, dir.file("pass.info")).ok());
-  const auto report = WriteRecordReport(state, MakeRecordView(state.store, 1, state.format));
+  RecordStore store;
+  const NumberFormat fmt{'.'};
+  ASSERT_TRUE(LoadLogFile(store, dir.file("pass.info"), fmt).ok());
+  OutputNames names = OutputNames::ForLog(dir.file("pass.info"));
+  const auto report =
+      WriteRecordReport(names.reportPath, MakeRecordView(store.slot(1), fmt), names.log);
   ASSERT_TRUE(report.has_value());
   EXPECT_EQ(report->path, dir.file("pass.info"));
   EXPECT_NE(report->reason.find("log being read"), std::string::npos);
-  EXPECT_FALSE(WriteCsvExport(state)) << "the CSV beside it is fine";
+  EXPECT_FALSE(WriteCsvExport(names.csvPath, store.records(), fmt, names.log))
+      << "the CSV beside it is fine";
 
-  ASSERT_TRUE(LoadLogFile(state, dir.file("link.txt")).ok());
-  const auto csv = WriteCsvExport(state);
+  ASSERT_TRUE(LoadLogFile(store, dir.file("link.txt"), fmt).ok());
+  names = OutputNames::ForLog(dir.file("link.txt"));
+  const auto csv = WriteCsvExport(names.csvPath, store.records(), fmt, names.log);
   ASSERT_TRUE(csv.has_value());
   EXPECT_EQ(csv->path, dir.file("link_syst.csv"));
   EXPECT_EQ(ReadBytes(dir.file("pass.info")), original);
@@ -199,11 +202,9 @@ TEST(OutputFiles, AnUnwritableLocationGivesAnErrorNamingThePath) {
         "ro", "cannot create a file in the folder " + dir.file("ro") + ": Permission denied");
   }
   for (const auto& [folder, reason] : places) {
-    TelemetryState state;
-    state.reportPath = dir.file(folder + "/pass.info");
-    state.sourceName = dir.file(folder + "/pass.txt");
-    const auto report = StartRecordReport(state);
-    const auto csv = WriteCsvExport(state);
+    const OutputNames names = OutputNames::ForLog(dir.file(folder + "/pass.txt"));
+    const auto report = StartRecordReport(names.reportPath, names.log);
+    const auto csv = WriteCsvExport(names.csvPath, {}, {'.'}, names.log);
     ASSERT_TRUE(report && csv);
     EXPECT_EQ(report->path, dir.file(folder + "/pass.info"));
     EXPECT_EQ(csv->path, dir.file(folder + "/pass_syst.csv"));
@@ -213,9 +214,7 @@ TEST(OutputFiles, AnUnwritableLocationGivesAnErrorNamingThePath) {
 
 TEST(OutputFiles, AMissingFolderGivesAnErrorAndLeavesNoTemporary) {
   TempDir dir;
-  TelemetryState state;
-  state.sourceName = dir.file("gone/pass.txt");
-  const auto error = WriteCsvExport(state);
+  const auto error = WriteCsvExport(dir.file("gone/pass_syst.csv"), {}, {'.'}, "");
   ASSERT_TRUE(error);
   EXPECT_EQ(error->message(), dir.file("gone/pass_syst.csv") + ": No such file or directory");
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));

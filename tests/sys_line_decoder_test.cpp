@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "decoding/frame_scanner.h"
+#include "decoding/record_collector.h"
 #include "test_files.h"
 
 namespace ormis {
@@ -195,16 +197,16 @@ TEST(ReadRegionalNumberFormat, WarnsInOneLineWhenTheSettingCannotBeUsed) {
   if (!built) GTEST_SKIP() << "localedef could not build the test locales";
 }
 
-TEST(FindSysMarker, FindsTheFirstMarkerInAnyCase) {
-  EXPECT_EQ(FindSysMarker("SYS 1"), 0u);
-  EXPECT_EQ(FindSysMarker("hdr sys 1"), 4u);
-  EXPECT_EQ(FindSysMarker("a SyS b SYS c"), 2u);
-  EXPECT_EQ(FindSysMarker("SYSTEM SYS x"), 7u);
-  EXPECT_EQ(FindSysMarker("SYS"), std::string_view::npos);
-  EXPECT_EQ(FindSysMarker("SYS\t1"), std::string_view::npos);
-  EXPECT_EQ(FindSysMarker("S Y S "), std::string_view::npos);
-  EXPECT_EQ(FindSysMarker(std::string_view("\0SYS ", 5)), 1u);
-  EXPECT_EQ(FindSysMarker("3Y3 sy3 "), std::string_view::npos);  // '3' | 0x20 is still '3'
+TEST(FindMarker, FindsTheFirstMarkerInAnyCase) {
+  EXPECT_EQ(FindMarker("SYS 1"), 0u);
+  EXPECT_EQ(FindMarker("hdr sys 1"), 4u);
+  EXPECT_EQ(FindMarker("a SyS b SYS c"), 2u);
+  EXPECT_EQ(FindMarker("SYSTEM SYS x"), 7u);
+  EXPECT_EQ(FindMarker("SYS"), std::string_view::npos);
+  EXPECT_EQ(FindMarker("SYS\t1"), std::string_view::npos);
+  EXPECT_EQ(FindMarker("S Y S "), std::string_view::npos);
+  EXPECT_EQ(FindMarker(std::string_view("\0SYS ", 5)), 1u);
+  EXPECT_EQ(FindMarker("3Y3 sy3 "), std::string_view::npos);  // '3' | 0x20 is still '3'
 }
 
 TEST(UpperCaseAscii, ChangesOnlyAsciiLetters) {
@@ -218,11 +220,14 @@ std::string FullLine() {
          "7.25 7 -0.5 0.125 0.375 -0.375 20 21 22 -23.5 24 1E3";
 }
 
-TEST(DecodeSysLine, ConvertsEveryChannelByItsRule) {
-  RecordStore store;
-  ASSERT_TRUE(DecodeSysLine(FullLine(), store, kDot));
-  ASSERT_EQ(store.recordCount, 1);
-  const TelemetryRecord& r = store.slot(1);
+// Decodes a line holding the marker over `slot`, from the marker on, as a load does.
+FieldConversion DecodeOver(TelemetryRecord& slot, std::string_view line, NumberFormat fmt) {
+  return DecodeSysLineOverSlot(line.substr(FindMarker(line)), slot, fmt);
+}
+
+TEST(DecodeSysLineOverSlot, ConvertsEveryChannelByItsRule) {
+  TelemetryRecord r;
+  DecodeOver(r, FullLine(), kDot);
   const double expected[CHANNEL_COUNT] = {
       125, 5,     12,   60, 0,    2623,  15.5,  100,    -0.5, 0,  1.5, 32768, -2.0, 1,   0.125,
       1,   0.375, 7.25, 7,  -0.5, 0.125, 0.375, -0.375, 20,   21, 22,  -23.5, 24,   1000};
@@ -231,32 +236,29 @@ TEST(DecodeSysLine, ConvertsEveryChannelByItsRule) {
   EXPECT_EQ(r.sysText, FullLine().substr(7));
 }
 
-TEST(DecodeSysLine, UnconvertibleOrMissingFieldsKeepTheSlotsEarlierValues) {
-  RecordStore store;
-  DecodeSysLine(FullLine(), store, kDot);
-  store.recordCount = 0;  // a second load over the same slot
+TEST(DecodeSysLineOverSlot, UnconvertibleOrMissingFieldsKeepTheSlotsEarlierValues) {
+  TelemetryRecord slot;
+  DecodeOver(slot, FullLine(), kDot);
 
-  DecodeSysLine("SYS ", store, kDot);  // marker at the end: no fields, still a record
-  EXPECT_EQ(store.recordCount, 1);
-  EXPECT_EQ(store.slot(1).sysText, "SYS ");
-  EXPECT_EQ(store.slot(1).value[0], 125);
-  EXPECT_EQ(store.slot(1).value[6], 15.5);
+  DecodeOver(slot, "SYS ", kDot);  // marker at the end: no fields
+  EXPECT_EQ(slot.sysText, "SYS ");
+  EXPECT_EQ(slot.value[0], 125);
+  EXPECT_EQ(slot.value[6], 15.5);
 
-  store.recordCount = 0;
   // Twenty fields: channels 0-19 set, 20-28 kept.
-  DecodeSysLine("SYS 1 2 3 4 5 0001 0100 0002 0200 0003 0300 0004 0400 0005 0500 0006 0600 1 2 3",
-                store, kDot);
-  EXPECT_EQ(store.slot(1).value[0], 1);
-  EXPECT_EQ(store.slot(1).value[16], 6);
-  EXPECT_EQ(store.slot(1).value[19], 3);
-  EXPECT_EQ(store.slot(1).value[20], 0.125);
-  EXPECT_EQ(store.slot(1).value[28], 1000);
+  DecodeOver(slot,
+             "SYS 1 2 3 4 5 0001 0100 0002 0200 0003 0300 0004 0400 0005 0500 0006 0600 1 2 3",
+             kDot);
+  EXPECT_EQ(slot.value[0], 1);
+  EXPECT_EQ(slot.value[16], 6);
+  EXPECT_EQ(slot.value[19], 3);
+  EXPECT_EQ(slot.value[20], 0.125);
+  EXPECT_EQ(slot.value[28], 1000);
 
-  store.recordCount = 0;
   // A doubled blank after the marker: field 0 is empty (kept), field 1 is 12. An empty hex
   // field reads 0, an empty or bad decimal field keeps its value.
-  DecodeSysLine("SYS  12 X  4 0F80  1.5.1", store, kDot);
-  const TelemetryRecord& r = store.slot(1);
+  DecodeOver(slot, "SYS  12 X  4 0F80  1.5.1", kDot);
+  const TelemetryRecord& r = slot;
   EXPECT_EQ(r.value[0], 1);
   EXPECT_EQ(r.value[1], 12);
   EXPECT_EQ(r.value[2], 3);
@@ -268,17 +270,16 @@ TEST(DecodeSysLine, UnconvertibleOrMissingFieldsKeepTheSlotsEarlierValues) {
   EXPECT_EQ(r.value[8], 2) << "beyond the last field: kept";
 }
 
-TEST(DecodeSysLine, ReadsDecimalFieldsWithTheCommaSeparator) {
-  RecordStore store;
-  DecodeSysLine("SYS 1,5 2.5", store, kComma);
-  EXPECT_EQ(store.slot(1).value[0], 1.5);
-  EXPECT_EQ(store.slot(1).value[1], 0) << "a dot is no separator under a comma setting";
+TEST(DecodeSysLineOverSlot, ReadsDecimalFieldsWithTheCommaSeparator) {
+  TelemetryRecord r;
+  DecodeOver(r, "SYS 1,5 2.5", kComma);
+  EXPECT_EQ(r.value[0], 1.5);
+  EXPECT_EQ(r.value[1], 0) << "a dot is no separator under a comma setting";
 }
 
-TEST(DecodeSysLine, TemperatureAndLightFieldsFollowTheSignRule) {
-  RecordStore store;
-  DecodeSysLine("SYS 0 0 0 0 0 FF9C 0000 8000 0180 FFFF FE00 0 FFFF", store, kDot);
-  const TelemetryRecord& r = store.slot(1);
+TEST(DecodeSysLineOverSlot, TemperatureAndLightFieldsFollowTheSignRule) {
+  TelemetryRecord r;
+  DecodeOver(r, "SYS 0 0 0 0 0 FF9C 0000 8000 0180 FFFF FE00 0 FFFF", kDot);
   EXPECT_EQ(r.value[5], 100);
   EXPECT_EQ(r.value[6], 0.0);
   EXPECT_EQ(r.value[7], 32768);
@@ -288,7 +289,7 @@ TEST(DecodeSysLine, TemperatureAndLightFieldsFollowTheSignRule) {
   EXPECT_EQ(r.value[12], -1.0 / 256);
 }
 
-TEST(DecodeFields, ReportsWhichFieldsDidNotConvert) {
+TEST(DecodeSysLineOverSlot, ReportsWhichFieldsDidNotConvert) {
   const struct {
     const char* afterMarker;
     NumberFormat fmt;
@@ -306,18 +307,22 @@ TEST(DecodeFields, ReportsWhichFieldsDidNotConvert) {
   };
   for (const auto& c : cases) {
     TelemetryRecord record;
-    const FieldConversion conversion = DecodeFields(c.afterMarker, record, c.fmt);
+    const FieldConversion conversion =
+        DecodeSysLineOverSlot(std::string("SYS ") + c.afterMarker, record, c.fmt);
     EXPECT_EQ(conversion.failed, c.failed) << c.afterMarker;
     EXPECT_EQ(conversion.present, c.present) << c.afterMarker;
   }
 }
 
-TEST(DecodeSysLine, StopsCountingAtTheLastSlot) {
+TEST(RecordCollector, EveryMarkedLineIsARecordUpToTheLastSlot) {
   RecordStore store;
-  for (int i = 0; i < MAX_RECORDS; ++i) ASSERT_TRUE(DecodeSysLine("SYS 7", store, kDot));
+  std::string text = "SYS \r\n";  // marker at the end of the line: no fields, still a record
+  for (int i = 1; i < MAX_RECORDS; ++i) text += "SYS 7\r\n";
+  text += "SYS 8";
+  const LoadOutcome outcome = LoadPastedText(store, text, kDot);
   EXPECT_EQ(store.recordCount, MAX_RECORDS);
-  EXPECT_FALSE(DecodeSysLine("SYS 8", store, kDot).has_value());
-  EXPECT_EQ(store.recordCount, MAX_RECORDS);
+  EXPECT_EQ(outcome.notKept, 1);
+  EXPECT_EQ(store.slot(1).sysText, "SYS ");
   EXPECT_EQ(store.slot(MAX_RECORDS).value[0], 7);
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "decoding/capture_time.h"
+#include "decoding/frame_scanner.h"
 #include "decoding/sys_line_decoder.h"
 #include "presentation/table_formats.h"
 
@@ -35,9 +36,9 @@ int main(int argc, char** argv) {
     start = end + (end < log.size());
     if (end < log.size() && log[end] == '\r' && start < log.size() && log[start] == '\n') ++start;
 
-    const std::size_t marker = FindSysMarker(line);
+    const std::size_t marker = FindMarker(line);
     if (marker == std::string_view::npos) continue;
-    DecodeFrame(line.substr(marker), record, fmt);
+    DecodeSysLineOverSlot(line.substr(marker), record, fmt);
     const std::optional<CaptureTime> time = ParseCaptureTime(line);
     const std::string_view timeText = time ? time->text : std::string_view();
     AppendTableRow(csv, TableFormat::Csv, record.value, lineNumber, timeText);

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "presentation/output_names.h"
 #include "reference_scan.h"
 #include "test_files.h"
 
@@ -148,6 +149,8 @@ TEST(FrameScanner, LineEndsAtTheCutOfPiecesLargerThanTheLineLimit) {
   }
 }
 
+constexpr NumberFormat kDot{'.'};
+
 const char* kFrame =
     "SYS 10 1 2 60 0 0100 0F80 0100 0F80 0100 0F80 0100 0F80 0100 0F80 0100 0F80 7.5";
 
@@ -155,21 +158,32 @@ TEST(LoadLogFile, DecodesMarkedLinesWhateverTheLineEnds) {
   TempDir dir;
   const std::string path = dir.file("pass1.txt");
   WriteBytes(path, std::string("noise\r\n") + kFrame + "\nsys 20\rhdr SyS 30\r\nSYS\t40\nSYS 50");
-  TelemetryState state;
-  const LoadOutcome outcome = LoadLogFile(state, path);
+  RecordStore store;
+  const LoadOutcome outcome = LoadLogFile(store, path, kDot);
   ASSERT_TRUE(outcome.ok());
   EXPECT_EQ(outcome.linesRead, 6);
   EXPECT_EQ(outcome.markedLines, 4);
   EXPECT_EQ(outcome.notKept, 0);
-  ASSERT_EQ(state.store.recordCount, 4);
-  EXPECT_EQ(state.store.slot(1).value[17], 7.5);
-  EXPECT_EQ(state.store.slot(2).value[0], 20);
-  EXPECT_EQ(state.store.slot(2).sysText, "SYS 20");
-  EXPECT_EQ(state.store.slot(3).sysText, "SYS 30");
-  EXPECT_EQ(state.store.slot(4).value[0], 50) << "a last line without an end counts";
-  EXPECT_EQ(state.sourceName, path);
-  EXPECT_EQ(state.reportPath, dir.file("pass1.info"));
-  EXPECT_EQ(state.loadedLog, path);
+  ASSERT_EQ(store.recordCount, 4);
+  EXPECT_EQ(store.slot(1).value[17], 7.5);
+  EXPECT_EQ(store.slot(2).value[0], 20);
+  EXPECT_EQ(store.slot(2).sysText, "SYS 20");
+  EXPECT_EQ(store.slot(3).sysText, "SYS 30");
+  EXPECT_EQ(store.slot(4).value[0], 50) << "a last line without an end counts";
+}
+
+TEST(OutputNames, ALogsOutputsGoBesideItPastedTextsToTheCurrentDirectory) {
+  const OutputNames log = OutputNames::ForLog("logs/pass1.txt");
+  EXPECT_EQ(log.reportPath, "logs/pass1.info");
+  EXPECT_EQ(log.csvPath, "logs/pass1_syst.csv");
+  EXPECT_EQ(log.log, "logs/pass1.txt");
+  EXPECT_EQ(OutputNames::ForLog("data.old/pass.txt").reportPath, "data.old/pass.info");
+  EXPECT_EQ(OutputNames::ForLog("pass").csvPath, "pass_syst.csv");
+  const OutputNames text = OutputNames::ForText();
+  EXPECT_EQ(text.reportPath, "temp.info");
+  EXPECT_EQ(text.csvPath, "temp_syst.csv");
+  EXPECT_EQ(text.log, "");
+  EXPECT_EQ(OutputNames::ForLog(""), OutputNames{}) << "no source, no outputs";
 }
 
 TEST(LoadLogFile, SlotsAboveTheNewCountKeepTheEarlierLoad) {
@@ -180,14 +194,14 @@ TEST(LoadLogFile, SlotsAboveTheNewCountKeepTheEarlierLoad) {
   for (int i = 1; i <= 10; ++i) ten += "SYS " + std::to_string(1000 + i) + "\n";
   WriteBytes(dir.file("a.txt"), fifty);
   WriteBytes(dir.file("b.txt"), ten);
-  TelemetryState state;
-  ASSERT_TRUE(LoadLogFile(state, dir.file("a.txt")).ok());
-  ASSERT_TRUE(LoadLogFile(state, dir.file("b.txt")).ok());
-  EXPECT_EQ(state.store.recordCount, 10);
-  EXPECT_EQ(state.store.slot(10).value[0], 1010);
-  EXPECT_EQ(state.store.slot(10).value[1], 110) << "a field the new line lacks keeps the old value";
-  EXPECT_EQ(state.store.slot(11).value[0], 11);
-  EXPECT_EQ(state.store.slot(50).value[1], 150);
+  RecordStore store;
+  ASSERT_TRUE(LoadLogFile(store, dir.file("a.txt"), kDot).ok());
+  ASSERT_TRUE(LoadLogFile(store, dir.file("b.txt"), kDot).ok());
+  EXPECT_EQ(store.recordCount, 10);
+  EXPECT_EQ(store.slot(10).value[0], 1010);
+  EXPECT_EQ(store.slot(10).value[1], 110) << "a field the new line lacks keeps the old value";
+  EXPECT_EQ(store.slot(11).value[0], 11);
+  EXPECT_EQ(store.slot(50).value[1], 150);
 }
 
 TEST(LoadLogFile, KeepsTheFirstThousandRecordsAndCountsTheRest) {
@@ -195,20 +209,20 @@ TEST(LoadLogFile, KeepsTheFirstThousandRecordsAndCountsTheRest) {
   std::string text;
   for (int i = 1; i <= 1234; ++i) text += "SYS " + std::to_string(i) + "\r\n";
   WriteBytes(dir.file("big.txt"), text);
-  TelemetryState state;
-  const LoadOutcome outcome = LoadLogFile(state, dir.file("big.txt"));
+  RecordStore store;
+  const LoadOutcome outcome = LoadLogFile(store, dir.file("big.txt"), kDot);
   ASSERT_TRUE(outcome.ok());
-  EXPECT_EQ(state.store.recordCount, MAX_RECORDS);
+  EXPECT_EQ(store.recordCount, MAX_RECORDS);
   EXPECT_EQ(outcome.markedLines, 1234);
   EXPECT_EQ(outcome.notKept, 234);
-  EXPECT_EQ(state.store.slot(MAX_RECORDS).value[0], 1000);
+  EXPECT_EQ(store.slot(MAX_RECORDS).value[0], 1000);
 }
 
 TEST(LoadLogFile, AFileThatCannotBeReadLeavesThePreviousLoadUntouched) {
   TempDir dir;
   WriteBytes(dir.file("good.txt"), std::string(kFrame) + "\n" + kFrame + "\n");
-  TelemetryState state;
-  ASSERT_TRUE(LoadLogFile(state, dir.file("good.txt")).ok());
+  RecordStore store;
+  ASSERT_TRUE(LoadLogFile(store, dir.file("good.txt"), kDot).ok());
 
   std::filesystem::create_directory(dir.file("folder.txt"));
   WriteBytes(dir.file("locked.txt"), "SYS 1\n");
@@ -216,15 +230,13 @@ TEST(LoadLogFile, AFileThatCannotBeReadLeavesThePreviousLoadUntouched) {
   std::vector<std::string> bad = {dir.file("missing.txt"), dir.file("folder.txt")};
   if (::geteuid() != 0) bad.push_back(dir.file("locked.txt"));  // root reads it anyway
   for (const std::string& path : bad) {
-    const LoadOutcome outcome = LoadLogFile(state, path);
+    const LoadOutcome outcome = LoadLogFile(store, path, kDot);
     ASSERT_FALSE(outcome.ok()) << path;
     EXPECT_EQ(outcome.error->path, path);
     EXPECT_FALSE(outcome.error->reason.empty());
     EXPECT_NE(outcome.error->message().find(path), std::string::npos);
-    EXPECT_EQ(state.store.recordCount, 2);
-    EXPECT_EQ(state.sourceName, dir.file("good.txt"));
-    EXPECT_EQ(state.reportPath, dir.file("good.info"));
-    EXPECT_EQ(state.store.slot(1).value[6], 15.5);
+    EXPECT_EQ(store.recordCount, 2);
+    EXPECT_EQ(store.slot(1).value[6], 15.5);
   }
 }
 
@@ -232,14 +244,13 @@ TEST(LoadLogFile, AnEmptyFileIsALoadOfNoRecords) {
   TempDir dir;
   WriteBytes(dir.file("full.txt"), std::string(kFrame) + "\n");
   WriteBytes(dir.file("empty.txt"), "");
-  TelemetryState state;
-  LoadLogFile(state, dir.file("full.txt"));
-  const LoadOutcome outcome = LoadLogFile(state, dir.file("empty.txt"));
+  RecordStore store;
+  LoadLogFile(store, dir.file("full.txt"), kDot);
+  const LoadOutcome outcome = LoadLogFile(store, dir.file("empty.txt"), kDot);
   ASSERT_TRUE(outcome.ok());
   EXPECT_EQ(outcome.linesRead, 0);
-  EXPECT_EQ(state.store.recordCount, 0);
-  EXPECT_EQ(state.store.slot(1).value[6], 15.5) << "slots are never cleared";
-  EXPECT_EQ(state.reportPath, dir.file("empty.info"));
+  EXPECT_EQ(store.recordCount, 0);
+  EXPECT_EQ(store.slot(1).value[6], 15.5) << "slots are never cleared";
 }
 
 TEST(LogFileLoad, AnAbandonedLoadChangesNothing) {
@@ -248,18 +259,17 @@ TEST(LogFileLoad, AnAbandonedLoadChangesNothing) {
   std::string many;
   for (int i = 0; i < 100000; ++i) many += "SYS 2\n";
   WriteBytes(dir.file("b.txt"), many);
-  TelemetryState state;
-  LoadLogFile(state, dir.file("a.txt"));
+  RecordStore store;
+  LoadLogFile(store, dir.file("a.txt"), kDot);
   {
-    LogFileLoad load;
-    ASSERT_FALSE(load.open(state, dir.file("b.txt")).has_value());
+    LogFileLoad load(store, kDot);
+    ASSERT_FALSE(load.open(dir.file("b.txt")).has_value());
     EXPECT_TRUE(load.readSome(4096));
     EXPECT_EQ(load.totalBytes(), static_cast<std::int64_t>(many.size()));
     EXPECT_EQ(load.bytesRead(), 4096);
   }
-  EXPECT_EQ(state.store.recordCount, 1);
-  EXPECT_EQ(state.store.slot(1).value[0], 1);
-  EXPECT_EQ(state.sourceName, dir.file("a.txt"));
+  EXPECT_EQ(store.recordCount, 1);
+  EXPECT_EQ(store.slot(1).value[0], 1);
 }
 
 TEST(LogFileLoad, RefusesWhatIsNotARegularFileWithoutWaitingForIt) {
@@ -275,8 +285,8 @@ TEST(LogFileLoad, RefusesWhatIsNotARegularFileWithoutWaitingForIt) {
   ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
   std::filesystem::create_directory(dir.file("folder.txt"));
 
-  TelemetryState state;
-  ASSERT_TRUE(LoadLogFile(state, dir.file("good.txt")).ok());
+  RecordStore store;
+  ASSERT_TRUE(LoadLogFile(store, dir.file("good.txt"), kDot).ok());
   const struct {
     std::string path;
     std::string reason;
@@ -288,16 +298,15 @@ TEST(LogFileLoad, RefusesWhatIsNotARegularFileWithoutWaitingForIt) {
       {dir.file("folder.txt"), std::strerror(EISDIR)},
   };
   for (const auto& c : cases) {
-    LogFileLoad load;
-    const std::optional<FileError> error = load.open(state, c.path);
+    LogFileLoad load(store, kDot);
+    const std::optional<FileError> error = load.open(c.path);
     ASSERT_TRUE(error.has_value()) << c.path;
     EXPECT_EQ(error->path, c.path);
     EXPECT_EQ(error->reason, c.reason) << c.path;
     EXPECT_FALSE(load.readSome(4096));
-    const LoadOutcome outcome = LoadLogFile(state, c.path);
+    const LoadOutcome outcome = LoadLogFile(store, c.path, kDot);
     ASSERT_FALSE(outcome.ok());
-    EXPECT_EQ(state.store.recordCount, 1);
-    EXPECT_EQ(state.sourceName, dir.file("good.txt"));
+    EXPECT_EQ(store.recordCount, 1);
   }
   ::close(sock);
 }
@@ -306,19 +315,19 @@ TEST(LogFileLoad, ReadsAGrowingFileUpToItsSizeAtOpen) {
   TempDir dir;
   const std::string start = std::string(kFrame) + "\r\n" + kFrame + "\r\n";
   WriteBytes(dir.file("live.txt"), start);
-  TelemetryState state;
-  LogFileLoad load;
-  ASSERT_FALSE(load.open(state, dir.file("live.txt")).has_value());
+  RecordStore store;
+  LogFileLoad load(store, kDot);
+  ASSERT_FALSE(load.open(dir.file("live.txt")).has_value());
   EXPECT_EQ(load.totalBytes(), static_cast<std::int64_t>(start.size()));
   std::ofstream(dir.file("live.txt"), std::ios::binary | std::ios::app) << "SYS 99\r\nSYS 98\r\n";
   EXPECT_TRUE(load.readSome(10));
   while (load.readSome(10)) {
   }
   EXPECT_EQ(load.bytesRead(), load.totalBytes());
-  const LoadOutcome outcome = load.commit(state);
+  const LoadOutcome outcome = load.commit();
   ASSERT_TRUE(outcome.ok());
   EXPECT_EQ(outcome.linesRead, 2);
-  EXPECT_EQ(state.store.recordCount, 2);
+  EXPECT_EQ(store.recordCount, 2);
 }
 
 TEST(LogFileLoad, AFileCutShortWhileReadIsAReadErrorThatKeepsThePreviousLoad) {
@@ -337,21 +346,20 @@ TEST(LogFileLoad, AFileCutShortWhileReadIsAReadErrorThatKeepsThePreviousLoad) {
   for (const auto& c : cases) {
     WriteBytes(dir.file("a.txt"), "SYS 1\r\n");
     WriteBytes(dir.file("big.txt"), big);
-    TelemetryState state;
-    ASSERT_TRUE(LoadLogFile(state, dir.file("a.txt")).ok());
-    LogFileLoad load;
-    ASSERT_FALSE(load.open(state, dir.file("big.txt")).has_value());
+    RecordStore store;
+    ASSERT_TRUE(LoadLogFile(store, dir.file("a.txt"), kDot).ok());
+    LogFileLoad load(store, kDot);
+    ASSERT_FALSE(load.open(dir.file("big.txt")).has_value());
     if (c.readFirst > 0) load.readSome(c.readFirst);
     ASSERT_EQ(::truncate(dir.file("big.txt").c_str(), c.cutTo), 0);
-    const LoadOutcome outcome = load.commit(state);
+    const LoadOutcome outcome = load.commit();
     ASSERT_FALSE(outcome.ok()) << c.readFirst << " then " << c.cutTo;
     EXPECT_EQ(outcome.error->path, dir.file("big.txt"));
     EXPECT_NE(outcome.error->reason.find("cut short while it was read"), std::string::npos)
         << outcome.error->reason;
-    EXPECT_EQ(state.store.recordCount, 1);
-    EXPECT_EQ(state.store.slot(1).value[0], 1);
-    EXPECT_EQ(state.store.slot(2).value[0], 0) << "no half line became a record";
-    EXPECT_EQ(state.sourceName, dir.file("a.txt"));
+    EXPECT_EQ(store.recordCount, 1);
+    EXPECT_EQ(store.slot(1).value[0], 1);
+    EXPECT_EQ(store.slot(2).value[0], 0) << "no half line became a record";
   }
 }
 
@@ -381,12 +389,12 @@ TEST(LoadOutcome, CountsFieldsThatDidNotConvertAndHintsTheOtherSeparator) {
   };
   TempDir dir;
   for (const auto& c : cases) {
-    TelemetryState pasted;
-    pasted.format = {c.separator};
-    TelemetryState loaded = pasted;
+    RecordStore pasted;
+    RecordStore loaded;
+    const NumberFormat fmt{c.separator};
     WriteBytes(dir.file("log.txt"), c.text);
     for (const LoadOutcome& outcome :
-         {LoadPastedText(pasted, c.text), LoadLogFile(loaded, dir.file("log.txt"))}) {
+         {LoadPastedText(pasted, c.text, fmt), LoadLogFile(loaded, dir.file("log.txt"), fmt)}) {
       EXPECT_EQ(outcome.failedFields, c.failed) << c.name;
       EXPECT_EQ(outcome.separatorHint, c.hint) << c.name;
     }
@@ -396,47 +404,73 @@ TEST(LoadOutcome, CountsFieldsThatDidNotConvertAndHintsTheOtherSeparator) {
 TEST(LoadOutcome, FieldsOfLinesBeyondTheLastSlotAreNotCounted) {
   std::string text;
   for (int i = 0; i < MAX_RECORDS + 20; ++i) text += "SYS X\r\n";
-  TelemetryState state;
-  const LoadOutcome outcome = LoadPastedText(state, text);
+  RecordStore store;
+  const LoadOutcome outcome = LoadPastedText(store, text, kDot);
   EXPECT_EQ(outcome.notKept, 20);
   EXPECT_EQ(outcome.failedFields, MAX_RECORDS);
 }
 
-TEST(LoadPastedText, EndsLinesLikeAFileAndNamesTheTempFiles) {
-  TelemetryState state;
-  state.sourceName = "logs/pass1.txt";
-  EXPECT_EQ(LoadPastedText(state, "SYS 1\r\nSYS 2").markedLines, 2);
-  EXPECT_EQ(state.store.recordCount, 2);
-  EXPECT_EQ(LoadPastedText(state, "SYS 1\nSYS 2\rSYS 3").markedLines, 3);
-  EXPECT_EQ(state.store.recordCount, 3);
-  EXPECT_EQ(state.sourceName, "temp.txt");
-  EXPECT_EQ(state.reportPath, "temp.info");
-  EXPECT_TRUE(state.loadedLog.empty());
-  LoadPastedText(state, "");
-  EXPECT_EQ(state.store.recordCount, 0);
-  LoadPastedText(state, "... paste telemetry here\r\nsys 5 6");
-  EXPECT_EQ(state.store.recordCount, 1);
-  EXPECT_EQ(state.store.slot(1).sysText, "SYS 5 6");
+TEST(RecordCollector, AStreamStartsEachRecordFromAnEmptySlotAndKeepsUpToItsLimit) {
+  const std::string text = "SYS 1 2\r\nSYS X 5\r\nchatter\nsys 3\rSYS 4";
+  for (const std::int64_t limit : {std::int64_t{-1}, std::int64_t{3}, std::int64_t{0}}) {
+    for (std::size_t piece : {1u, 4u, 100u}) {
+      std::vector<TelemetryRecord> rows;
+      RecordCollector collector([&rows](const TelemetryRecord& r) { rows.push_back(r); }, limit,
+                                kDot);
+      for (std::size_t at = 0; at < text.size(); at += piece) {
+        collector.feed(std::string_view(text).substr(at, piece));
+      }
+      collector.finish();
+      const std::size_t kept = limit < 0 ? 4 : static_cast<std::size_t>(limit);
+      ASSERT_EQ(rows.size(), kept) << "limit " << limit << ", piece " << piece;
+      EXPECT_EQ(collector.recordsKept(), static_cast<std::int64_t>(kept));
+      EXPECT_EQ(collector.full(), limit >= 0);
+      const LoadOutcome outcome = collector.outcome();
+      EXPECT_EQ(outcome.linesRead, 5);
+      EXPECT_EQ(outcome.markedLines, 4);
+      EXPECT_EQ(outcome.notKept, 4 - static_cast<std::int64_t>(kept));
+      if (kept < 3) continue;
+      EXPECT_EQ(rows[0].value[1], 2);
+      EXPECT_EQ(rows[1].value[0], 0) << "a field that does not convert keeps the empty slot's 0";
+      EXPECT_EQ(rows[1].value[1], 5);
+      EXPECT_EQ(rows[2].value[1], 0) << "nothing carries over from the record before";
+      EXPECT_EQ(rows[2].sysText, "SYS 3");
+      EXPECT_EQ(outcome.failedFields, 1);
+    }
+  }
+}
+
+TEST(LoadPastedText, EndsLinesLikeAFile) {
+  RecordStore store;
+  EXPECT_EQ(LoadPastedText(store, "SYS 1\r\nSYS 2", kDot).markedLines, 2);
+  EXPECT_EQ(store.recordCount, 2);
+  EXPECT_EQ(LoadPastedText(store, "SYS 1\nSYS 2\rSYS 3", kDot).markedLines, 3);
+  EXPECT_EQ(store.recordCount, 3);
+  LoadPastedText(store, "", kDot);
+  EXPECT_EQ(store.recordCount, 0);
+  LoadPastedText(store, "... paste telemetry here\r\nsys 5 6", kDot);
+  EXPECT_EQ(store.recordCount, 1);
+  EXPECT_EQ(store.slot(1).sysText, "SYS 5 6");
 }
 
 TEST(LoadPastedText, ReportsLinesCutAtTheLimit) {
-  TelemetryState state;
-  const LoadOutcome outcome =
-      LoadPastedText(state, "SYS 5 " + std::string(FrameScanner::kMaxLine, '1') + "\r\nSYS 6");
+  RecordStore store;
+  const LoadOutcome outcome = LoadPastedText(
+      store, "SYS 5 " + std::string(FrameScanner::kMaxLine, '1') + "\r\nSYS 6", kDot);
   EXPECT_EQ(outcome.cutLines, 1);
-  EXPECT_EQ(state.store.recordCount, 2);
-  EXPECT_EQ(state.store.slot(1).value[0], 5);
-  EXPECT_EQ(state.store.slot(1).sysText.size(), FrameScanner::kMaxLine);
+  EXPECT_EQ(store.recordCount, 2);
+  EXPECT_EQ(store.slot(1).value[0], 5);
+  EXPECT_EQ(store.slot(1).sysText.size(), FrameScanner::kMaxLine);
 }
 
 TEST(LoadPastedText, InvalidUtf8AndNulBytesPassThrough) {
-  TelemetryState state;
+  RecordStore store;
   static const char kText[] = "\xff\xfe SYS 12 \xc3 3\0x\r\nSYS\0 9";
   const std::string text(kText, sizeof kText - 1);
-  LoadPastedText(state, text);
-  ASSERT_EQ(state.store.recordCount, 1);
-  EXPECT_EQ(state.store.slot(1).value[0], 12);
-  EXPECT_EQ(state.store.slot(1).sysText, std::string("SYS 12 \xc3 3\0X", 12));
+  LoadPastedText(store, text, kDot);
+  ASSERT_EQ(store.recordCount, 1);
+  EXPECT_EQ(store.slot(1).value[0], 12);
+  EXPECT_EQ(store.slot(1).sysText, std::string("SYS 12 \xc3 3\0X", 12));
 }
 
 }  // namespace

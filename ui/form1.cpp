@@ -28,6 +28,7 @@
 #include <system_error>
 #include <vector>
 
+#include "decoding/telemetry_loading.h"
 #include "presentation/csv_export.h"
 #include "presentation/record_report.h"
 #include "presentation/record_view.h"
@@ -47,21 +48,21 @@ namespace {
 const QColor kWindowGrey(224, 224, 224);
 const QColor kDimmedText(150, 150, 150);
 
-QString FromBytes(const std::string& bytes) {
+QString FromBytes(std::string_view bytes) {
   return QString::fromLocal8Bit(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
 
 // Which fields of the record's line did not convert, and how many it has. Decoding the
 // line again answers what the load knew, without a mask per slot to carry along.
 FieldConversion ConversionOf(const TelemetryRecord& record, NumberFormat format) {
-  if (record.sysText.size() < SYS_MARKER.size()) return {};
+  if (record.sysText.size() < kSysMarker.size()) return {};
   TelemetryRecord scratch;
-  return DecodeFields(std::string_view(record.sysText).substr(SYS_MARKER.size()), scratch, format);
+  return DecodeSysLineOverSlot(record.sysText, scratch, format);
 }
 
 // Channel `channel`'s field in a line: blank-separated, after the marker.
 std::string_view FieldOf(std::string_view sysText, int channel) {
-  std::string_view rest = sysText.substr(std::min(sysText.size(), SYS_MARKER.size()));
+  std::string_view rest = sysText.substr(std::min(sysText.size(), kSysMarker.size()));
   for (int i = 0; i < channel; ++i) {
     const std::size_t blank = rest.find(' ');
     if (blank == std::string_view::npos) return {};
@@ -132,10 +133,9 @@ void UncheckRadio(QRadioButton* radio) {
 }  // namespace
 
 std::string PasteBoxBytes(const QString& boxText) {
-  // Each line of the box is one line of text; QPlainTextEdit hands them over split by LF.
-  QString text = boxText;
-  text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-  return text.toLocal8Bit().toStdString();
+  // The box hands its lines over joined by LF, which ends a line for the loader as CR LF
+  // does; a CR, typed or pasted, has already become a line break of the box.
+  return boxText.toLocal8Bit().toStdString();
 }
 
 QString PositionText(int position, int maximum) {
@@ -146,10 +146,10 @@ Form1::Form1(NumberFormat format, UserPrompt& prompt, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                               Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
                               Qt::WindowCloseButtonHint),
+      format_(format),
       prompt_(prompt),
       settings_(ViewerSettings()),
       recentLogs_(std::make_unique<RecentLogs>(*settings_)) {
-  state_.format = format;
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(QStringLiteral("ORMIS-4 (VANTRE) Telemetry Decoder"));
   setWindowIcon(LogoIcon());
@@ -157,7 +157,7 @@ Form1::Form1(NumberFormat format, UserPrompt& prompt, QWidget* parent)
   buildControls();
   resize(designedSize());
 
-  chart_ = std::make_unique<QtChartSurface>(chartView_, state_.format);
+  chart_ = std::make_unique<QtChartSurface>(chartView_, format_);
   navigator_ = new RecordNavigator(navigatorBar_, 1, 1, 1);
   navigatorBar_->setEnabled(false);
   channelRadios_[0]->setChecked(true);
@@ -216,10 +216,9 @@ void Form1::showEvent(QShowEvent* event) {
 }
 
 void Form1::showChannelNames() {
-  InitChannelTable(state_.channels);
   for (std::size_t i = 0; i < nameLabels_.size(); ++i) {
-    nameLabels_[i]->setText(QString::fromStdString(state_.channels[i].name));
-    unitLabels_[i]->setText(QString::fromStdString(state_.channels[i].unit));
+    nameLabels_[i]->setText(FromBytes(kChannelTable[i].name));
+    unitLabels_[i]->setText(FromBytes(kChannelTable[i].unit));
   }
   for (std::size_t i = 0; i <= 3; ++i) valueBoxes_[i]->showValue(QString(), QString(), QString());
 }
@@ -234,7 +233,8 @@ void Form1::openLog(const QString& path) {
 
 bool Form1::openLogFile(const std::string& path) {
   if (path.empty()) {
-    state_.sourceName.clear();
+    // No source is chosen, so the CSV has no name; the report stays with the last load.
+    outputs_.csvPath.clear();
     showChannelNames();
     pathStrip_->clear();
     pathStrip_->setToolTip(QString());
@@ -253,6 +253,7 @@ bool Form1::openLogFile(const std::string& path) {
     }
     return false;
   }
+  outputs_ = OutputNames::ForLog(path);
   recentLogs_->add(path);
   refreshRecentMenu();
   showChannelNames();
@@ -271,15 +272,15 @@ void Form1::openAtStart(const StartRequest& start) {
 }
 
 bool Form1::readLog(const std::string& path, LoadOutcome& outcome) {
-  LogFileLoad load;
-  std::optional<FileError> error = load.open(state_, path);
+  LogFileLoad load(store_, format_);
+  std::optional<FileError> error = load.open(path);
   if (!error) {
     const std::unique_ptr<LoadProgress> progress = prompt_.startLoad(this, DisplayText(path));
     while (load.readSome(loadPieceSize_)) {
       // Nothing is committed yet, so leaving here keeps the previous load.
       if (!progress->update(load.bytesRead(), load.totalBytes())) return false;
     }
-    outcome = load.commit(state_);
+    outcome = load.commit();
     error = outcome.error;
   }
   if (error) {
@@ -309,8 +310,10 @@ void Form1::clearPasteBox() {
 }
 
 void Form1::loadPastedText() {
-  const LoadOutcome outcome = LoadPastedText(state_, PasteBoxBytes(pasteBox_->toPlainText()));
-  noteOutput(kReportFile, StartRecordReport(state_));
+  const LoadOutcome outcome =
+      LoadPastedText(store_, PasteBoxBytes(pasteBox_->toPlainText()), format_);
+  outputs_ = OutputNames::ForText();
+  noteOutput(kReportFile, StartRecordReport(outputs_.reportPath, outputs_.log));
   // The strip still named the last log while the files went to the working directory.
   pathStrip_->setText(tr("pasted text \u2192 %1").arg(outputsText()));
   pathStrip_->setCursorPosition(0);
@@ -319,8 +322,8 @@ void Form1::loadPastedText() {
 }
 
 QString Form1::outputsText() const {
-  const QString report = QDir::current().absoluteFilePath(DisplayText(state_.reportPath));
-  return tr("%1, %2").arg(report, QFileInfo(DisplayText(csvPath(state_.sourceName))).fileName());
+  const QString report = QDir::current().absoluteFilePath(DisplayText(outputs_.reportPath));
+  return tr("%1, %2").arg(report, QFileInfo(DisplayText(outputs_.csvPath)).fileName());
 }
 
 void Form1::completeLoad(const LoadOutcome& outcome) {
@@ -354,7 +357,7 @@ void Form1::completeLoad(const LoadOutcome& outcome) {
       const QChar theirs = QLatin1Char(*outcome.separatorHint);
       note(tr("%1: they use '%2' as decimal separator.").arg(count, theirs),
            tr("The viewer reads '%1': start it under a regional setting with '%2' to read them.")
-               .arg(QChar(QLatin1Char(state_.format.decimalSeparator)), theirs));
+               .arg(QChar(QLatin1Char(format_.decimalSeparator)), theirs));
     } else {
       note(count + QLatin1Char('.'));
     }
@@ -367,7 +370,7 @@ void Form1::completeLoad(const LoadOutcome& outcome) {
   }
   // Not a click on radio 0: it stays as it is while all the others are cleared.
   SelectChannel(0);
-  countLabel_->setText(QStringLiteral("SYST: %1").arg(state_.store.recordCount));
+  countLabel_->setText(QStringLiteral("SYST: %1").arg(store_.recordCount));
 }
 
 void Form1::SelectChannel(int index) {
@@ -378,19 +381,19 @@ void Form1::SelectChannel(int index) {
   for (std::size_t i = 0; i < channelRadios_.size(); ++i) {
     if (static_cast<int>(i) != index) UncheckRadio(channelRadios_[i]);
   }
-  navigator_->setMaximum(state_.store.recordCount);
+  navigator_->setMaximum(store_.recordCount);
   positionBox_->setText(PositionText(navigator_->position(), navigator_->maximum()));
   if (navigator_->position() > 0) ShowRecord(navigator_->position());
   PlotChannel(index);
 }
 
 void Form1::showPosition(int position) {
-  positionBox_->setText(PositionText(position, state_.store.recordCount));
+  positionBox_->setText(PositionText(position, store_.recordCount));
   if (position > 0) ShowRecord(position);
 }
 
 void Form1::goToRecord() {
-  const int count = state_.store.recordCount;
+  const int count = store_.recordCount;
   if (count < 1) {
     prompt_.showInputError(this, tr("No records are loaded."));
     return;
@@ -428,11 +431,10 @@ void Form1::refreshRecentMenu() {
 }
 
 void Form1::ShowRecord(int n) {
-  const RecordView view = MakeRecordView(state_.store, n, state_.format);
-  const TelemetryRecord& record = state_.store.slot(n);
-  const QString staleNote =
-      n > state_.store.recordCount ? StaleNote(n, state_.store.recordCount) : QString();
-  const FieldConversion conversion = ConversionOf(record, state_.format);
+  const TelemetryRecord& record = store_.slot(n);
+  const RecordView view = MakeRecordView(record, format_);
+  const QString staleNote = n > store_.recordCount ? StaleNote(n, store_.recordCount) : QString();
+  const FieldConversion conversion = ConversionOf(record, format_);
   for (std::size_t i = 0; i < valueBoxes_.size(); ++i) {
     valueBoxes_[i]->showValue(FromBytes(view.valueText[i]),
                               FlagNote(record, conversion, static_cast<int>(i)), staleNote);
@@ -449,14 +451,13 @@ void Form1::ShowRecord(int n) {
     SetBoxColours(elapsedBox_, Qt::white, text);
     SetBoxColours(sysLineBox_, kWindowGrey, text);
   }
-  noteOutput(kReportFile, WriteRecordReport(state_, view));
-  noteOutput(kCsvFile, WriteCsvExport(state_));
+  noteOutput(kReportFile, WriteRecordReport(outputs_.reportPath, view, outputs_.log));
+  noteOutput(kCsvFile, WriteCsvExport(outputs_.csvPath, store_.records(), format_, outputs_.log));
 }
 
 void Form1::PlotChannel(int channel) {
-  graphFrame_->setTitle(
-      QString::fromStdString(state_.channels[static_cast<std::size_t>(channel)].name));
-  FillChannelChart(*chart_, state_.store, channel);
+  graphFrame_->setTitle(FromBytes(kChannelTable[static_cast<std::size_t>(channel)].name));
+  FillChannelChart(*chart_, store_, channel);
 }
 
 void Form1::noteOutput(Output output, const std::optional<FileError>& error) {

@@ -8,7 +8,9 @@
 #include <optional>
 #include <vector>
 
-#include "decoding/telemetry_loading.h"
+#include "decoding/record_collector.h"
+#include "decoding/record_store.h"
+#include "presentation/output_names.h"
 
 class QAction;
 class QDragEnterEvent;
@@ -36,7 +38,7 @@ class RecordNavigator;
 class UserPrompt;
 class ValueBox;
 
-// The paste box text as bytes for the loader: the box's lines joined by CR LF.
+// The paste box text as bytes for the loader, one line per line of the box.
 std::string PasteBoxBytes(const QString& boxText);
 
 // "#" position " / " maximum.
@@ -73,7 +75,8 @@ class Form1 : public QMainWindow {
   // Opens the log, then steps to the record and selects the channel, as a user would.
   void openAtStart(const StartRequest& start);
 
-  TelemetryState& state() { return state_; }
+  const RecordStore& store() const { return store_; }
+  const OutputNames& outputs() const { return outputs_; }
   RecordNavigator& navigator() { return *navigator_; }
   QtChartSurface& chart() { return *chart_; }
   Form2* aboutBox() const { return form2_.get(); }
@@ -164,7 +167,9 @@ class Form1 : public QMainWindow {
   std::array<ValueBox*, CHANNEL_COUNT> valueBoxes_;
   std::array<QLabel*, CHANNEL_COUNT> unitLabels_;
 
-  TelemetryState state_;
+  NumberFormat format_;
+  RecordStore store_;
+  OutputNames outputs_;  // where the shown record's report and the CSV go
   UserPrompt& prompt_;
   std::unique_ptr<QSettings> settings_;
   std::unique_ptr<RecentLogs> recentLogs_;

@@ -1,5 +1,5 @@
-// Form1's controls: where each one stands (in twips, as the window was designed), its
-// caption, colours and font.
+// Form1's controls: where each one stands, its caption, colours and font. Places and sizes
+// are in twips, whole numbers finer than pixels that Tw() scales to the screen.
 #include <QApplication>
 #include <QChartView>
 #include <QFrame>
@@ -225,7 +225,6 @@ void Form1::buildControls() {
 
 void Form1::buildChannelRows() {
   // The temperature sensors have the shortest names and the narrowest labels.
-  const ChannelTable& channels = DefaultChannelTable();
   for (const RowPlace& place : kRowPlaces) {
     const int i = place.channel;
     QGroupBox* frame = place.inMems ? memsFrame_ : statusFrame_;
@@ -236,7 +235,7 @@ void Form1::buildChannelRows() {
     channelRadios_[index]->setObjectName(Numbered("Option1", i));
     channelRadios_[index]->setGeometry(TwRect(x.radio, place.top, 255, 255));
 
-    const int nameWidth = channels[index].field == FieldKind::HexDiv256 ? 1695 : 1815;
+    const int nameWidth = kChannelTable[index].field == FieldKind::HexDiv256 ? 1695 : 1815;
     nameLabels_[index] = MakeBlackLabel(frame, Numbered("Label1", i),
                                         TwRect(x.name, place.top, nameWidth, 255), SansFont(11));
 

@@ -76,8 +76,9 @@ QList<double> ChartValues(Form1& form) {
   return values;
 }
 
-QString PaddedName(Form1& form, int channel) {
-  return QString::fromStdString(form.state().channels[static_cast<std::size_t>(channel)].name);
+QString PaddedName(const Form1&, int channel) {
+  const std::string_view name = kChannelTable[static_cast<std::size_t>(channel)].name;
+  return QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
 }
 
 // A marked line of zeros with `field` in channel `channel`'s place.
@@ -136,6 +137,7 @@ class Form1Test : public QObject {
   void clearShowsSlotOneAndKeepsTheChart();
   void radioBeforeAnyLoadShowsZerosAndWritesNothing();
   void navigatorMovedToZeroShowsNoRecord();
+  void pasteWithTheNavigatorAtZeroLeavesTheReportStart();
   void axisThinningAt200IsKeptAfterSmallLoad();
   void pasteBoxReloadsAtEveryKeystroke();
   void pasteBoxCountsItsLines_data();
@@ -197,7 +199,7 @@ void Form1Test::startsWithNamesAndNothingLoaded() {
   QVERIFY(!ui.navigatorBar->isEnabled());
   QCOMPARE(form.navigator().position(), 1);
   QCOMPARE(ui.pasteBox->toPlainText(), QStringLiteral("... paste telemetry here\n"));
-  QCOMPARE(form.state().store.recordCount, 0);
+  QCOMPARE(form.store().recordCount, 0);
   QVERIFY(QDir(bench.dir.path()).isEmpty());
 }
 
@@ -214,7 +216,7 @@ void Form1Test::loadShowsTheRecordAtTheNavigatorPosition() {
   QCOMPARE(ui.positionBox->text(), QStringLiteral("#5 / 12"));
   QCOMPARE(ui.countLabel->text(), QStringLiteral("SYST: 12"));
   QCOMPARE(ui.pathStrip->text(), log);
-  QCOMPARE(form.state().sourceName, log.toStdString());
+  QVERIFY(form.outputs() == OutputNames::ForLog(log.toStdString()));
   QCOMPARE(Box(ui, 0), QStringLiteral("1050"));
   QCOMPARE(Box(ui, 4), QStringLiteral("RAW"));
   QCOMPARE(Box(ui, 5), QStringLiteral("205"));
@@ -280,7 +282,8 @@ void Form1Test::cancelledOpenEmptiesPathAndFirstBoxesOnly() {
   bench.openThroughMenu(std::nullopt);
 
   QCOMPARE(ui.pathStrip->text(), QString());
-  QCOMPARE(form.state().sourceName, std::string());
+  QCOMPARE(form.outputs().csvPath, std::string());
+  QCOMPARE(form.outputs().reportPath, bench.path("pass.info").toStdString());
   for (int i = 0; i < CHANNEL_COUNT; ++i) {
     QCOMPARE(Box(ui, i), i <= 3 ? QString() : boxesBefore.at(i));
   }
@@ -291,7 +294,7 @@ void Form1Test::cancelledOpenEmptiesPathAndFirstBoxesOnly() {
   QCOMPARE(HighlightedBoxes(ui), QList<int>{6});
   QCOMPARE(CheckedRadios(ui), QList<int>{6});
   QCOMPARE(ChartValues(form), chartBefore);
-  QCOMPARE(form.state().store.recordCount, 12);
+  QCOMPARE(form.store().recordCount, 12);
 }
 
 void Form1Test::clearShowsSlotOneAndKeepsTheChart() {
@@ -313,7 +316,7 @@ void Form1Test::clearShowsSlotOneAndKeepsTheChart() {
   QCOMPARE(ui.graphFrame->title(), PaddedName(form, 0));
   QCOMPARE(ChartValues(form).size(), 12);  // the old plot stays
   QCOMPARE(ChartValues(form).first(), 1.25);
-  QCOMPARE(form.state().sourceName, std::string("temp.txt"));
+  QVERIFY(form.outputs() == OutputNames::ForText());
 
   const QByteArrayList report = Lines(ReadFile(bench.path("temp.info")));
   QCOMPARE(report.size(), 34);
@@ -364,6 +367,31 @@ void Form1Test::navigatorMovedToZeroShowsNoRecord() {
   QVERIFY(QFile::exists(bench.path("temp.info")));
 }
 
+// The report start written after a paste load stays when no record follows it: the
+// navigator sits at 0 (#0 / 0), so the load shows none.
+void Form1Test::pasteWithTheNavigatorAtZeroLeavesTheReportStart() {
+  Bench bench;
+  const Form1Controls& ui = bench.ui;
+  bench.openThroughMenu(bench.writeLog("pass.txt", Capture(12)));
+  QTest::mouseClick(ui.clearButton, Qt::LeftButton);
+  ui.navigatorBar->triggerAction(QAbstractSlider::SliderToMaximum);
+  QCOMPARE(ui.positionBox->text(), QStringLiteral("#0 / 0"));
+  QFile::remove(bench.path("temp.info"));
+  QFile::remove(bench.path("temp_syst.csv"));
+
+  ui.pasteBox->setPlainText(QStringLiteral("chatter without a frame"));
+
+  QCOMPARE(ui.countLabel->text(), QStringLiteral("SYST: 0"));
+  QCOMPARE(ui.positionBox->text(), QStringLiteral("#0 / 0"));
+  const QByteArrayList report = Lines(ReadFile(bench.path("temp.info")));
+  QCOMPARE(report.size(), 3);
+  QCOMPARE(report.at(0),
+           QByteArray("ORMIS-4 (VANTRE) Telemetry Decoder   ORMIS-4 Ground Software Team"));
+  QCOMPARE(report.at(1), QByteArray(61, '='));
+  QCOMPARE(report.at(2), QByteArray());
+  QVERIFY(!QFile::exists(bench.path("temp_syst.csv")));
+}
+
 void Form1Test::axisThinningAt200IsKeptAfterSmallLoad() {
   Bench bench;
   Form1& form = bench.form;
@@ -411,6 +439,9 @@ void Form1Test::pasteBoxCountsItsLines_data() {
   QTest::addRow("two lines by CR LF") << QStringLiteral("SYS 1\r\nSYS 2") << 2;
   // The box turns a lone LF or CR into a line break of its own, so each shown line counts.
   QTest::addRow("two lines by LF") << QStringLiteral("SYS 1\nSYS 2") << 2;
+  QTest::addRow("two lines by CR") << QStringLiteral("SYS 1\rSYS 2") << 2;
+  QTest::addRow("two lines by a line separator")
+      << QStringLiteral("SYS 1") + QChar(QChar::LineSeparator) + QStringLiteral("SYS 2") << 2;
   QTest::addRow("marker without blank") << QStringLiteral("SYS\r\nSYS1 2") << 0;
   QTest::addRow("lower case and chatter") << QStringLiteral("x\r\nab sys 3\r\n\r\n") << 1;
 }
@@ -426,8 +457,8 @@ void Form1Test::pasteBoxCountsItsLines() {
   ui.pasteBox->setPlainText(text);
   QCOMPARE(changes.count(), 1);
   QCOMPARE(ui.countLabel->text(), QStringLiteral("SYST: %1").arg(records));
-  QCOMPARE(form.state().store.recordCount, records);
-  QCOMPARE(form.state().reportPath, std::string("temp.info"));
+  QCOMPARE(form.store().recordCount, records);
+  QCOMPARE(form.outputs().reportPath, std::string("temp.info"));
 }
 
 void Form1Test::everyDisplayRewritesReportAndCsv() {
@@ -502,9 +533,9 @@ void Form1Test::unreadableLogKeepsTheRecordsOnScreen() {
   QVERIFY2(message.contains(bad + QStringLiteral(": ") + reason), qPrintable(message));
   QVERIFY2(message.contains(QStringLiteral("previous load")), qPrintable(message));
   QCOMPARE(bench.prompt.progressUpdates, 0);
-  QCOMPARE(form.state().store.recordCount, 12);
-  QCOMPARE(form.state().sourceName, good.toStdString());
-  QCOMPARE(form.state().reportPath, bench.path("pass.info").toStdString());
+  QCOMPARE(form.store().recordCount, 12);
+  QVERIFY(form.outputs() == OutputNames::ForLog(good.toStdString()));
+  QCOMPARE(form.outputs().reportPath, bench.path("pass.info").toStdString());
   QCOMPARE(ui.pathStrip->text(), good);
   for (int i = 0; i < CHANNEL_COUNT; ++i) QCOMPARE(Box(ui, i), boxesBefore.at(i));
   QCOMPARE(ui.positionBox->text(), QStringLiteral("#4 / 12"));
@@ -534,10 +565,10 @@ void Form1Test::logCutShortWhileReadKeepsThePreviousLoad() {
            qPrintable(bench.prompt.loadErrors.first()));
   QVERIFY2(bench.prompt.loadErrors.first().contains(QStringLiteral("cut short")),
            qPrintable(bench.prompt.loadErrors.first()));
-  QCOMPARE(form.state().store.recordCount, 12);
-  QCOMPARE(form.state().store.slot(1).value[0], 10.0);
-  QCOMPARE(form.state().store.slot(13).value[0], 0.0);
-  QCOMPARE(form.state().sourceName, first.toStdString());
+  QCOMPARE(form.store().recordCount, 12);
+  QCOMPARE(form.store().slot(1).value[0], 10.0);
+  QCOMPARE(form.store().slot(13).value[0], 0.0);
+  QVERIFY(form.outputs() == OutputNames::ForLog(first.toStdString()));
   QCOMPARE(ui.pathStrip->text(), first);
   QCOMPARE(Box(ui, 0), QStringLiteral("20"));
   QCOMPARE(ui.countLabel->text(), QStringLiteral("SYST: 12"));
@@ -559,9 +590,9 @@ void Form1Test::cancelledProgressKeepsThePreviousLoad() {
 
   QCOMPARE(bench.prompt.progressUpdates, 3);
   QVERIFY(bench.prompt.loadErrors.isEmpty());
-  QCOMPARE(form.state().store.recordCount, 12);
-  QCOMPARE(form.state().store.slot(1).value[0], 10.0);
-  QCOMPARE(form.state().sourceName, first.toStdString());
+  QCOMPARE(form.store().recordCount, 12);
+  QCOMPARE(form.store().slot(1).value[0], 10.0);
+  QVERIFY(form.outputs() == OutputNames::ForLog(first.toStdString()));
   QCOMPARE(ui.pathStrip->text(), first);
   QCOMPARE(Box(ui, 0), QStringLiteral("20"));
   QCOMPARE(ui.countLabel->text(), QStringLiteral("SYST: 12"));
@@ -660,9 +691,8 @@ void Form1Test::fieldsThatDidNotConvertAreCounted() {
   QCOMPARE(ui.noticeStrip->toolTip(), strip + advice);
   QCOMPARE(notices.count(), strip.isEmpty() ? 0 : 1);
   // The files are written all the same.
-  QVERIFY(form.state().store.recordCount > 0);
-  QCOMPARE(Lines(ReadFile(dir.filePath("pass_syst.csv"))).size(),
-           form.state().store.recordCount + 1);
+  QVERIFY(form.store().recordCount > 0);
+  QCOMPARE(Lines(ReadFile(dir.filePath("pass_syst.csv"))).size(), form.store().recordCount + 1);
 
   // The paste box counts the same way, and a clean load clears the notice.
   ui.pasteBox->setPlainText(QString::fromLatin1(capture));
@@ -709,7 +739,7 @@ void Form1Test::nameThatIsNotUtf8OpensByItsBytes() {
   form.openLogFile(log);
   QVERIFY(bench.prompt.loadErrors.isEmpty());
   QCOMPARE(ui.countLabel->text(), QStringLiteral("SYST: 3"));
-  QCOMPARE(form.state().sourceName, log);
+  QVERIFY(form.outputs() == OutputNames::ForLog(log));
   QCOMPARE(ui.pathStrip->text(), bench.dir.path() + QStringLiteral("/caf\\xE9.txt"));
   // The outputs take the log's bytes too.
   QVERIFY(std::filesystem::is_regular_file(folder + "/caf\xE9.info"));
@@ -721,7 +751,7 @@ void Form1Test::nameThatIsNotUtf8OpensByItsBytes() {
   QVERIFY2(message.contains(bench.dir.path() + QStringLiteral("/gone\\xE9.txt: ")),
            qPrintable(message));
   QVERIFY(!message.contains(QChar::ReplacementCharacter));
-  QCOMPARE(form.state().sourceName, log);
+  QVERIFY(form.outputs() == OutputNames::ForLog(log));
 }
 
 void Form1Test::unwritableOutputIsReportedOnceUntilAWriteWorks() {
@@ -994,7 +1024,7 @@ void Form1Test::droppedFileOpensLikeFileOpen() {
   QTRY_COMPARE(ui.countLabel->text(), QStringLiteral("SYST: 12"));
   QCOMPARE(ui.pathStrip->text(), log);
   QCOMPARE(ui.pasteBox->toPlainText(), QStringLiteral("... paste telemetry here\n"));
-  QCOMPARE(form.state().sourceName, log.toStdString());
+  QVERIFY(form.outputs() == OutputNames::ForLog(log.toStdString()));
   QVERIFY(QFile::exists(bench.path("pass_syst.csv")));
 }
 

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "decoding/file_error.h"
+#include "decoding/frame_scanner.h"
+#include "decoding/number_format.h"
+#include "decoding/record_store.h"
+#include "decoding/sys_line_decoder.h"
+
+namespace ormis {
+
+// What a load found besides its records.
+struct LoadOutcome {
+  std::optional<FileError> error;  // the file could not be read, or was cut short while read
+  std::int64_t linesRead = 0;
+  std::int64_t markedLines = 0;   // lines holding "SYS "
+  std::int64_t notKept = 0;       // marked lines beyond the limit, not decoded
+  std::int64_t cutLines = 0;      // lines longer than FrameScanner::kMaxLine, read up to it
+  std::int64_t failedFields = 0;  // fields of decoded records that did not convert
+  // The other separator, when most decimal fields failed and that separator reads them.
+  std::optional<char> separatorHint;
+
+  bool ok() const { return !error.has_value(); }
+};
+
+// Turns captured text into records, whether it comes from a file, the paste box or the
+// batch decoder's input: the one place where a marked line becomes a record. Each one is
+// decoded over the slot it fills (a field that does not convert keeps that slot's earlier
+// value); once the limit is reached, later marked lines are only counted. The text may
+// arrive in pieces of any size.
+class RecordCollector {
+ public:
+  // For the viewer: records are staged over the slots of `store` and the first MAX_RECORDS
+  // kept; the store itself changes only at commit(), so a load that fails half way leaves
+  // the previous one as it was.
+  RecordCollector(RecordStore& store, NumberFormat fmt);
+  // For a stream of any length: each record goes to onRecord as soon as it is decoded. A
+  // stream is one load into a fresh store, so every record starts from an empty slot.
+  // `limit` is the number of records to keep; negative for no limit.
+  using RecordSink = std::function<void(const TelemetryRecord&)>;
+  RecordCollector(RecordSink onRecord, std::int64_t limit, NumberFormat fmt);
+  RecordCollector(const RecordCollector&) = delete;
+  RecordCollector& operator=(const RecordCollector&) = delete;
+
+  void feed(std::string_view bytes);
+  // The text has ended: a last line without a line end is a line too.
+  void finish();
+
+  bool full() const { return limit_ >= 0 && kept_ >= limit_; }
+  std::int64_t recordsKept() const { return kept_; }
+  // The counts so far; the error is for the reader to fill in.
+  LoadOutcome outcome() const;
+  // Puts the staged records into slots 1, 2, ... of the store and sets its count (the
+  // viewer's form only).
+  void commit();
+
+ private:
+  void take(std::string_view line, std::size_t marker);
+
+  NumberFormat format_;
+  std::int64_t limit_;
+  RecordStore* store_ = nullptr;         // the store staged over, for the viewer
+  std::vector<TelemetryRecord> staged_;  // its slots 1, 2, ... of this load
+  RecordSink onRecord_;                  // or the stream's consumer
+  TelemetryRecord streamed_;             // the record handed to it
+  FrameScanner scanner_;
+  FieldTally tally_;
+  std::int64_t kept_ = 0;
+  std::int64_t markedLines_ = 0;
+};
+
+// Decodes the paste box's whole text into the store, in one piece.
+LoadOutcome LoadPastedText(RecordStore& store, std::string_view text, NumberFormat fmt);
+
+}  // namespace ormis
