@@ -60,7 +60,7 @@ void BM_ClassicRow(benchmark::State& state) {
   std::string out;
   for (auto _ : state) {
     out.clear();
-    ormis::AppendCsvRow(out, record, {'.'});
+    ormis::AppendCsvRow(out, record.value, {'.'});
     benchmark::DoNotOptimize(out.data());
   }
 }
