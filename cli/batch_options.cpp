@@ -9,12 +9,23 @@ namespace ormis {
 
 const char* const kBatchUsage =
     "Usage: ormis-decode [OPTIONS] LOG\n"
-    "Decodes the \"SYS \" frames of a telemetry log into a semicolon CSV.\n"
+    "Decodes the \"SYS \" frames of a telemetry log into a semicolon CSV, or into\n"
+    "CSV, TSV or JSON Lines for other programs.\n"
     "LOG \"-\" reads standard input.\n"
     "\n"
     "  -o, --output FILE          CSV destination, \"-\" for standard output.\n"
     "                             Default: beside the log, <name>_syst.csv;\n"
-    "                             for \"-\": temp_syst.csv in the current directory\n"
+    "                             for \"-\": temp_syst.csv in the current directory;\n"
+    "                             with --format csv, tsv or jsonl: <name>.csv, <name>.tsv,\n"
+    "                             <name>.jsonl (temp.csv and so on for \"-\")\n"
+    "      --format FORMAT        classic (default): the viewer's semicolon CSV;\n"
+    "                             csv: RFC 4180, \",\" between fields, \".\" decimals;\n"
+    "                             tsv: the same with tabs;\n"
+    "                             jsonl: one JSON object per record, with its \"line\" in\n"
+    "                             the log (left out when reading standard input) and\n"
+    "                             its \"capture_time\" when the line starts with one.\n"
+    "                             csv, tsv and jsonl write every value in full\n"
+    "      --no-header            leave out the header row, so outputs can be joined\n"
     "      --report N             also write the record report of record N (1-based)\n"
     "      --report-output FILE   report destination, \"-\" for standard output.\n"
     "                             Default: <name>.info beside the log; temp.info for \"-\"\n"
@@ -32,7 +43,7 @@ bool ParseCount(const std::string& text, std::int64_t& value) {
   return ec == std::errc() && ptr == text.data() + text.size() && value >= 0;
 }
 
-enum : int { kReport = 256, kReportOutput, kSeparator, kMaxRecords, kVersion };
+enum : int { kReport = 256, kReportOutput, kSeparator, kMaxRecords, kVersion, kFormat, kNoHeader };
 
 constexpr option kLongOptions[] = {
     {"output", required_argument, nullptr, 'o'},
@@ -40,6 +51,8 @@ constexpr option kLongOptions[] = {
     {"report-output", required_argument, nullptr, kReportOutput},
     {"decimal-separator", required_argument, nullptr, kSeparator},
     {"max-records", required_argument, nullptr, kMaxRecords},
+    {"format", required_argument, nullptr, kFormat},
+    {"no-header", no_argument, nullptr, kNoHeader},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, kVersion},
     {nullptr, 0, nullptr, 0},
@@ -84,6 +97,18 @@ std::string TakeOption(int c, const std::string& value, BatchOptions& o) {
     case kMaxRecords:
       if (!ParseCount(value, o.maxRecords))
         return "--max-records takes a whole number from 0 on, not '" + value + "'";
+      break;
+    case kFormat:
+      if (value == "classic") {
+        o.format.reset();
+      } else if (const std::optional<TableFormat> table = TableFormatByName(value)) {
+        o.format = table;
+      } else {
+        return "--format takes classic, csv, tsv or jsonl, not '" + value + "'";
+      }
+      break;
+    case kNoHeader:
+      o.header = false;
       break;
     case kSeparator:
       if (value != "." && value != ",")

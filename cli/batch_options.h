@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "presentation/table_formats.h"
+
 namespace ormis {
 
 struct BatchOptions {
@@ -14,6 +16,8 @@ struct BatchOptions {
   std::string reportOutput;       // empty: the default beside the log
   std::optional<char> separator;  // empty: the user's regional setting
   std::int64_t maxRecords = -1;   // -1: no limit
+  std::optional<TableFormat> format;  // empty: the classic CSV
+  bool header = true;
   bool help = false;
   bool version = false;
 };

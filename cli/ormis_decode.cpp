@@ -13,6 +13,7 @@
 #include "cli/batch_options.h"
 #include "cli/csv_pipeline.h"
 #include "cli/signal_cleanup.h"
+#include "decoding/capture_time.h"
 #include "decoding/record_collector.h"
 #include "decoding/telemetry_loading.h"
 #include "ormis_version.h"
@@ -115,6 +116,11 @@ OutputTargets ChooseTargets(const BatchOptions& o) {
   const OutputNames names = o.log == "-" ? OutputNames::ForText() : OutputNames::ForLog(o.log);
   OutputTargets t;
   t.csv = !o.output.empty() ? o.output : names.csvPath;
+  if (o.output.empty() && o.format) {
+    static constexpr const char* kSuffix[] = {".csv", ".tsv", ".jsonl"};
+    t.csv = (o.log == "-" ? std::string("temp") : CutAtFirstDot(o.log)) +
+            kSuffix[static_cast<int>(*o.format)];
+  }
   if (o.report > 0) t.report = !o.reportOutput.empty() ? o.reportOutput : names.reportPath;
   return t;
 }
@@ -180,11 +186,22 @@ struct Decoded {
 // pipeline's thread. On an error nothing is committed, so an earlier CSV stays as it was.
 Decoded DecodeToCsv(const BatchOptions& o, LogReader& reader, Sink& csv, NumberFormat fmt) {
   Decoded decoded;
-  CsvPipeline pipeline([&csv](std::string_view bytes) { return csv.write(bytes); }, fmt);
+  CsvPipeline pipeline([&csv](std::string_view bytes) { return csv.write(bytes); },
+                       RowLayout{fmt, o.format, o.header});
+  // A piece of standard input cannot know its place in the whole capture, so jsonl rows
+  // from there carry no line number, and pieces decoded apart join to one run's bytes.
+  const bool withOrigin = o.format == TableFormat::Jsonl;
+  const bool numbered = o.log != "-";
   RecordCollector collector(
-      [&](const TelemetryRecord& record) {
+      [&](const TelemetryRecord& record, const RecordCollector::FrameOrigin& origin) {
         if (++decoded.records == o.report) decoded.reported = record;
-        pipeline.add(record.value);
+        if (!withOrigin) {
+          pipeline.add(record.value);
+          return;
+        }
+        const std::optional<CaptureTime> time = ParseCaptureTime(origin.text);
+        pipeline.add(record.value, numbered ? origin.line : 0,
+                     time ? time->text : std::string_view());
       },
       o.maxRecords, fmt);
   Progress progress(reader.size());
@@ -210,9 +227,22 @@ std::string Plural(std::int64_t n, const char* one, const char* many) {
   return std::to_string(n) + (n == 1 ? one : many);
 }
 
-std::string Summary(const Decoded& d, const Sink& csv) {
+std::string OutputKind(const BatchOptions& o) {
+  if (!o.format) return "CSV";
+  switch (*o.format) {
+    case TableFormat::Csv:
+      return "csv";
+    case TableFormat::Tsv:
+      return "tsv";
+    case TableFormat::Jsonl:
+      return "jsonl";
+  }
+  return "CSV";
+}
+
+std::string Summary(const BatchOptions& o, const Decoded& d, const Sink& csv) {
   std::string summary = Plural(d.records, " record", " records") + " decoded from " +
-                        Plural(d.outcome.linesRead, " line", " lines") + "; CSV written to " +
+                        Plural(d.outcome.linesRead, " line", " lines") + "; " + OutputKind(o) + " written to " +
                         csv.where();
   if (const std::int64_t cut = d.outcome.cutLines; cut > 0) {
     summary += "; " + Plural(cut, " line was", " lines were") +
@@ -258,7 +288,7 @@ int Run(const BatchOptions& o) {
 
   const Decoded decoded = DecodeToCsv(o, reader, csv, fmt);
   if (decoded.error) return Failure(*decoded.error);
-  std::string summary = Summary(decoded, csv);
+  std::string summary = Summary(o, decoded, csv);
   if (o.report > 0) {
     if (o.report > decoded.records) {
       Say(summary);

@@ -20,7 +20,8 @@ class FrameScanner {
   // with small inputs.
   explicit FrameScanner(std::size_t maxLine = kMaxLine) : maxLine_(maxLine > 0 ? maxLine : 1) {}
 
-  // onFrame(line, markerOffset) for every line holding the marker, in order.
+  // onFrame(line, markerOffset) for every line holding the marker, in order; or
+  // onFrame(line, markerOffset, lineNumber), the line's number counted from 1.
   template <typename F>
   void feed(std::string_view bytes, F&& onFrame);
   template <typename F>
@@ -31,6 +32,8 @@ class FrameScanner {
 
  private:
   void appendPartial(const char* from, const char* to);
+  template <typename F>
+  static void hand(F& onFrame, std::string_view line, std::size_t marker, std::int64_t number);
   template <typename F>
   void endPartial(F&& onFrame);
   // Past the line end at t; a CR at the end of the piece waits for the next one.

@@ -2,8 +2,22 @@
 // Template bodies of FrameScanner; included from frame_scanner.h.
 
 #include <algorithm>
+#include <type_traits>
 
 namespace ormis {
+
+// onFrame may take the line's number as a third argument; callers that do not need it
+// keep the two-argument form.
+template <typename F>
+void FrameScanner::hand(F& onFrame, std::string_view line, std::size_t marker,
+                        std::int64_t number) {
+  if constexpr (std::is_invocable_v<F&, std::string_view, std::size_t, std::int64_t>) {
+    onFrame(line, marker, number);
+  } else {
+    (void)number;
+    onFrame(line, marker);
+  }
+}
 
 template <typename F>
 void FrameScanner::endPartial(F&& onFrame) {
@@ -11,7 +25,7 @@ void FrameScanner::endPartial(F&& onFrame) {
   if (cut_) ++cutLines_;
   const char* begin = partial_.data();
   if (const char* marker = FindMarker(begin, begin + partial_.size())) {
-    onFrame(std::string_view(partial_), static_cast<std::size_t>(marker - begin));
+    hand(onFrame, std::string_view(partial_), static_cast<std::size_t>(marker - begin), lines_);
   }
   partial_.clear();
   inLine_ = false;
@@ -46,18 +60,24 @@ void FrameScanner::feed(std::string_view bytes, F&& onFrame) {
     }
     const char* regionEnd = last + 1;
     if (*last == '\r' && regionEnd != end && *regionEnd == '\n') ++regionEnd;
-    lines_ += CountLineEnds(p, regionEnd);
+    // Lines are counted up to each frame's start and then on, so every byte is counted
+    // once and each frame learns its number. Both ends of every counted stretch are line
+    // starts, so a CR LF is never split between two counts.
+    const char* counted = p;
     for (const char* q = p;;) {
       const char* marker = FindMarker(q, regionEnd);
       if (!marker) break;
       const char* lineStart = marker;
       while (lineStart != q && lineStart[-1] != '\n' && lineStart[-1] != '\r') --lineStart;
       const char* lineEnd = FindLineEnd(marker + 4, regionEnd);
-      onFrame(std::string_view(lineStart, static_cast<std::size_t>(lineEnd - lineStart)),
-              static_cast<std::size_t>(marker - lineStart));
+      lines_ += CountLineEnds(counted, lineStart);
+      counted = lineStart;
+      hand(onFrame, std::string_view(lineStart, static_cast<std::size_t>(lineEnd - lineStart)),
+           static_cast<std::size_t>(marker - lineStart), lines_ + 1);
       q = lineEnd + 1;
       if (q >= regionEnd) break;
     }
+    lines_ += CountLineEnds(counted, regionEnd);
     // Only a CR that is the piece's last byte waits for its LF; one whose LF was taken
     // above, as the piece's last byte, is a whole line end already.
     if (*last == '\r' && last + 1 == end) pendingCr_ = true;

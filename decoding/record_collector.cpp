@@ -10,7 +10,10 @@ RecordCollector::RecordCollector(RecordStore& store, NumberFormat fmt)
 RecordCollector::RecordCollector(RecordSink onRecord, std::int64_t limit, NumberFormat fmt)
     : format_(fmt), limit_(limit), onRecord_(std::move(onRecord)) {}
 
-void RecordCollector::take(std::string_view line, std::size_t marker) {
+RecordCollector::RecordCollector(FrameSink onFrame, std::int64_t limit, NumberFormat fmt)
+    : format_(fmt), limit_(limit), onFrame_(std::move(onFrame)) {}
+
+void RecordCollector::take(std::string_view line, std::size_t marker, std::int64_t number) {
   ++markedLines_;
   if (full()) return;
   TelemetryRecord* record = &streamed_;
@@ -23,14 +26,19 @@ void RecordCollector::take(std::string_view line, std::size_t marker) {
   tally_.add(std::string_view(record->sysText).substr(kSysMarker.size()), conversion, format_);
   ++kept_;
   if (onRecord_) onRecord_(*record);
+  if (onFrame_) onFrame_(*record, FrameOrigin{number, line, marker});
 }
 
 void RecordCollector::feed(std::string_view bytes) {
-  scanner_.feed(bytes, [this](std::string_view line, std::size_t marker) { take(line, marker); });
+  scanner_.feed(bytes, [this](std::string_view line, std::size_t marker, std::int64_t number) {
+    take(line, marker, number);
+  });
 }
 
 void RecordCollector::finish() {
-  scanner_.finish([this](std::string_view line, std::size_t marker) { take(line, marker); });
+  scanner_.finish([this](std::string_view line, std::size_t marker, std::int64_t number) {
+    take(line, marker, number);
+  });
 }
 
 LoadOutcome RecordCollector::outcome() const {

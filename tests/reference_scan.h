@@ -22,6 +22,7 @@ inline std::size_t ReferenceMarker(std::string_view line) {
 struct ReferenceFrame {
   std::string line;
   std::size_t marker;
+  std::int64_t number = 0;  // the line's number, from 1
   bool operator==(const ReferenceFrame&) const = default;
 };
 
@@ -42,7 +43,7 @@ inline ReferenceScanResult ReferenceScan(std::string_view text, std::size_t maxL
       line.resize(maxLine);
     }
     const std::size_t marker = ReferenceMarker(line);
-    if (marker != std::string::npos) result.frames.push_back({line, marker});
+    if (marker != std::string::npos) result.frames.push_back({line, marker, result.lines});
     line.clear();
     any = false;
   };

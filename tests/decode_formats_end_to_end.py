@@ -1,0 +1,108 @@
+#!/usr/bin/env python3
+"""Runs ormis-decode --format csv|tsv|jsonl on generated captures: reads each back with Python's
+csv and json modules, checks the jsonl line numbers against the log, and checks that pieces
+split at random line boundaries, decoded apart and joined under one header, give exactly the
+bytes of one run over the whole capture.
+
+usage: decode_formats_end_to_end.py ORMIS_DECODE LOGGEN
+"""
+import csv
+import io
+import json
+import os
+import random
+import re
+import subprocess
+import sys
+import tempfile
+
+decode, loggen = sys.argv[1], sys.argv[2]
+failures = []
+
+
+def check(condition, message):
+    if not condition:
+        failures.append(message)
+
+
+def run(args, stdin=None):
+    return subprocess.run([decode] + args, input=stdin, capture_output=True, check=False)
+
+
+def marked_line_numbers(data):
+    """Numbers of the lines holding the marker, by the decoder's line rules."""
+    lines = re.split(rb"\r\n|\r|\n", data)
+    if lines and lines[-1] == b"":
+        lines.pop()
+    return [i + 1 for i, line in enumerate(lines) if re.search(rb"[sS][yY][sS] ", line)]
+
+
+with tempfile.TemporaryDirectory() as work:
+    os.chdir(work)
+    log = "pass1.txt"
+    subprocess.run([loggen, "--frames", "500", "--noise", "2", "--malformed", "100",
+                    "--line-ends", "mixed", "--seed", "12", "-o", log], check=True)
+    # A station timestamp in front of a frame, and a frame as the last line without an end.
+    with open(log, "ab") as f:
+        f.write(b"2026-03-01T12:00:05.25Z SYS " + b" ".join([b"1.5"] * 29) + b"\r\n")
+        f.write(b"sys " + b" ".join([b"-0.015625"] * 29))
+    data = open(log, "rb").read()
+    numbers = marked_line_numbers(data)
+
+    tables = {}
+    for fmt, name in (("csv", "pass1.csv"), ("tsv", "pass1.tsv"), ("jsonl", "pass1.jsonl")):
+        result = run(["--format", fmt, log])
+        check(result.returncode == 0, f"{fmt}: exit {result.returncode}: {result.stderr!r}")
+        check(os.path.exists(name), f"{fmt}: no {name} beside the log")
+        tables[fmt] = open(name, "rb").read()
+
+    csv_rows = list(csv.reader(io.StringIO(tables["csv"].decode("ascii"), newline="")))
+    tsv_rows = list(csv.reader(io.StringIO(tables["tsv"].decode("ascii")), delimiter="\t"))
+    objects = [json.loads(line) for line in tables["jsonl"].decode("ascii").splitlines()]
+    header = csv_rows[0]
+    check(len(header) == 29 and header[0] == "Time" and all(h == h.strip() for h in header),
+          f"csv header: {header}")
+    check(tsv_rows[0] == header, "tsv header differs from csv")
+    check(len(csv_rows) - 1 == len(numbers) == len(tsv_rows) - 1 == len(objects),
+          f"rows: csv {len(csv_rows) - 1}, tsv {len(tsv_rows) - 1}, jsonl {len(objects)}, "
+          f"marked lines {len(numbers)}")
+    for i, (c, t, o) in enumerate(zip(csv_rows[1:], tsv_rows[1:], objects)):
+        values = [float(v) for v in c]
+        check(len(c) == 29, f"csv row {i + 1} has {len(c)} fields")
+        check([float(v) for v in t] == values, f"tsv row {i + 1} differs from csv")
+        check([o[h] for h in header] == values, f"jsonl row {i + 1} differs from csv")
+        check(o["line"] == numbers[i], f"jsonl row {i + 1}: line {o['line']}, log {numbers[i]}")
+    check(objects[-2].get("capture_time") == "2026-03-01T12:00:05.25Z",
+          f"capture time: {objects[-2]}")
+    check("capture_time" not in objects[-1], "capture time on a line without one")
+    check(csv_rows[-1][0] == "-0.015625", f"full precision lost: {csv_rows[-1][0]}")
+
+    # From standard input: jsonl rows carry no line number.
+    piped = run(["--format", "jsonl", "-", "-o", "-"], stdin=data)
+    first = json.loads(piped.stdout.decode("ascii").splitlines()[0])
+    check("line" not in first and "Time" in first, f"jsonl from standard input: {first}")
+
+    # Split and join: random line-aligned pieces, decoded apart, joined under one header.
+    starts = [0] + [m.end() for m in re.finditer(rb"\r\n|\r(?!\n)|\n", data)]
+    starts = sorted(set(s for s in starts if s < len(data)))
+    rng = random.Random(2026)
+    for fmt in ("classic", "csv", "tsv", "jsonl"):
+        whole = run(["--format", fmt, "--decimal-separator", ".", "-", "-o", "-"], stdin=data)
+        header_only = run(["--format", fmt, "--decimal-separator", ".", "-", "-o", "-"],
+                          stdin=b"")
+        for split in range(4):
+            cuts = sorted(rng.sample(starts[1:], rng.randint(1, 12)))
+            bounds = [0] + cuts + [len(data)]
+            joined = header_only.stdout
+            for a, b in zip(bounds, bounds[1:]):
+                piece = run(["--format", fmt, "--decimal-separator", ".", "--no-header", "-",
+                             "-o", "-"], stdin=data[a:b])
+                check(piece.returncode == 0, f"{fmt}: piece {a}-{b} exit {piece.returncode}")
+                joined += piece.stdout
+            check(joined == whole.stdout, f"{fmt}: pieces at {cuts} do not join to one run")
+
+if failures:
+    for f in failures[:40]:
+        print("FAILED:", f, file=sys.stderr)
+    sys.exit(1)
+print("decode formats end to end: all checks passed")
