@@ -26,6 +26,10 @@ const char* const kBatchUsage =
     "                             its \"capture_time\" when the line starts with one.\n"
     "                             csv, tsv and jsonl write every value in full\n"
     "      --no-header            leave out the header row, so outputs can be joined\n"
+    "      --problems FILE        write the frame-problem report, \"-\" for standard error:\n"
+    "                             line;record;channel;name;field;reason per problem\n"
+    "      --limits FILE          also list the values outside this limits file's limits\n"
+    "                             in the problem report (goes with --problems)\n"
     "      --report N             also write the record report of record N (1-based)\n"
     "      --report-output FILE   report destination, \"-\" for standard output.\n"
     "                             Default: <name>.info beside the log; temp.info for \"-\"\n"
@@ -43,7 +47,8 @@ bool ParseCount(const std::string& text, std::int64_t& value) {
   return ec == std::errc() && ptr == text.data() + text.size() && value >= 0;
 }
 
-enum : int { kReport = 256, kReportOutput, kSeparator, kMaxRecords, kVersion, kFormat, kNoHeader };
+enum : int { kReport = 256, kReportOutput, kSeparator, kMaxRecords, kVersion, kFormat, kNoHeader,
+             kProblems, kLimits };
 
 constexpr option kLongOptions[] = {
     {"output", required_argument, nullptr, 'o'},
@@ -53,6 +58,8 @@ constexpr option kLongOptions[] = {
     {"max-records", required_argument, nullptr, kMaxRecords},
     {"format", required_argument, nullptr, kFormat},
     {"no-header", no_argument, nullptr, kNoHeader},
+    {"problems", required_argument, nullptr, kProblems},
+    {"limits", required_argument, nullptr, kLimits},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, kVersion},
     {nullptr, 0, nullptr, 0},
@@ -106,6 +113,14 @@ std::string TakeOption(int c, const std::string& value, BatchOptions& o) {
       } else {
         return "--format takes classic, csv, tsv or jsonl, not '" + value + "'";
       }
+      break;
+    case kProblems:
+      o.problems = value;
+      if (value.empty()) return "option --problems needs a file name";
+      break;
+    case kLimits:
+      o.limits = value;
+      if (value.empty()) return "option --limits needs a file name";
       break;
     case kNoHeader:
       o.header = false;
@@ -161,6 +176,9 @@ ParsedOptions ParseBatchOptions(const std::vector<std::string>& args) {
   }
   if (parsed.error.empty() && !o.reportOutput.empty() && o.report == 0) {
     parsed.error = "--report-output goes with --report N";
+  }
+  if (parsed.error.empty() && !o.limits.empty() && o.problems.empty()) {
+    parsed.error = "--limits goes with --problems FILE";
   }
   return parsed;
 }

@@ -18,6 +18,8 @@ struct BatchOptions {
   std::int64_t maxRecords = -1;   // -1: no limit
   std::optional<TableFormat> format;  // empty: the classic CSV
   bool header = true;
+  std::string problems;           // empty: no problem report; "-" standard error
+  std::string limits;             // empty: no limits
   bool help = false;
   bool version = false;
 };

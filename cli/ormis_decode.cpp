@@ -14,11 +14,14 @@
 #include "cli/csv_pipeline.h"
 #include "cli/signal_cleanup.h"
 #include "decoding/capture_time.h"
+#include "decoding/frame_problems.h"
+#include "decoding/limits.h"
 #include "decoding/record_collector.h"
 #include "decoding/telemetry_loading.h"
 #include "ormis_version.h"
 #include "presentation/output_file.h"
 #include "presentation/output_names.h"
+#include "presentation/problem_report.h"
 #include "presentation/record_report.h"
 #include "presentation/record_view.h"
 
@@ -44,7 +47,9 @@ int Failure(const FileError& error) {
 // A CSV or report destination: a file written through AtomicFile, or standard output.
 class Sink {
  public:
-  explicit Sink(TemporaryNames& temporaries) : file_(AtomicFile::Options{&temporaries}) {}
+  // standardFd is where "-" goes.
+  explicit Sink(TemporaryNames& temporaries, int standardFd = STDOUT_FILENO)
+      : file_(AtomicFile::Options{&temporaries}), standardFd_(standardFd) {}
   std::optional<FileError> open(const std::string& path) {
     path_ = path;
     if (path == "-") return std::nullopt;
@@ -53,10 +58,10 @@ class Sink {
   std::optional<FileError> write(std::string_view bytes) {
     if (path_ != "-") return file_.write(bytes);
     while (!bytes.empty()) {
-      const ssize_t n = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
+      const ssize_t n = ::write(standardFd_, bytes.data(), bytes.size());
       if (n < 0) {
         if (errno == EINTR) continue;
-        return FileError{"standard output", std::strerror(errno)};
+        return FileError{standardName(), std::strerror(errno)};
       }
       bytes.remove_prefix(static_cast<std::size_t>(n));
     }
@@ -66,11 +71,15 @@ class Sink {
     if (path_ == "-") return std::nullopt;
     return file_.commit();
   }
-  std::string where() const { return path_ == "-" ? "standard output" : path_; }
+  std::string where() const { return path_ == "-" ? standardName() : path_; }
 
  private:
+  std::string standardName() const {
+    return standardFd_ == STDOUT_FILENO ? "standard output" : "standard error";
+  }
   std::string path_;
   AtomicFile file_;
+  int standardFd_;
 };
 
 class Progress {
@@ -109,6 +118,7 @@ class Progress {
 struct OutputTargets {
   std::string csv;
   std::string report;
+  std::string problems;  // "-" here is standard error
 };
 
 // The options' choice, else the names the viewer gives the same source.
@@ -122,6 +132,7 @@ OutputTargets ChooseTargets(const BatchOptions& o) {
             kSuffix[static_cast<int>(*o.format)];
   }
   if (o.report > 0) t.report = !o.reportOutput.empty() ? o.reportOutput : names.reportPath;
+  t.problems = o.problems;
   return t;
 }
 
@@ -144,11 +155,14 @@ bool SameTarget(const std::string& a, const std::string& b) {
 std::optional<FileError> CheckTargetsSpareTheLog(const BatchOptions& o, int logFd,
                                                  const OutputTargets& t) {
   const std::optional<FileIdentity> log = RegularFileIdentity(logFd);
-  for (const std::string& target : {t.csv, t.report}) {
+  const std::pair<const std::string*, int> targets[] = {
+      {&t.csv, STDOUT_FILENO}, {&t.report, STDOUT_FILENO}, {&t.problems, STDERR_FILENO}};
+  for (const auto& [where, standardFd] : targets) {
+    const std::string& target = *where;
     if (target.empty()) continue;
     if (target == "-") {
-      if (log && RegularFileIdentity(STDOUT_FILENO) == log) {
-        return FileError{"standard output",
+      if (log && RegularFileIdentity(standardFd) == log) {
+        return FileError{standardFd == STDOUT_FILENO ? "standard output" : "standard error",
                          "refused: this is the log being read, and it is left untouched"};
       }
       continue;
@@ -175,16 +189,82 @@ NumberFormat ChooseNumberFormat(const BatchOptions& o) {
   return regional.format;
 }
 
+// The problem report, written on the reading thread as problems turn up: they are few
+// beside the records, and each needs the raw line, which lives only during the callback.
+class ProblemLog {
+ public:
+  ProblemLog(Sink& sink, const std::optional<LimitsTable>& limits, NumberFormat fmt)
+      : sink_(sink), limits_(limits), fmt_(fmt) {
+    AppendProblemHeader(out_);
+  }
+  void frame(const RecordCollector::FrameOrigin& origin, std::int64_t record,
+             const TelemetryRecord& decoded) {
+    if (origin.cut) {
+      AppendLineProblemRow(out_, origin.line, record, LineProblemKind::LineCut);
+      ++lines_;
+    }
+    const FrameProblems problems = ListFieldProblems(origin.text.substr(origin.marker), fmt_);
+    if (!problems.empty()) {
+      AppendFieldProblemRows(out_, origin.line, record, problems);
+      fields_ += problems.count;
+    }
+    if (limits_) {
+      const LimitViolations violations =
+          ListLimitViolations(*limits_, decoded.value, problems.channels);
+      AppendLimitRows(out_, origin.line, record, violations);
+      violations_ += violations.count;
+    }
+    flushIfFull();
+  }
+  void beyondLimit(const RecordCollector::FrameOrigin& origin) {
+    if (origin.cut) {
+      AppendLineProblemRow(out_, origin.line, 0, LineProblemKind::LineCut);
+      ++lines_;
+    }
+    AppendLineProblemRow(out_, origin.line, 0, LineProblemKind::BeyondMaxRecords);
+    ++lines_;
+    flushIfFull();
+  }
+  std::optional<FileError> finish() {
+    if (!error_) error_ = sink_.write(out_);
+    out_.clear();
+    if (!error_) error_ = sink_.commit();
+    return error_;
+  }
+  bool failed() const { return error_.has_value(); }
+  std::int64_t fields() const { return fields_; }
+  std::int64_t lines() const { return lines_; }
+  std::int64_t violations() const { return violations_; }
+
+ private:
+  void flushIfFull() {
+    if (out_.size() < (std::size_t{1} << 16)) return;
+    if (!error_) error_ = sink_.write(out_);
+    out_.clear();
+  }
+  Sink& sink_;
+  const std::optional<LimitsTable>& limits_;
+  NumberFormat fmt_;
+  std::string out_;
+  std::optional<FileError> error_;
+  std::int64_t fields_ = 0;
+  std::int64_t lines_ = 0;
+  std::int64_t violations_ = 0;
+};
+
 struct Decoded {
   std::optional<FileError> error;  // reading the log or writing the CSV failed
   LoadOutcome outcome;
   std::int64_t records = 0;
   TelemetryRecord reported;  // the record --report asks for
+  // With --problems: problem fields and lines, and values out of limits.
+  std::optional<std::int64_t> problemFields, problemLines, limitViolations;
 };
 
 // Reads the log to its end (or to --max-records) and streams the CSV into `csv` on the
 // pipeline's thread. On an error nothing is committed, so an earlier CSV stays as it was.
-Decoded DecodeToCsv(const BatchOptions& o, LogReader& reader, Sink& csv, NumberFormat fmt) {
+Decoded DecodeToCsv(const BatchOptions& o, LogReader& reader, Sink& csv, NumberFormat fmt,
+                    ProblemLog* problems) {
   Decoded decoded;
   CsvPipeline pipeline([&csv](std::string_view bytes) { return csv.write(bytes); },
                        RowLayout{fmt, o.format, o.header});
@@ -195,6 +275,7 @@ Decoded DecodeToCsv(const BatchOptions& o, LogReader& reader, Sink& csv, NumberF
   RecordCollector collector(
       [&](const TelemetryRecord& record, const RecordCollector::FrameOrigin& origin) {
         if (++decoded.records == o.report) decoded.reported = record;
+        if (problems) problems->frame(origin, decoded.records, record);
         if (!withOrigin) {
           pipeline.add(record.value);
           return;
@@ -204,8 +285,17 @@ Decoded DecodeToCsv(const BatchOptions& o, LogReader& reader, Sink& csv, NumberF
                      time ? time->text : std::string_view());
       },
       o.maxRecords, fmt);
+  // The problem report lists the marked lines beyond --max-records, so it reads on.
+  if (problems) {
+    collector.reportBeyondLimit(
+        [problems](const RecordCollector::FrameOrigin& origin) { problems->beyondLimit(origin); });
+  }
+  auto stop = [&] {
+    if (problems) return pipeline.failed() || problems->failed();
+    return collector.full() || pipeline.failed();
+  };
   Progress progress(reader.size());
-  while (!collector.full() && !pipeline.failed() && reader.readInto(collector)) {
+  while (!stop() && reader.readInto(collector)) {
     progress.update(reader.bytesRead(), decoded.records);
   }
   // Also after --max-records stopped the reading: the line it stopped in counts as read.
@@ -219,6 +309,12 @@ Decoded DecodeToCsv(const BatchOptions& o, LogReader& reader, Sink& csv, NumberF
     return decoded;
   }
   decoded.error = pipeline.finish();
+  if (!decoded.error && problems) {
+    decoded.error = problems->finish();
+    decoded.problemFields = problems->fields();
+    decoded.problemLines = problems->lines();
+    if (o.limits.size() > 0) decoded.limitViolations = problems->violations();
+  }
   if (!decoded.error) decoded.error = csv.commit();
   return decoded;
 }
@@ -251,6 +347,13 @@ std::string Summary(const BatchOptions& o, const Decoded& d, const Sink& csv) {
   if (d.outcome.failedFields > 0) {
     summary += "; " + Plural(d.outcome.failedFields, " field", " fields") + " did not convert";
   }
+  if (d.problemFields) {
+    summary += "; problem report: " + Plural(*d.problemFields, " problem field", " problem fields") +
+               ", " + Plural(*d.problemLines, " problem line", " problem lines");
+    if (d.limitViolations) {
+      summary += ", " + Plural(*d.limitViolations, " value", " values") + " out of limits";
+    }
+  }
   if (const std::optional<char> hint = d.outcome.separatorHint) {
     summary += std::string("; fields use '") + *hint +
                "' as decimal separator: try --decimal-separator " + *hint;
@@ -279,6 +382,24 @@ int Run(const BatchOptions& o) {
   if (!targets.report.empty() && SameTarget(targets.report, targets.csv)) {
     return UsageError("the report and the CSV cannot both go to " + targets.csv);
   }
+  if (!targets.problems.empty() && targets.problems != "-") {
+    for (const std::string& other : {targets.csv, targets.report}) {
+      if (!other.empty() && SameTarget(targets.problems, other)) {
+        return UsageError("the problem report cannot go to " + targets.problems +
+                          " too: another output goes there");
+      }
+    }
+  }
+  // A bad limits file stops the run before anything is written.
+  std::optional<LimitsTable> limits;
+  if (!o.limits.empty()) {
+    LimitsParse parsed = ReadLimitsFile(o.limits);
+    if (parsed.error) {
+      Say(parsed.error->message());
+      return 2;
+    }
+    limits = std::move(parsed.limits);
+  }
   LogReader reader;
   if (auto error = OpenLog(o, reader)) return Failure(*error);
   if (auto error = CheckTargetsSpareTheLog(o, reader.fd(), targets)) return Failure(*error);
@@ -286,7 +407,13 @@ int Run(const BatchOptions& o) {
   Sink csv(temporaries);
   if (auto error = csv.open(targets.csv)) return Failure(*error);
 
-  const Decoded decoded = DecodeToCsv(o, reader, csv, fmt);
+  Sink problemSink(temporaries, STDERR_FILENO);
+  std::optional<ProblemLog> problems;
+  if (!targets.problems.empty()) {
+    if (auto error = problemSink.open(targets.problems)) return Failure(*error);
+    problems.emplace(problemSink, limits, fmt);
+  }
+  const Decoded decoded = DecodeToCsv(o, reader, csv, fmt, problems ? &*problems : nullptr);
   if (decoded.error) return Failure(*decoded.error);
   std::string summary = Summary(o, decoded, csv);
   if (o.report > 0) {

@@ -6,15 +6,13 @@
 
 namespace ormis {
 
-// onFrame may take the line's number as a third argument; callers that do not need it
-// keep the two-argument form.
+// Callers that do not need the place keep the two-argument form.
 template <typename F>
-void FrameScanner::hand(F& onFrame, std::string_view line, std::size_t marker,
-                        std::int64_t number) {
-  if constexpr (std::is_invocable_v<F&, std::string_view, std::size_t, std::int64_t>) {
-    onFrame(line, marker, number);
+void FrameScanner::hand(F& onFrame, std::string_view line, std::size_t marker, Place place) {
+  if constexpr (std::is_invocable_v<F&, std::string_view, std::size_t, Place>) {
+    onFrame(line, marker, place);
   } else {
-    (void)number;
+    (void)place;
     onFrame(line, marker);
   }
 }
@@ -25,7 +23,8 @@ void FrameScanner::endPartial(F&& onFrame) {
   if (cut_) ++cutLines_;
   const char* begin = partial_.data();
   if (const char* marker = FindMarker(begin, begin + partial_.size())) {
-    hand(onFrame, std::string_view(partial_), static_cast<std::size_t>(marker - begin), lines_);
+    hand(onFrame, std::string_view(partial_), static_cast<std::size_t>(marker - begin),
+         Place{lines_, cut_});
   }
   partial_.clear();
   inLine_ = false;
@@ -73,7 +72,7 @@ void FrameScanner::feed(std::string_view bytes, F&& onFrame) {
       lines_ += CountLineEnds(counted, lineStart);
       counted = lineStart;
       hand(onFrame, std::string_view(lineStart, static_cast<std::size_t>(lineEnd - lineStart)),
-           static_cast<std::size_t>(marker - lineStart), lines_ + 1);
+           static_cast<std::size_t>(marker - lineStart), Place{lines_ + 1, false});
       q = lineEnd + 1;
       if (q >= regionEnd) break;
     }

@@ -13,9 +13,13 @@ RecordCollector::RecordCollector(RecordSink onRecord, std::int64_t limit, Number
 RecordCollector::RecordCollector(FrameSink onFrame, std::int64_t limit, NumberFormat fmt)
     : format_(fmt), limit_(limit), onFrame_(std::move(onFrame)) {}
 
-void RecordCollector::take(std::string_view line, std::size_t marker, std::int64_t number) {
+void RecordCollector::take(std::string_view line, std::size_t marker,
+                           FrameScanner::Place place) {
   ++markedLines_;
-  if (full()) return;
+  if (full()) {
+    if (onBeyond_) onBeyond_(FrameOrigin{place.line, line, marker, place.cut});
+    return;
+  }
   TelemetryRecord* record = &streamed_;
   if (store_) {
     record = &staged_.emplace_back(store_->slot(static_cast<int>(kept_) + 1));
@@ -26,18 +30,18 @@ void RecordCollector::take(std::string_view line, std::size_t marker, std::int64
   tally_.add(std::string_view(record->sysText).substr(kSysMarker.size()), conversion, format_);
   ++kept_;
   if (onRecord_) onRecord_(*record);
-  if (onFrame_) onFrame_(*record, FrameOrigin{number, line, marker});
+  if (onFrame_) onFrame_(*record, FrameOrigin{place.line, line, marker, place.cut});
 }
 
 void RecordCollector::feed(std::string_view bytes) {
-  scanner_.feed(bytes, [this](std::string_view line, std::size_t marker, std::int64_t number) {
-    take(line, marker, number);
+  scanner_.feed(bytes, [this](std::string_view line, std::size_t marker, FrameScanner::Place place) {
+    take(line, marker, place);
   });
 }
 
 void RecordCollector::finish() {
-  scanner_.finish([this](std::string_view line, std::size_t marker, std::int64_t number) {
-    take(line, marker, number);
+  scanner_.finish([this](std::string_view line, std::size_t marker, FrameScanner::Place place) {
+    take(line, marker, place);
   });
 }
 

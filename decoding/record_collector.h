@@ -49,9 +49,13 @@ class RecordCollector {
     std::int64_t line = 0;  // the line's number in the text, from 1
     std::string_view text;  // the whole raw line, valid during the call only
     std::size_t marker = 0; // where "SYS " starts in it
+    bool cut = false;       // the line was longer than FrameScanner::kMaxLine
   };
   using FrameSink = std::function<void(const TelemetryRecord&, const FrameOrigin&)>;
   RecordCollector(FrameSink onFrame, std::int64_t limit, NumberFormat fmt);
+  // Also hands over the marked lines beyond the limit, which are otherwise only counted.
+  using BeyondLimitSink = std::function<void(const FrameOrigin&)>;
+  void reportBeyondLimit(BeyondLimitSink onBeyond) { onBeyond_ = std::move(onBeyond); }
   RecordCollector(const RecordCollector&) = delete;
   RecordCollector& operator=(const RecordCollector&) = delete;
 
@@ -68,7 +72,7 @@ class RecordCollector {
   void commit();
 
  private:
-  void take(std::string_view line, std::size_t marker, std::int64_t number);
+  void take(std::string_view line, std::size_t marker, FrameScanner::Place place);
 
   NumberFormat format_;
   std::int64_t limit_;
@@ -76,6 +80,7 @@ class RecordCollector {
   std::vector<TelemetryRecord> staged_;  // its slots 1, 2, ... of this load
   RecordSink onRecord_;                  // or the stream's consumer
   FrameSink onFrame_;                    // or one that wants the origin too
+  BeyondLimitSink onBeyond_;
   TelemetryRecord streamed_;             // the record handed to it
   FrameScanner scanner_;
   FieldTally tally_;

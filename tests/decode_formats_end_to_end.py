@@ -2,7 +2,8 @@
 """Runs ormis-decode --format csv|tsv|jsonl on generated captures: reads each back with Python's
 csv and json modules, checks the jsonl line numbers against the log, and checks that pieces
 split at random line boundaries, decoded apart and joined under one header, give exactly the
-bytes of one run over the whole capture.
+bytes of one run over the whole capture. Checks the problem report on damaged frames against
+the log's own lines, and --limits with a good and a bad limits file.
 
 usage: decode_formats_end_to_end.py ORMIS_DECODE LOGGEN
 """
@@ -100,6 +101,65 @@ with tempfile.TemporaryDirectory() as work:
                 check(piece.returncode == 0, f"{fmt}: piece {a}-{b} exit {piece.returncode}")
                 joined += piece.stdout
             check(joined == whole.stdout, f"{fmt}: pieces at {cuts} do not join to one run")
+
+    # The problem report on the generator's damaged frames, each row checked against the line
+    # it names. A long line cut at 1 MiB and lines beyond --max-records are added.
+    with open(log, "ab") as f:
+        f.write(b"\nSYS 1 2 " + b"7" * (1 << 20) + b" 3\n")
+    data = open(log, "rb").read()
+    lines = re.split(rb"\r\n|\r|\n", data)
+    numbers = marked_line_numbers(data)
+    kept = len(numbers) - 3
+    result = run(["--decimal-separator", ".", "--max-records", str(kept), "--problems",
+                  "problems.csv", log])
+    check(result.returncode == 0, f"problems: exit {result.returncode}: {result.stderr!r}")
+    report = open("problems.csv", "rb").read().decode("ascii")
+    rows = list(csv.reader(io.StringIO(report, newline=""), delimiter=";"))
+    check(rows[0] == ["line", "record", "channel", "name", "field", "reason"], f"{rows[0]}")
+    reasons = {}
+    for row in rows[1:]:
+        line, record, channel, name, field, reason = row
+        reasons.setdefault(reason, []).append(int(line))
+        text = lines[int(line) - 1]
+        check(re.search(rb"[sS][yY][sS] ", text), f"problem row names a line without frame: {row}")
+        if reason in ("not a number", "out of range"):
+            fields = text[re.search(rb"[sS][yY][sS] ", text).end():].split(b" ")
+            raw = fields[int(channel)].decode("latin-1") if int(channel) < len(fields) else ""
+            check(raw.replace("\\", "\\\\") == field or "\\x" in field,
+                  f"field text {field!r} is not field {channel} of line {line}: {raw!r}")
+        if record:
+            check(numbers[int(record) - 1] == int(line), f"record {record} is not line {line}")
+    for reason in ("not a number", "missing field (fewer than 29)", "line cut at 1 MiB",
+                   "marked line beyond --max-records"):
+        check(reason in reasons, f"no '{reason}' in the problem report: {sorted(reasons)}")
+    check(reasons.get("marked line beyond --max-records") == numbers[kept:],
+          f"lines beyond the limit: {reasons.get('marked line beyond --max-records')}")
+    check(reasons.get("line cut at 1 MiB") == [len(lines) - 1], "cut line's number")
+    problem_fields = sum(1 for r in rows[1:] if r[2] != "")
+    check(f"{problem_fields} problem fields, 4 problem lines" in result.stderr.decode(),
+          f"summary does not count the problems: {result.stderr!r}")
+
+    # Limits: every value outside them is listed; a bad file stops the run, nothing written.
+    with open("good.limits", "w") as f:
+        f.write("[Time]\nred high = 100\n")
+    result = run(["--decimal-separator", ".", "--problems", "-", "--limits", "good.limits",
+                  "-o", "limited.csv", log])
+    limit_rows = [r.split(";") for r in result.stderr.decode().splitlines()
+                  if r.endswith("above red high 100")]
+    values = [float(r[0]) for r in csv_rows[1:]]
+    check(len(limit_rows) > 0 and all(float(r[4]) > 100 and r[3] == "Time" for r in limit_rows),
+          f"limit rows: {limit_rows[:3]}")
+    with open("bad.limits", "w") as f:
+        f.write("[Time]\nred high = 100\nred low = 200\n")
+    for name in ("limited.csv", "limit-problems.csv"):
+        if os.path.exists(name):
+            os.remove(name)
+    result = run(["--problems", "limit-problems.csv", "--limits", "bad.limits",
+                  "-o", "limited.csv", log])
+    check(result.returncode == 2, f"bad limits: exit {result.returncode}")
+    check(b"bad.limits:3:" in result.stderr, f"bad limits message: {result.stderr!r}")
+    check(not os.path.exists("limited.csv") and not os.path.exists("limit-problems.csv"),
+          "a bad limits file still wrote outputs")
 
 if failures:
     for f in failures[:40]:
