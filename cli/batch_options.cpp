@@ -2,16 +2,19 @@
 
 #include <getopt.h>
 
+#include <algorithm>
 #include <charconv>
 #include <string>
 
 namespace ormis {
 
 const char* const kBatchUsage =
-    "Usage: ormis-decode [OPTIONS] LOG\n"
+    "Usage: ormis-decode [OPTIONS] LOG...\n"
     "Decodes the \"SYS \" frames of a telemetry log into a semicolon CSV, or into\n"
     "CSV, TSV or JSON Lines for other programs.\n"
-    "LOG \"-\" reads standard input.\n"
+    "LOG \"-\" reads standard input. Several logs are decoded in parallel, each to its\n"
+    "own outputs by the default names; -o, --report-output, --problems and \"-\" as a\n"
+    "LOG then are refused, since their outputs would collide.\n"
     "\n"
     "  -o, --output FILE          CSV destination, \"-\" for standard output.\n"
     "                             Default: beside the log, <name>_syst.csv;\n"
@@ -36,6 +39,7 @@ const char* const kBatchUsage =
     "      --decimal-separator SEP\n"
     "                             \".\" or \",\"; default: the user's regional setting\n"
     "      --max-records N        keep only the first N records (default: no limit)\n"
+    "  -j, --jobs N               logs decoded at once (default: the number of cores)\n"
     "  -h, --help                 show this help\n"
     "      --version              show the version\n";
 
@@ -60,6 +64,7 @@ constexpr option kLongOptions[] = {
     {"no-header", no_argument, nullptr, kNoHeader},
     {"problems", required_argument, nullptr, kProblems},
     {"limits", required_argument, nullptr, kLimits},
+    {"jobs", required_argument, nullptr, 'j'},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, kVersion},
     {nullptr, 0, nullptr, 0},
@@ -114,6 +119,13 @@ std::string TakeOption(int c, const std::string& value, BatchOptions& o) {
         return "--format takes classic, csv, tsv or jsonl, not '" + value + "'";
       }
       break;
+    case 'j': {
+      std::int64_t jobs = 0;
+      if (!ParseCount(value, jobs) || jobs < 1 || jobs > 1024)
+        return "--jobs takes a number from 1 to 1024, not '" + value + "'";
+      o.jobs = static_cast<int>(jobs);
+      break;
+    }
     case kProblems:
       o.problems = value;
       if (value.empty()) return "option --problems needs a file name";
@@ -153,7 +165,7 @@ ParsedOptions ParseBatchOptions(const std::vector<std::string>& args) {
   opterr = 0;
   // "-" hands over the LOG where it stands whatever POSIXLY_CORRECT says, so options may
   // follow it; ":" tells a missing value apart from an unknown option.
-  for (int c; (c = getopt_long(argc, argv.data(), "-:ho:", kLongOptions, nullptr)) != -1;) {
+  for (int c; (c = getopt_long(argc, argv.data(), "-:ho:j:", kLongOptions, nullptr)) != -1;) {
     if (c == 1) {
       positional.emplace_back(optarg);
     } else if (c == '?' || c == ':') {
@@ -169,10 +181,22 @@ ParsedOptions ParseBatchOptions(const std::vector<std::string>& args) {
   if (o.help || o.version) return parsed;
   if (positional.empty()) {
     parsed.error = "no LOG given";
-  } else if (positional.size() > 1) {
-    parsed.error = "one LOG at a time, got " + std::to_string(positional.size());
   } else {
+    o.logs = positional;
     o.log = positional[0];
+  }
+  if (parsed.error.empty() && positional.size() > 1) {
+    const bool stdinLog =
+        std::find(positional.begin(), positional.end(), "-") != positional.end();
+    if (!o.output.empty()) {
+      parsed.error = "--output names one file; several logs each get their own";
+    } else if (!o.reportOutput.empty()) {
+      parsed.error = "--report-output names one file; several logs each get their own";
+    } else if (!o.problems.empty()) {
+      parsed.error = "--problems goes with one log: its rows do not name the log";
+    } else if (stdinLog) {
+      parsed.error = "\"-\" (standard input) goes alone, not among several logs";
+    }
   }
   if (parsed.error.empty() && !o.reportOutput.empty() && o.report == 0) {
     parsed.error = "--report-output goes with --report N";

@@ -10,7 +10,9 @@
 namespace ormis {
 
 struct BatchOptions {
-  std::string log;                // "-" is standard input
+  std::string log;                // "-" is standard input; set per run from logs
+  std::vector<std::string> logs;  // every LOG given
+  int jobs = 0;                   // logs decoded at once; 0: one per core
   std::string output;             // empty: the default beside the log
   std::int64_t report = 0;        // 0: no report
   std::string reportOutput;       // empty: the default beside the log

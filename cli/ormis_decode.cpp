@@ -3,11 +3,14 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cli/batch_options.h"
@@ -28,19 +31,31 @@
 namespace ormis {
 namespace {
 
-void Say(const std::string& message) {
-  const std::string line = "ormis-decode: " + message + "\n";
+// Who speaks: "ormis-decode: ", and the log's name when there are several, since their
+// lines come in as each finishes. A line is one write, so parallel runs never mix within one.
+struct Voice {
+  std::string prefix = "ormis-decode: ";
+};
+
+void Say(const Voice& voice, const std::string& message) {
+  const std::string line = voice.prefix + message + "\n";
   (void)!::write(STDERR_FILENO, line.data(), line.size());
 }
+void Say(const std::string& message) {
+  Say(Voice{}, message);
+}
 
-int UsageError(const std::string& message) {
-  Say(message);
+int UsageError(const Voice& voice, const std::string& message) {
+  Say(voice, message);
   Say("try 'ormis-decode --help' for more information");
   return 2;
 }
+int UsageError(const std::string& message) {
+  return UsageError(Voice{}, message);
+}
 
-int Failure(const FileError& error) {
-  Say(error.message());
+int Failure(const Voice& voice, const FileError& error) {
+  Say(voice, error.message());
   return 1;
 }
 
@@ -370,23 +385,28 @@ std::optional<FileError> WriteReport(const std::string& target, const TelemetryR
   return error;
 }
 
-int Run(const BatchOptions& o) {
-  // Declared first so it outlives every temporary; the pipeline's thread inherits the
-  // blocked signals.
-  TemporaryNames temporaries;
-  RemoveTemporariesOnSignal cleanup(temporaries);
-  // A file-size limit (ulimit -f) then shows as an error naming the file.
-  ::signal(SIGXFSZ, SIG_IGN);
+struct RunResult {
+  int status = 0;
+  std::int64_t records = 0;
+};
 
+// One log, start to end. The caller owns the temporaries' list and its signal watch, shared
+// by every run of the process.
+RunResult Run(const BatchOptions& o, TemporaryNames& temporaries, const Voice& voice) {
+  RunResult result;
+  auto status = [&result](int code) {
+    result.status = code;
+    return result;
+  };
   const OutputTargets targets = ChooseTargets(o);
   if (!targets.report.empty() && SameTarget(targets.report, targets.csv)) {
-    return UsageError("the report and the CSV cannot both go to " + targets.csv);
+    return status(UsageError(voice, "the report and the CSV cannot both go to " + targets.csv));
   }
   if (!targets.problems.empty() && targets.problems != "-") {
     for (const std::string& other : {targets.csv, targets.report}) {
       if (!other.empty() && SameTarget(targets.problems, other)) {
-        return UsageError("the problem report cannot go to " + targets.problems +
-                          " too: another output goes there");
+        return status(UsageError(voice, "the problem report cannot go to " + targets.problems +
+                          " too: another output goes there"));
       }
     }
   }
@@ -395,41 +415,90 @@ int Run(const BatchOptions& o) {
   if (!o.limits.empty()) {
     LimitsParse parsed = ReadLimitsFile(o.limits);
     if (parsed.error) {
-      Say(parsed.error->message());
-      return 2;
+      Say(voice, parsed.error->message());
+      return status(2);
     }
     limits = std::move(parsed.limits);
   }
   LogReader reader;
-  if (auto error = OpenLog(o, reader)) return Failure(*error);
-  if (auto error = CheckTargetsSpareTheLog(o, reader.fd(), targets)) return Failure(*error);
+  if (auto error = OpenLog(o, reader)) return status(Failure(voice, *error));
+  if (auto error = CheckTargetsSpareTheLog(o, reader.fd(), targets)) return status(Failure(voice, *error));
   const NumberFormat fmt = ChooseNumberFormat(o);
   Sink csv(temporaries);
-  if (auto error = csv.open(targets.csv)) return Failure(*error);
+  if (auto error = csv.open(targets.csv)) return status(Failure(voice, *error));
 
   Sink problemSink(temporaries, STDERR_FILENO);
   std::optional<ProblemLog> problems;
   if (!targets.problems.empty()) {
-    if (auto error = problemSink.open(targets.problems)) return Failure(*error);
+    if (auto error = problemSink.open(targets.problems)) return status(Failure(voice, *error));
     problems.emplace(problemSink, limits, fmt);
   }
   const Decoded decoded = DecodeToCsv(o, reader, csv, fmt, problems ? &*problems : nullptr);
-  if (decoded.error) return Failure(*decoded.error);
+  if (decoded.error) return status(Failure(voice, *decoded.error));
   std::string summary = Summary(o, decoded, csv);
   if (o.report > 0) {
     if (o.report > decoded.records) {
-      Say(summary);
-      return UsageError("--report " + std::to_string(o.report) + ": the log holds only " +
-                        Plural(decoded.records, " record", " records"));
+      Say(voice, summary);
+      return status(UsageError(voice, "--report " + std::to_string(o.report) + ": the log holds only " +
+                        Plural(decoded.records, " record", " records")));
     }
     if (auto error = WriteReport(targets.report, decoded.reported, fmt, temporaries)) {
-      return Failure(*error);
+      return status(Failure(voice, *error));
     }
     summary += "; report of record " + std::to_string(o.report) + " written to " +
                (targets.report == "-" ? "standard output" : targets.report);
   }
-  Say(summary);
-  return 0;
+  Say(voice, summary);
+  result.records = decoded.records;
+  return result;
+}
+
+// Every log on its own run, on up to -j workers; the worst status wins, and one log that
+// fails leaves the others to finish.
+int RunAll(const BatchOptions& options) {
+  // Declared first so it outlives every temporary; every thread started later inherits the
+  // blocked signals.
+  TemporaryNames temporaries;
+  RemoveTemporariesOnSignal cleanup(temporaries);
+  // A file-size limit (ulimit -f) then shows as an error naming the file.
+  ::signal(SIGXFSZ, SIG_IGN);
+
+  const std::vector<std::string>& logs = options.logs;
+  if (logs.size() == 1) {
+    BatchOptions o = options;
+    o.log = logs[0];
+    return Run(o, temporaries, Voice{}).status;
+  }
+  std::vector<RunResult> results(logs.size());
+  std::atomic<std::size_t> next{0};
+  auto work = [&] {
+    for (std::size_t i; (i = next.fetch_add(1)) < logs.size();) {
+      BatchOptions o = options;
+      o.log = logs[i];
+      results[i] = Run(o, temporaries, Voice{"ormis-decode: " + logs[i] + ": "});
+    }
+  };
+  unsigned jobs = options.jobs > 0 ? static_cast<unsigned>(options.jobs)
+                                   : std::max(1u, std::thread::hardware_concurrency());
+  jobs = static_cast<unsigned>(std::min<std::size_t>(jobs, logs.size()));
+  std::vector<std::thread> workers;
+  for (unsigned w = 1; w < jobs; ++w) workers.emplace_back(work);
+  work();
+  for (std::thread& worker : workers) worker.join();
+
+  int worst = 0;
+  std::size_t failed = 0;
+  std::int64_t records = 0;
+  for (const RunResult& r : results) {
+    worst = std::max(worst, r.status);
+    failed += r.status != 0 ? 1 : 0;
+    records += r.records;
+  }
+  std::string total = "total: " + Plural(static_cast<std::int64_t>(logs.size()), " log", " logs") +
+                      ", " + Plural(records, " record", " records") + " decoded";
+  if (failed > 0) total += "; " + Plural(static_cast<std::int64_t>(failed), " log", " logs") + " failed";
+  Say(total);
+  return worst;
 }
 
 }  // namespace
@@ -447,5 +516,5 @@ int main(int argc, char** argv) {
     std::printf("ormis-decode %s\n", ormis::kVersion);
     return 0;
   }
-  return ormis::Run(parsed.options);
+  return ormis::RunAll(parsed.options);
 }

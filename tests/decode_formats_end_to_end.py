@@ -3,7 +3,8 @@
 csv and json modules, checks the jsonl line numbers against the log, and checks that pieces
 split at random line boundaries, decoded apart and joined under one header, give exactly the
 bytes of one run over the whole capture. Checks the problem report on damaged frames against
-the log's own lines, and --limits with a good and a bad limits file.
+the log's own lines, --limits with a good and a bad limits file, and several logs at once
+with one failing.
 
 usage: decode_formats_end_to_end.py ORMIS_DECODE LOGGEN
 """
@@ -160,6 +161,23 @@ with tempfile.TemporaryDirectory() as work:
     check(b"bad.limits:3:" in result.stderr, f"bad limits message: {result.stderr!r}")
     check(not os.path.exists("limited.csv") and not os.path.exists("limit-problems.csv"),
           "a bad limits file still wrote outputs")
+
+    # Several logs, one of them missing: the others are written, the status is the worst.
+    os.mkdir("many")
+    for i, frames in enumerate((40, 70, 10)):
+        subprocess.run([loggen, "--frames", str(frames), "--seed", str(i), "-o",
+                        f"many/p{i}.log"], check=True)
+    result = run(["-j", "2", "--format", "tsv", "many/p0.log", "many/absent.log",
+                  "many/p1.log", "many/p2.log"])
+    err = result.stderr.decode()
+    check(result.returncode == 1, f"several logs: exit {result.returncode}")
+    for i, frames in enumerate((40, 70, 10)):
+        name = f"many/p{i}.tsv"
+        check(os.path.exists(name) and len(open(name).read().splitlines()) == frames + 1,
+              f"{name} missing or short")
+        check(f"many/p{i}.log: {frames} records decoded" in err, f"no summary for p{i}: {err}")
+    check("many/absent.log:" in err, f"the missing log is not named: {err}")
+    check("total: 4 logs, 120 records decoded; 1 log failed" in err, f"total line: {err}")
 
 if failures:
     for f in failures[:40]:
