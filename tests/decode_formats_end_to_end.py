@@ -80,6 +80,24 @@ with tempfile.TemporaryDirectory() as work:
     check("capture_time" not in objects[-1], "capture time on a line without one")
     check(csv_rows[-1][0] == "-0.015625", f"full precision lost: {csv_rows[-1][0]}")
 
+    # Readers users take next, each with nothing but the file name, when installed.
+    try:
+        import pandas  # noqa: PLC0415
+        frame = pandas.read_csv("pass1.csv")
+        check(list(frame.columns) == header and len(frame) == len(numbers),
+              f"pandas reads {list(frame.columns)[:3]}..., {len(frame)} rows")
+        check(float(frame["Time"].iloc[-1]) == -0.015625, "pandas: last Time")
+    except ImportError:
+        print("pandas not installed: not checked")
+    if shutil.which("mlr"):
+        out = subprocess.run(["mlr", "--icsv", "--ojson", "cat", "pass1.csv"],
+                             capture_output=True, check=False)
+        records = json.loads(out.stdout) if out.returncode == 0 else []
+        check(len(records) == len(numbers) and records[-1]["Time"] == -0.015625,
+              f"mlr --icsv: exit {out.returncode}, {len(records)} records")
+    else:
+        print("miller not installed: not checked")
+
     # From standard input: jsonl rows carry no line number.
     piped = run(["--format", "jsonl", "-", "-o", "-"], stdin=data)
     first = json.loads(piped.stdout.decode("ascii").splitlines()[0])
