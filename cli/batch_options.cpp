@@ -2,25 +2,44 @@
 
 #include <getopt.h>
 
+#include <algorithm>
 #include <charconv>
 #include <string>
 
 namespace ormis {
 
 const char* const kBatchUsage =
-    "Usage: ormis-decode [OPTIONS] LOG\n"
-    "Decodes the \"SYS \" frames of a telemetry log into a semicolon CSV.\n"
-    "LOG \"-\" reads standard input.\n"
+    "Usage: ormis-decode [OPTIONS] LOG...\n"
+    "Decodes the \"SYS \" frames of a telemetry log into a semicolon CSV, or into\n"
+    "CSV, TSV or JSON Lines for other programs.\n"
+    "LOG \"-\" reads standard input. Several logs are decoded in parallel, each to its\n"
+    "own outputs by the default names; -o, --report-output, --problems and \"-\" as a\n"
+    "LOG then are refused, since their outputs would collide.\n"
     "\n"
     "  -o, --output FILE          CSV destination, \"-\" for standard output.\n"
     "                             Default: beside the log, <name>_syst.csv;\n"
-    "                             for \"-\": temp_syst.csv in the current directory\n"
+    "                             for \"-\": temp_syst.csv in the current directory;\n"
+    "                             with --format csv, tsv or jsonl: <name>.csv, <name>.tsv,\n"
+    "                             <name>.jsonl (temp.csv and so on for \"-\")\n"
+    "      --format FORMAT        classic (default): the viewer's semicolon CSV;\n"
+    "                             csv: RFC 4180, \",\" between fields, \".\" decimals;\n"
+    "                             tsv: the same with tabs;\n"
+    "                             jsonl: one JSON object per record, with its \"line\" in\n"
+    "                             the log (left out when reading standard input) and\n"
+    "                             its \"capture_time\" when the line starts with one.\n"
+    "                             csv, tsv and jsonl write every value in full\n"
+    "      --no-header            leave out the header row, so outputs can be joined\n"
+    "      --problems FILE        write the frame-problem report, \"-\" for standard error:\n"
+    "                             line;record;channel;name;field;reason per problem\n"
+    "      --limits FILE          also list the values outside this limits file's limits\n"
+    "                             in the problem report (goes with --problems)\n"
     "      --report N             also write the record report of record N (1-based)\n"
     "      --report-output FILE   report destination, \"-\" for standard output.\n"
     "                             Default: <name>.info beside the log; temp.info for \"-\"\n"
     "      --decimal-separator SEP\n"
     "                             \".\" or \",\"; default: the user's regional setting\n"
     "      --max-records N        keep only the first N records (default: no limit)\n"
+    "  -j, --jobs N               logs decoded at once (default: the number of cores)\n"
     "  -h, --help                 show this help\n"
     "      --version              show the version\n";
 
@@ -32,7 +51,8 @@ bool ParseCount(const std::string& text, std::int64_t& value) {
   return ec == std::errc() && ptr == text.data() + text.size() && value >= 0;
 }
 
-enum : int { kReport = 256, kReportOutput, kSeparator, kMaxRecords, kVersion };
+enum : int { kReport = 256, kReportOutput, kSeparator, kMaxRecords, kVersion, kFormat, kNoHeader,
+             kProblems, kLimits };
 
 constexpr option kLongOptions[] = {
     {"output", required_argument, nullptr, 'o'},
@@ -40,6 +60,11 @@ constexpr option kLongOptions[] = {
     {"report-output", required_argument, nullptr, kReportOutput},
     {"decimal-separator", required_argument, nullptr, kSeparator},
     {"max-records", required_argument, nullptr, kMaxRecords},
+    {"format", required_argument, nullptr, kFormat},
+    {"no-header", no_argument, nullptr, kNoHeader},
+    {"problems", required_argument, nullptr, kProblems},
+    {"limits", required_argument, nullptr, kLimits},
+    {"jobs", required_argument, nullptr, 'j'},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, kVersion},
     {nullptr, 0, nullptr, 0},
@@ -85,6 +110,33 @@ std::string TakeOption(int c, const std::string& value, BatchOptions& o) {
       if (!ParseCount(value, o.maxRecords))
         return "--max-records takes a whole number from 0 on, not '" + value + "'";
       break;
+    case kFormat:
+      if (value == "classic") {
+        o.format.reset();
+      } else if (const std::optional<TableFormat> table = TableFormatByName(value)) {
+        o.format = table;
+      } else {
+        return "--format takes classic, csv, tsv or jsonl, not '" + value + "'";
+      }
+      break;
+    case 'j': {
+      std::int64_t jobs = 0;
+      if (!ParseCount(value, jobs) || jobs < 1 || jobs > 1024)
+        return "--jobs takes a number from 1 to 1024, not '" + value + "'";
+      o.jobs = static_cast<int>(jobs);
+      break;
+    }
+    case kProblems:
+      o.problems = value;
+      if (value.empty()) return "option --problems needs a file name";
+      break;
+    case kLimits:
+      o.limits = value;
+      if (value.empty()) return "option --limits needs a file name";
+      break;
+    case kNoHeader:
+      o.header = false;
+      break;
     case kSeparator:
       if (value != "." && value != ",")
         return "--decimal-separator takes \".\" or \",\", not '" + value + "'";
@@ -113,7 +165,7 @@ ParsedOptions ParseBatchOptions(const std::vector<std::string>& args) {
   opterr = 0;
   // "-" hands over the LOG where it stands whatever POSIXLY_CORRECT says, so options may
   // follow it; ":" tells a missing value apart from an unknown option.
-  for (int c; (c = getopt_long(argc, argv.data(), "-:ho:", kLongOptions, nullptr)) != -1;) {
+  for (int c; (c = getopt_long(argc, argv.data(), "-:ho:j:", kLongOptions, nullptr)) != -1;) {
     if (c == 1) {
       positional.emplace_back(optarg);
     } else if (c == '?' || c == ':') {
@@ -129,13 +181,28 @@ ParsedOptions ParseBatchOptions(const std::vector<std::string>& args) {
   if (o.help || o.version) return parsed;
   if (positional.empty()) {
     parsed.error = "no LOG given";
-  } else if (positional.size() > 1) {
-    parsed.error = "one LOG at a time, got " + std::to_string(positional.size());
   } else {
+    o.logs = positional;
     o.log = positional[0];
+  }
+  if (parsed.error.empty() && positional.size() > 1) {
+    const bool stdinLog =
+        std::find(positional.begin(), positional.end(), "-") != positional.end();
+    if (!o.output.empty()) {
+      parsed.error = "--output names one file; several logs each get their own";
+    } else if (!o.reportOutput.empty()) {
+      parsed.error = "--report-output names one file; several logs each get their own";
+    } else if (!o.problems.empty()) {
+      parsed.error = "--problems goes with one log: its rows do not name the log";
+    } else if (stdinLog) {
+      parsed.error = "\"-\" (standard input) goes alone, not among several logs";
+    }
   }
   if (parsed.error.empty() && !o.reportOutput.empty() && o.report == 0) {
     parsed.error = "--report-output goes with --report N";
+  }
+  if (parsed.error.empty() && !o.limits.empty() && o.problems.empty()) {
+    parsed.error = "--limits goes with --problems FILE";
   }
   return parsed;
 }

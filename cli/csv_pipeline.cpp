@@ -12,21 +12,37 @@ constexpr std::size_t kFlushAt = std::size_t{1} << 18;
 
 }  // namespace
 
-CsvPipeline::CsvPipeline(Write write, NumberFormat fmt) : write_(std::move(write)), fmt_(fmt) {
-  filling_.reserve(kBatchRows);
+CsvPipeline::CsvPipeline(Write write, RowLayout layout)
+    : write_(std::move(write)),
+      layout_(layout),
+      withOrigin_(layout.table == TableFormat::Jsonl) {
+  startBatch();
   thread_ = std::thread([this] { run(); });
+}
+
+void CsvPipeline::startBatch() {
+  filling_ = Batch();
+  filling_.rows.reserve(kBatchRows);
+  if (withOrigin_) {
+    filling_.lines.reserve(kBatchRows);
+    filling_.timeEnds.reserve(kBatchRows);
+  }
 }
 
 CsvPipeline::~CsvPipeline() {
   finish();
 }
 
-void CsvPipeline::add(const Row& values) {
-  filling_.push_back(values);
-  if (filling_.size() == kBatchRows) {
+void CsvPipeline::add(const Row& values, std::int64_t line, std::string_view captureTime) {
+  filling_.rows.push_back(values);
+  if (withOrigin_) {
+    filling_.lines.push_back(line);
+    filling_.times += captureTime;
+    filling_.timeEnds.push_back(static_cast<std::uint32_t>(filling_.times.size()));
+  }
+  if (filling_.rows.size() == kBatchRows) {
     push(std::move(filling_));
-    filling_ = Batch();
-    filling_.reserve(kBatchRows);
+    startBatch();
   }
 }
 
@@ -50,13 +66,28 @@ bool CsvPipeline::pop(Batch& batch) {
 void CsvPipeline::run() {
   std::string out;
   out.reserve(kFlushAt + 4096);
-  AppendCsvHeader(out);
+  if (layout_.header) {
+    if (layout_.table) {
+      AppendTableHeader(out, *layout_.table);
+    } else {
+      AppendCsvHeader(out);
+    }
+  }
   std::optional<FileError> error;
   Batch batch;
   while (pop(batch)) {
     if (error) continue;  // keep draining so the reader is never left waiting
-    for (const Row& row : batch) {
-      AppendCsvRow(out, row, fmt_);
+    for (std::size_t i = 0; i < batch.rows.size(); ++i) {
+      const Row& row = batch.rows[i];
+      if (!layout_.table) {
+        AppendCsvRow(out, row, layout_.fmt);
+      } else if (withOrigin_) {
+        const std::uint32_t from = i > 0 ? batch.timeEnds[i - 1] : 0;
+        AppendTableRow(out, *layout_.table, row, batch.lines[i],
+                       std::string_view(batch.times).substr(from, batch.timeEnds[i] - from));
+      } else {
+        AppendTableRow(out, *layout_.table, row, 0, {});
+      }
       if (out.size() >= kFlushAt) {
         error = write_(out);
         out.clear();
@@ -73,7 +104,7 @@ void CsvPipeline::run() {
 
 std::optional<FileError> CsvPipeline::finish() {
   if (!thread_.joinable()) return error_;
-  if (!filling_.empty()) push(std::move(filling_));
+  if (!filling_.rows.empty()) push(std::move(filling_));
   filling_ = Batch();
   {
     std::lock_guard lock(mutex_);

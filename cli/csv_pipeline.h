@@ -14,8 +14,16 @@
 #include "decoding/channel_table.h"
 #include "decoding/file_error.h"
 #include "decoding/number_format.h"
+#include "presentation/table_formats.h"
 
 namespace ormis {
+
+// What the rows are written as: the classic CSV, or one of the table formats.
+struct RowLayout {
+  NumberFormat fmt;                  // the classic CSV's decimal separator
+  std::optional<TableFormat> table;  // empty: the classic CSV
+  bool header = true;
+};
 
 // Formats and writes the CSV on a second thread while the caller reads and decodes, so a
 // two-core machine does both at once. Rows travel in batches through a short queue, which
@@ -25,28 +33,36 @@ class CsvPipeline {
   using Row = std::array<double, CHANNEL_COUNT>;
   using Write = std::function<std::optional<FileError>(std::string_view)>;
 
-  CsvPipeline(Write write, NumberFormat fmt);
+  CsvPipeline(Write write, RowLayout layout);
   ~CsvPipeline();
   CsvPipeline(const CsvPipeline&) = delete;
   CsvPipeline& operator=(const CsvPipeline&) = delete;
 
-  void add(const Row& values);
+  // line and captureTime are used by jsonl only; captureTime is copied.
+  void add(const Row& values, std::int64_t line = 0, std::string_view captureTime = {});
   // A write has failed; the caller may stop reading.
   bool failed() const { return failed_.load(std::memory_order_relaxed); }
   // Writes what is left and returns the first write error, if any.
   std::optional<FileError> finish();
 
  private:
-  using Batch = std::vector<Row>;
+  struct Batch {
+    std::vector<Row> rows;
+    std::vector<std::int64_t> lines;
+    std::vector<std::uint32_t> timeEnds;  // end of each row's capture time in `times`
+    std::string times;
+  };
   static constexpr std::size_t kBatchRows = 4096;
   static constexpr std::size_t kBatchesInFlight = 4;
 
   void push(Batch batch);
+  void startBatch();
   bool pop(Batch& batch);
   void run();
 
   Write write_;
-  NumberFormat fmt_;
+  RowLayout layout_;
+  bool withOrigin_;
   Batch filling_;
   std::mutex mutex_;
   std::condition_variable changed_;

@@ -3,47 +3,68 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cli/batch_options.h"
 #include "cli/csv_pipeline.h"
 #include "cli/signal_cleanup.h"
+#include "decoding/capture_time.h"
+#include "decoding/frame_problems.h"
+#include "decoding/limits.h"
 #include "decoding/record_collector.h"
 #include "decoding/telemetry_loading.h"
 #include "ormis_version.h"
 #include "presentation/output_file.h"
 #include "presentation/output_names.h"
+#include "presentation/problem_report.h"
 #include "presentation/record_report.h"
 #include "presentation/record_view.h"
 
 namespace ormis {
 namespace {
 
-void Say(const std::string& message) {
-  const std::string line = "ormis-decode: " + message + "\n";
+// Who speaks: "ormis-decode: ", and the log's name when there are several, since their
+// lines come in as each finishes. A line is one write, so parallel runs never mix within one.
+struct Voice {
+  std::string prefix = "ormis-decode: ";
+};
+
+void Say(const Voice& voice, const std::string& message) {
+  const std::string line = voice.prefix + message + "\n";
   (void)!::write(STDERR_FILENO, line.data(), line.size());
 }
+void Say(const std::string& message) {
+  Say(Voice{}, message);
+}
 
-int UsageError(const std::string& message) {
-  Say(message);
+int UsageError(const Voice& voice, const std::string& message) {
+  Say(voice, message);
   Say("try 'ormis-decode --help' for more information");
   return 2;
 }
+int UsageError(const std::string& message) {
+  return UsageError(Voice{}, message);
+}
 
-int Failure(const FileError& error) {
-  Say(error.message());
+int Failure(const Voice& voice, const FileError& error) {
+  Say(voice, error.message());
   return 1;
 }
 
 // A CSV or report destination: a file written through AtomicFile, or standard output.
 class Sink {
  public:
-  explicit Sink(TemporaryNames& temporaries) : file_(AtomicFile::Options{&temporaries}) {}
+  // standardFd is where "-" goes.
+  explicit Sink(TemporaryNames& temporaries, int standardFd = STDOUT_FILENO)
+      : file_(AtomicFile::Options{&temporaries}), standardFd_(standardFd) {}
   std::optional<FileError> open(const std::string& path) {
     path_ = path;
     if (path == "-") return std::nullopt;
@@ -52,10 +73,10 @@ class Sink {
   std::optional<FileError> write(std::string_view bytes) {
     if (path_ != "-") return file_.write(bytes);
     while (!bytes.empty()) {
-      const ssize_t n = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
+      const ssize_t n = ::write(standardFd_, bytes.data(), bytes.size());
       if (n < 0) {
         if (errno == EINTR) continue;
-        return FileError{"standard output", std::strerror(errno)};
+        return FileError{standardName(), std::strerror(errno)};
       }
       bytes.remove_prefix(static_cast<std::size_t>(n));
     }
@@ -65,11 +86,15 @@ class Sink {
     if (path_ == "-") return std::nullopt;
     return file_.commit();
   }
-  std::string where() const { return path_ == "-" ? "standard output" : path_; }
+  std::string where() const { return path_ == "-" ? standardName() : path_; }
 
  private:
+  std::string standardName() const {
+    return standardFd_ == STDOUT_FILENO ? "standard output" : "standard error";
+  }
   std::string path_;
   AtomicFile file_;
+  int standardFd_;
 };
 
 class Progress {
@@ -108,6 +133,7 @@ class Progress {
 struct OutputTargets {
   std::string csv;
   std::string report;
+  std::string problems;  // "-" here is standard error
 };
 
 // The options' choice, else the names the viewer gives the same source.
@@ -115,7 +141,13 @@ OutputTargets ChooseTargets(const BatchOptions& o) {
   const OutputNames names = o.log == "-" ? OutputNames::ForText() : OutputNames::ForLog(o.log);
   OutputTargets t;
   t.csv = !o.output.empty() ? o.output : names.csvPath;
+  if (o.output.empty() && o.format) {
+    static constexpr const char* kSuffix[] = {".csv", ".tsv", ".jsonl"};
+    t.csv = (o.log == "-" ? std::string("temp") : CutAtFirstDot(o.log)) +
+            kSuffix[static_cast<int>(*o.format)];
+  }
   if (o.report > 0) t.report = !o.reportOutput.empty() ? o.reportOutput : names.reportPath;
+  t.problems = o.problems;
   return t;
 }
 
@@ -138,11 +170,14 @@ bool SameTarget(const std::string& a, const std::string& b) {
 std::optional<FileError> CheckTargetsSpareTheLog(const BatchOptions& o, int logFd,
                                                  const OutputTargets& t) {
   const std::optional<FileIdentity> log = RegularFileIdentity(logFd);
-  for (const std::string& target : {t.csv, t.report}) {
+  const std::pair<const std::string*, int> targets[] = {
+      {&t.csv, STDOUT_FILENO}, {&t.report, STDOUT_FILENO}, {&t.problems, STDERR_FILENO}};
+  for (const auto& [where, standardFd] : targets) {
+    const std::string& target = *where;
     if (target.empty()) continue;
     if (target == "-") {
-      if (log && RegularFileIdentity(STDOUT_FILENO) == log) {
-        return FileError{"standard output",
+      if (log && RegularFileIdentity(standardFd) == log) {
+        return FileError{standardFd == STDOUT_FILENO ? "standard output" : "standard error",
                          "refused: this is the log being read, and it is left untouched"};
       }
       continue;
@@ -169,26 +204,113 @@ NumberFormat ChooseNumberFormat(const BatchOptions& o) {
   return regional.format;
 }
 
+// The problem report, written on the reading thread as problems turn up: they are few
+// beside the records, and each needs the raw line, which lives only during the callback.
+class ProblemLog {
+ public:
+  ProblemLog(Sink& sink, const std::optional<LimitsTable>& limits, NumberFormat fmt)
+      : sink_(sink), limits_(limits), fmt_(fmt) {
+    AppendProblemHeader(out_);
+  }
+  void frame(const RecordCollector::FrameOrigin& origin, std::int64_t record,
+             const TelemetryRecord& decoded) {
+    if (origin.cut) {
+      AppendLineProblemRow(out_, origin.line, record, LineProblemKind::LineCut);
+      ++lines_;
+    }
+    const FrameProblems problems = ListFieldProblems(origin.text.substr(origin.marker), fmt_);
+    if (!problems.empty()) {
+      AppendFieldProblemRows(out_, origin.line, record, problems);
+      fields_ += problems.count;
+    }
+    if (limits_) {
+      const LimitViolations violations =
+          ListLimitViolations(*limits_, decoded.value, problems.channels);
+      AppendLimitRows(out_, origin.line, record, violations);
+      violations_ += violations.count;
+    }
+    flushIfFull();
+  }
+  void beyondLimit(const RecordCollector::FrameOrigin& origin) {
+    if (origin.cut) {
+      AppendLineProblemRow(out_, origin.line, 0, LineProblemKind::LineCut);
+      ++lines_;
+    }
+    AppendLineProblemRow(out_, origin.line, 0, LineProblemKind::BeyondMaxRecords);
+    ++lines_;
+    flushIfFull();
+  }
+  std::optional<FileError> finish() {
+    if (!error_) error_ = sink_.write(out_);
+    out_.clear();
+    if (!error_) error_ = sink_.commit();
+    return error_;
+  }
+  bool failed() const { return error_.has_value(); }
+  std::int64_t fields() const { return fields_; }
+  std::int64_t lines() const { return lines_; }
+  std::int64_t violations() const { return violations_; }
+
+ private:
+  void flushIfFull() {
+    if (out_.size() < (std::size_t{1} << 16)) return;
+    if (!error_) error_ = sink_.write(out_);
+    out_.clear();
+  }
+  Sink& sink_;
+  const std::optional<LimitsTable>& limits_;
+  NumberFormat fmt_;
+  std::string out_;
+  std::optional<FileError> error_;
+  std::int64_t fields_ = 0;
+  std::int64_t lines_ = 0;
+  std::int64_t violations_ = 0;
+};
+
 struct Decoded {
   std::optional<FileError> error;  // reading the log or writing the CSV failed
   LoadOutcome outcome;
   std::int64_t records = 0;
   TelemetryRecord reported;  // the record --report asks for
+  // With --problems: problem fields and lines, and values out of limits.
+  std::optional<std::int64_t> problemFields, problemLines, limitViolations;
 };
 
 // Reads the log to its end (or to --max-records) and streams the CSV into `csv` on the
 // pipeline's thread. On an error nothing is committed, so an earlier CSV stays as it was.
-Decoded DecodeToCsv(const BatchOptions& o, LogReader& reader, Sink& csv, NumberFormat fmt) {
+Decoded DecodeToCsv(const BatchOptions& o, LogReader& reader, Sink& csv, NumberFormat fmt,
+                    ProblemLog* problems) {
   Decoded decoded;
-  CsvPipeline pipeline([&csv](std::string_view bytes) { return csv.write(bytes); }, fmt);
+  CsvPipeline pipeline([&csv](std::string_view bytes) { return csv.write(bytes); },
+                       RowLayout{fmt, o.format, o.header});
+  // A piece of standard input cannot know its place in the whole capture, so jsonl rows
+  // from there carry no line number, and pieces decoded apart join to one run's bytes.
+  const bool withOrigin = o.format == TableFormat::Jsonl;
+  const bool numbered = o.log != "-";
   RecordCollector collector(
-      [&](const TelemetryRecord& record) {
+      [&](const TelemetryRecord& record, const RecordCollector::FrameOrigin& origin) {
         if (++decoded.records == o.report) decoded.reported = record;
-        pipeline.add(record.value);
+        if (problems) problems->frame(origin, decoded.records, record);
+        if (!withOrigin) {
+          pipeline.add(record.value);
+          return;
+        }
+        const std::optional<CaptureTime> time = ParseCaptureTime(origin.text);
+        pipeline.add(record.value, numbered ? origin.line : 0,
+                     time ? time->text : std::string_view());
       },
       o.maxRecords, fmt);
+  // The problem report lists the marked lines beyond --max-records, so it reads on.
+  if (problems) {
+    collector.reportBeyondLimit(
+        [problems](const RecordCollector::FrameOrigin& origin) { problems->beyondLimit(origin); });
+  }
+  auto stop = [&] {
+    if (problems) return pipeline.failed() || problems->failed();
+    return collector.full() || pipeline.failed();
+  };
   Progress progress(reader.size());
-  while (!collector.full() && !pipeline.failed() && reader.readInto(collector)) {
+  while (!stop() && reader.readInto(collector)) {
     progress.update(reader.bytesRead(), decoded.records);
   }
   // Also after --max-records stopped the reading: the line it stopped in counts as read.
@@ -202,6 +324,12 @@ Decoded DecodeToCsv(const BatchOptions& o, LogReader& reader, Sink& csv, NumberF
     return decoded;
   }
   decoded.error = pipeline.finish();
+  if (!decoded.error && problems) {
+    decoded.error = problems->finish();
+    decoded.problemFields = problems->fields();
+    decoded.problemLines = problems->lines();
+    if (o.limits.size() > 0) decoded.limitViolations = problems->violations();
+  }
   if (!decoded.error) decoded.error = csv.commit();
   return decoded;
 }
@@ -210,9 +338,22 @@ std::string Plural(std::int64_t n, const char* one, const char* many) {
   return std::to_string(n) + (n == 1 ? one : many);
 }
 
-std::string Summary(const Decoded& d, const Sink& csv) {
+std::string OutputKind(const BatchOptions& o) {
+  if (!o.format) return "CSV";
+  switch (*o.format) {
+    case TableFormat::Csv:
+      return "csv";
+    case TableFormat::Tsv:
+      return "tsv";
+    case TableFormat::Jsonl:
+      return "jsonl";
+  }
+  return "CSV";
+}
+
+std::string Summary(const BatchOptions& o, const Decoded& d, const Sink& csv) {
   std::string summary = Plural(d.records, " record", " records") + " decoded from " +
-                        Plural(d.outcome.linesRead, " line", " lines") + "; CSV written to " +
+                        Plural(d.outcome.linesRead, " line", " lines") + "; " + OutputKind(o) + " written to " +
                         csv.where();
   if (const std::int64_t cut = d.outcome.cutLines; cut > 0) {
     summary += "; " + Plural(cut, " line was", " lines were") +
@@ -220,6 +361,13 @@ std::string Summary(const Decoded& d, const Sink& csv) {
   }
   if (d.outcome.failedFields > 0) {
     summary += "; " + Plural(d.outcome.failedFields, " field", " fields") + " did not convert";
+  }
+  if (d.problemFields) {
+    summary += "; problem report: " + Plural(*d.problemFields, " problem field", " problem fields") +
+               ", " + Plural(*d.problemLines, " problem line", " problem lines");
+    if (d.limitViolations) {
+      summary += ", " + Plural(*d.limitViolations, " value", " values") + " out of limits";
+    }
   }
   if (const std::optional<char> hint = d.outcome.separatorHint) {
     summary += std::string("; fields use '") + *hint +
@@ -237,42 +385,120 @@ std::optional<FileError> WriteReport(const std::string& target, const TelemetryR
   return error;
 }
 
-int Run(const BatchOptions& o) {
-  // Declared first so it outlives every temporary; the pipeline's thread inherits the
+struct RunResult {
+  int status = 0;
+  std::int64_t records = 0;
+};
+
+// One log, start to end. The caller owns the temporaries' list and its signal watch, shared
+// by every run of the process.
+RunResult Run(const BatchOptions& o, TemporaryNames& temporaries, const Voice& voice) {
+  RunResult result;
+  auto status = [&result](int code) {
+    result.status = code;
+    return result;
+  };
+  const OutputTargets targets = ChooseTargets(o);
+  if (!targets.report.empty() && SameTarget(targets.report, targets.csv)) {
+    return status(UsageError(voice, "the report and the CSV cannot both go to " + targets.csv));
+  }
+  if (!targets.problems.empty() && targets.problems != "-") {
+    for (const std::string& other : {targets.csv, targets.report}) {
+      if (!other.empty() && SameTarget(targets.problems, other)) {
+        return status(UsageError(voice, "the problem report cannot go to " + targets.problems +
+                          " too: another output goes there"));
+      }
+    }
+  }
+  // A bad limits file stops the run before anything is written.
+  std::optional<LimitsTable> limits;
+  if (!o.limits.empty()) {
+    LimitsParse parsed = ReadLimitsFile(o.limits);
+    if (parsed.error) {
+      Say(voice, parsed.error->message());
+      return status(2);
+    }
+    limits = std::move(parsed.limits);
+  }
+  LogReader reader;
+  if (auto error = OpenLog(o, reader)) return status(Failure(voice, *error));
+  if (auto error = CheckTargetsSpareTheLog(o, reader.fd(), targets)) return status(Failure(voice, *error));
+  const NumberFormat fmt = ChooseNumberFormat(o);
+  Sink csv(temporaries);
+  if (auto error = csv.open(targets.csv)) return status(Failure(voice, *error));
+
+  Sink problemSink(temporaries, STDERR_FILENO);
+  std::optional<ProblemLog> problems;
+  if (!targets.problems.empty()) {
+    if (auto error = problemSink.open(targets.problems)) return status(Failure(voice, *error));
+    problems.emplace(problemSink, limits, fmt);
+  }
+  const Decoded decoded = DecodeToCsv(o, reader, csv, fmt, problems ? &*problems : nullptr);
+  if (decoded.error) return status(Failure(voice, *decoded.error));
+  std::string summary = Summary(o, decoded, csv);
+  if (o.report > 0) {
+    if (o.report > decoded.records) {
+      Say(voice, summary);
+      return status(UsageError(voice, "--report " + std::to_string(o.report) + ": the log holds only " +
+                        Plural(decoded.records, " record", " records")));
+    }
+    if (auto error = WriteReport(targets.report, decoded.reported, fmt, temporaries)) {
+      return status(Failure(voice, *error));
+    }
+    summary += "; report of record " + std::to_string(o.report) + " written to " +
+               (targets.report == "-" ? "standard output" : targets.report);
+  }
+  Say(voice, summary);
+  result.records = decoded.records;
+  return result;
+}
+
+// Every log on its own run, on up to -j workers; the worst status wins, and one log that
+// fails leaves the others to finish.
+int RunAll(const BatchOptions& options) {
+  // Declared first so it outlives every temporary; every thread started later inherits the
   // blocked signals.
   TemporaryNames temporaries;
   RemoveTemporariesOnSignal cleanup(temporaries);
   // A file-size limit (ulimit -f) then shows as an error naming the file.
   ::signal(SIGXFSZ, SIG_IGN);
 
-  const OutputTargets targets = ChooseTargets(o);
-  if (!targets.report.empty() && SameTarget(targets.report, targets.csv)) {
-    return UsageError("the report and the CSV cannot both go to " + targets.csv);
+  const std::vector<std::string>& logs = options.logs;
+  if (logs.size() == 1) {
+    BatchOptions o = options;
+    o.log = logs[0];
+    return Run(o, temporaries, Voice{}).status;
   }
-  LogReader reader;
-  if (auto error = OpenLog(o, reader)) return Failure(*error);
-  if (auto error = CheckTargetsSpareTheLog(o, reader.fd(), targets)) return Failure(*error);
-  const NumberFormat fmt = ChooseNumberFormat(o);
-  Sink csv(temporaries);
-  if (auto error = csv.open(targets.csv)) return Failure(*error);
+  std::vector<RunResult> results(logs.size());
+  std::atomic<std::size_t> next{0};
+  auto work = [&] {
+    for (std::size_t i; (i = next.fetch_add(1)) < logs.size();) {
+      BatchOptions o = options;
+      o.log = logs[i];
+      results[i] = Run(o, temporaries, Voice{"ormis-decode: " + logs[i] + ": "});
+    }
+  };
+  unsigned jobs = options.jobs > 0 ? static_cast<unsigned>(options.jobs)
+                                   : std::max(1u, std::thread::hardware_concurrency());
+  jobs = static_cast<unsigned>(std::min<std::size_t>(jobs, logs.size()));
+  std::vector<std::thread> workers;
+  for (unsigned w = 1; w < jobs; ++w) workers.emplace_back(work);
+  work();
+  for (std::thread& worker : workers) worker.join();
 
-  const Decoded decoded = DecodeToCsv(o, reader, csv, fmt);
-  if (decoded.error) return Failure(*decoded.error);
-  std::string summary = Summary(decoded, csv);
-  if (o.report > 0) {
-    if (o.report > decoded.records) {
-      Say(summary);
-      return UsageError("--report " + std::to_string(o.report) + ": the log holds only " +
-                        Plural(decoded.records, " record", " records"));
-    }
-    if (auto error = WriteReport(targets.report, decoded.reported, fmt, temporaries)) {
-      return Failure(*error);
-    }
-    summary += "; report of record " + std::to_string(o.report) + " written to " +
-               (targets.report == "-" ? "standard output" : targets.report);
+  int worst = 0;
+  std::size_t failed = 0;
+  std::int64_t records = 0;
+  for (const RunResult& r : results) {
+    worst = std::max(worst, r.status);
+    failed += r.status != 0 ? 1 : 0;
+    records += r.records;
   }
-  Say(summary);
-  return 0;
+  std::string total = "total: " + Plural(static_cast<std::int64_t>(logs.size()), " log", " logs") +
+                      ", " + Plural(records, " record", " records") + " decoded";
+  if (failed > 0) total += "; " + Plural(static_cast<std::int64_t>(failed), " log", " logs") + " failed";
+  Say(total);
+  return worst;
 }
 
 }  // namespace
@@ -290,5 +516,5 @@ int main(int argc, char** argv) {
     std::printf("ormis-decode %s\n", ormis::kVersion);
     return 0;
   }
-  return ormis::Run(parsed.options);
+  return ormis::RunAll(parsed.options);
 }

@@ -20,7 +20,13 @@ class FrameScanner {
   // with small inputs.
   explicit FrameScanner(std::size_t maxLine = kMaxLine) : maxLine_(maxLine > 0 ? maxLine : 1) {}
 
-  // onFrame(line, markerOffset) for every line holding the marker, in order.
+  // Where a frame's line stands: its number, counted from 1, and whether it was cut.
+  struct Place {
+    std::int64_t line = 0;
+    bool cut = false;
+  };
+  // onFrame(line, markerOffset) for every line holding the marker, in order; or
+  // onFrame(line, markerOffset, place) for callers that need to know where it was.
   template <typename F>
   void feed(std::string_view bytes, F&& onFrame);
   template <typename F>
@@ -31,6 +37,8 @@ class FrameScanner {
 
  private:
   void appendPartial(const char* from, const char* to);
+  template <typename F>
+  static void hand(F& onFrame, std::string_view line, std::size_t marker, Place place);
   template <typename F>
   void endPartial(F&& onFrame);
   // Past the line end at t; a CR at the end of the piece waits for the next one.

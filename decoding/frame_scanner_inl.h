@@ -2,8 +2,20 @@
 // Template bodies of FrameScanner; included from frame_scanner.h.
 
 #include <algorithm>
+#include <type_traits>
 
 namespace ormis {
+
+// Callers that do not need the place keep the two-argument form.
+template <typename F>
+void FrameScanner::hand(F& onFrame, std::string_view line, std::size_t marker, Place place) {
+  if constexpr (std::is_invocable_v<F&, std::string_view, std::size_t, Place>) {
+    onFrame(line, marker, place);
+  } else {
+    (void)place;
+    onFrame(line, marker);
+  }
+}
 
 template <typename F>
 void FrameScanner::endPartial(F&& onFrame) {
@@ -11,7 +23,8 @@ void FrameScanner::endPartial(F&& onFrame) {
   if (cut_) ++cutLines_;
   const char* begin = partial_.data();
   if (const char* marker = FindMarker(begin, begin + partial_.size())) {
-    onFrame(std::string_view(partial_), static_cast<std::size_t>(marker - begin));
+    hand(onFrame, std::string_view(partial_), static_cast<std::size_t>(marker - begin),
+         Place{lines_, cut_});
   }
   partial_.clear();
   inLine_ = false;
@@ -46,18 +59,24 @@ void FrameScanner::feed(std::string_view bytes, F&& onFrame) {
     }
     const char* regionEnd = last + 1;
     if (*last == '\r' && regionEnd != end && *regionEnd == '\n') ++regionEnd;
-    lines_ += CountLineEnds(p, regionEnd);
+    // Lines are counted up to each frame's start and then on, so every byte is counted
+    // once and each frame learns its number. Both ends of every counted stretch are line
+    // starts, so a CR LF is never split between two counts.
+    const char* counted = p;
     for (const char* q = p;;) {
       const char* marker = FindMarker(q, regionEnd);
       if (!marker) break;
       const char* lineStart = marker;
       while (lineStart != q && lineStart[-1] != '\n' && lineStart[-1] != '\r') --lineStart;
       const char* lineEnd = FindLineEnd(marker + 4, regionEnd);
-      onFrame(std::string_view(lineStart, static_cast<std::size_t>(lineEnd - lineStart)),
-              static_cast<std::size_t>(marker - lineStart));
+      lines_ += CountLineEnds(counted, lineStart);
+      counted = lineStart;
+      hand(onFrame, std::string_view(lineStart, static_cast<std::size_t>(lineEnd - lineStart)),
+           static_cast<std::size_t>(marker - lineStart), Place{lines_ + 1, false});
       q = lineEnd + 1;
       if (q >= regionEnd) break;
     }
+    lines_ += CountLineEnds(counted, regionEnd);
     // Only a CR that is the piece's last byte waits for its LF; one whose LF was taken
     // above, as the piece's last byte, is a whole line end already.
     if (*last == '\r' && last + 1 == end) pendingCr_ = true;

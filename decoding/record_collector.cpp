@@ -10,9 +10,16 @@ RecordCollector::RecordCollector(RecordStore& store, NumberFormat fmt)
 RecordCollector::RecordCollector(RecordSink onRecord, std::int64_t limit, NumberFormat fmt)
     : format_(fmt), limit_(limit), onRecord_(std::move(onRecord)) {}
 
-void RecordCollector::take(std::string_view line, std::size_t marker) {
+RecordCollector::RecordCollector(FrameSink onFrame, std::int64_t limit, NumberFormat fmt)
+    : format_(fmt), limit_(limit), onFrame_(std::move(onFrame)) {}
+
+void RecordCollector::take(std::string_view line, std::size_t marker,
+                           FrameScanner::Place place) {
   ++markedLines_;
-  if (full()) return;
+  if (full()) {
+    if (onBeyond_) onBeyond_(FrameOrigin{place.line, line, marker, place.cut});
+    return;
+  }
   TelemetryRecord* record = &streamed_;
   if (store_) {
     record = &staged_.emplace_back(store_->slot(static_cast<int>(kept_) + 1));
@@ -23,14 +30,19 @@ void RecordCollector::take(std::string_view line, std::size_t marker) {
   tally_.add(std::string_view(record->sysText).substr(kSysMarker.size()), conversion, format_);
   ++kept_;
   if (onRecord_) onRecord_(*record);
+  if (onFrame_) onFrame_(*record, FrameOrigin{place.line, line, marker, place.cut});
 }
 
 void RecordCollector::feed(std::string_view bytes) {
-  scanner_.feed(bytes, [this](std::string_view line, std::size_t marker) { take(line, marker); });
+  scanner_.feed(bytes, [this](std::string_view line, std::size_t marker, FrameScanner::Place place) {
+    take(line, marker, place);
+  });
 }
 
 void RecordCollector::finish() {
-  scanner_.finish([this](std::string_view line, std::size_t marker) { take(line, marker); });
+  scanner_.finish([this](std::string_view line, std::size_t marker, FrameScanner::Place place) {
+    take(line, marker, place);
+  });
 }
 
 LoadOutcome RecordCollector::outcome() const {

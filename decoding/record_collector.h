@@ -44,6 +44,18 @@ class RecordCollector {
   // `limit` is the number of records to keep; negative for no limit.
   using RecordSink = std::function<void(const TelemetryRecord&)>;
   RecordCollector(RecordSink onRecord, std::int64_t limit, NumberFormat fmt);
+  // The same, for consumers that also need where each record came from.
+  struct FrameOrigin {
+    std::int64_t line = 0;  // the line's number in the text, from 1
+    std::string_view text;  // the whole raw line, valid during the call only
+    std::size_t marker = 0; // where "SYS " starts in it
+    bool cut = false;       // the line was longer than FrameScanner::kMaxLine
+  };
+  using FrameSink = std::function<void(const TelemetryRecord&, const FrameOrigin&)>;
+  RecordCollector(FrameSink onFrame, std::int64_t limit, NumberFormat fmt);
+  // Also hands over the marked lines beyond the limit, which are otherwise only counted.
+  using BeyondLimitSink = std::function<void(const FrameOrigin&)>;
+  void reportBeyondLimit(BeyondLimitSink onBeyond) { onBeyond_ = std::move(onBeyond); }
   RecordCollector(const RecordCollector&) = delete;
   RecordCollector& operator=(const RecordCollector&) = delete;
 
@@ -60,13 +72,15 @@ class RecordCollector {
   void commit();
 
  private:
-  void take(std::string_view line, std::size_t marker);
+  void take(std::string_view line, std::size_t marker, FrameScanner::Place place);
 
   NumberFormat format_;
   std::int64_t limit_;
   RecordStore* store_ = nullptr;         // the store staged over, for the viewer
   std::vector<TelemetryRecord> staged_;  // its slots 1, 2, ... of this load
   RecordSink onRecord_;                  // or the stream's consumer
+  FrameSink onFrame_;                    // or one that wants the origin too
+  BeyondLimitSink onBeyond_;
   TelemetryRecord streamed_;             // the record handed to it
   FrameScanner scanner_;
   FieldTally tally_;

@@ -109,16 +109,22 @@ void AppendTableRow(std::string& out, TableFormat format,
                     const std::array<double, CHANNEL_COUNT>& values, std::int64_t line,
                     std::string_view captureTime) {
   if (format == TableFormat::Jsonl) {
-    out += "{\"line\":";
-    char buffer[24];
-    out.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, line).ptr);
+    out += '{';
+    const std::size_t open = out.size();
+    if (line > 0) {
+      out += "\"line\":";
+      char buffer[24];
+      out.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, line).ptr);
+    }
     if (!captureTime.empty()) {
-      out += ",\"capture_time\":";
+      if (out.size() != open) out += ',';
+      out += "\"capture_time\":";
       AppendJsonString(out, captureTime);
     }
     const auto& keys = JsonKeys();
     for (std::size_t i = 0; i < values.size(); ++i) {
-      out += keys[i];
+      // The keys carry their leading comma; the first one drops it when nothing precedes.
+      out.append(out.size() == open ? std::string_view(keys[i]).substr(1) : keys[i]);
       AppendJsonNumber(out, values[i]);
     }
     out += "}\n";

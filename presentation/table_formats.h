@@ -29,7 +29,8 @@ std::optional<TableFormat> TableFormatByName(std::string_view name) noexcept;
 // The header row of csv and tsv; nothing for jsonl.
 void AppendTableHeader(std::string& out, TableFormat format);
 
-// One record. captureTime is the timestamp text of the record's line, empty when it has none.
+// One record. captureTime is the timestamp text of the record's line, empty when it has none;
+// a line number below 1 leaves "line" out of jsonl (a piece of a stream knows no true one).
 void AppendTableRow(std::string& out, TableFormat format,
                     const std::array<double, CHANNEL_COUNT>& values, std::int64_t line,
                     std::string_view captureTime);

@@ -37,7 +37,10 @@ TEST(BatchOptions, RefusesBadCommandLinesWithAReason) {
     const char* says;
   } cases[] = {
       {{}, "no LOG"},
-      {{"a.txt", "b.txt"}, "one LOG"},
+      {{"a.txt", "b.txt", "-o", "x.csv"}, "several logs each get their own"},
+      {{"a.txt", "-"}, "goes alone"},
+      {{"a.txt", "b.txt", "--problems", "-"}, "--problems goes with one log"},
+      {{"-j", "0", "a.txt"}, "--jobs takes a number"},
       {{"--frobnicate", "a.txt"}, "unknown option --frobnicate"},
       {{"a.txt", "-o"}, "needs a value"},
       {{"a.txt", "--report", "0"}, "--report"},

@@ -102,7 +102,7 @@ check "five rows are the first five" cmp -s five.csv <(head -n 6 logs/pass1_syst
 
 # Usage errors: exit 2 and a hint.
 for args in "--bogus logs/pass1.txt" "" "logs/pass1.txt --report x" "logs/pass1.txt --decimal-separator ;" \
-  "logs/pass1.txt --max-records -1" "a.txt b.txt"; do
+  "logs/pass1.txt --max-records -1" "a.txt b.txt -o x.csv"; do
   # shellcheck disable=SC2086
   check "usage: $args" run 2 $args
   check "hint: $args" says "ormis-decode --help"

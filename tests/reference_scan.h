@@ -22,6 +22,8 @@ inline std::size_t ReferenceMarker(std::string_view line) {
 struct ReferenceFrame {
   std::string line;
   std::size_t marker;
+  std::int64_t number = 0;  // the line's number, from 1
+  bool cut = false;
   bool operator==(const ReferenceFrame&) const = default;
 };
 
@@ -37,12 +39,13 @@ inline ReferenceScanResult ReferenceScan(std::string_view text, std::size_t maxL
   bool any = false;
   auto endLine = [&] {
     ++result.lines;
-    if (line.size() > maxLine) {
+    const bool cut = line.size() > maxLine;
+    if (cut) {
       ++result.cutLines;
       line.resize(maxLine);
     }
     const std::size_t marker = ReferenceMarker(line);
-    if (marker != std::string::npos) result.frames.push_back({line, marker});
+    if (marker != std::string::npos) result.frames.push_back({line, marker, result.lines, cut});
     line.clear();
     any = false;
   };

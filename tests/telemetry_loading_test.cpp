@@ -46,8 +46,8 @@ testing::ReferenceScanResult Scan(const std::string& text, std::size_t pieceSize
                                   std::size_t maxLine = FrameScanner::kMaxLine) {
   testing::ReferenceScanResult result;
   FrameScanner scanner(maxLine);
-  auto onFrame = [&](std::string_view line, std::size_t marker) {
-    result.frames.push_back({std::string(line), marker});
+  auto onFrame = [&](std::string_view line, std::size_t marker, FrameScanner::Place place) {
+    result.frames.push_back({std::string(line), marker, place.line, place.cut});
   };
   for (std::size_t i = 0; i < text.size(); i += pieceSize) {
     scanner.feed(std::string_view(text).substr(i, pieceSize), onFrame);
