@@ -204,6 +204,26 @@ std::vector<double> RecordPositions(int records) {
   return x;
 }
 
+std::vector<int> RecordsToDraw(std::span<const double> x, AxisSpan view) {
+  std::vector<char> keep(x.size(), 0);
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    if (view.contains(x[i])) keep[i] = 1;
+    if (i + 1 == x.size() || !std::isfinite(x[i]) || !std::isfinite(x[i + 1])) continue;
+    if (std::min(x[i], x[i + 1]) <= view.max && std::max(x[i], x[i + 1]) >= view.min)
+      keep[i] = keep[i + 1] = 1;
+  }
+  std::vector<int> drawn;
+  int last = kLineBreak;
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    if (!keep[i]) continue;
+    const int index = static_cast<int>(i);
+    if (last != kLineBreak && last != index - 1) drawn.push_back(kLineBreak);
+    drawn.push_back(index);
+    last = index;
+  }
+  return drawn;
+}
+
 std::vector<AxisLabel> RecordLabels(AxisSpan view, int records, int designStep, bool fullView,
                                     LabelRoom room) {
   std::vector<AxisLabel> labels;

@@ -65,6 +65,14 @@ int NearestRecord(std::span<const double> x, double at, AxisSpan visible);
 // Where each record stands on an axis: record n at n, or at a time of its own.
 std::vector<double> RecordPositions(int records);
 
+// The records whose line shows in `view`, as indices into x (record n at n - 1), in record
+// order: those in view and the ones a segment runs to from there, so lines go on to the edge,
+// also a segment that crosses the whole view. kLineBreak stands between two that are not
+// neighbours, or are split by a record without a place (NaN): the line breaks there. Drawing
+// only these gives the picture of drawing all, for a fraction of the work when zoomed in.
+inline constexpr int kLineBreak = -1;
+std::vector<int> RecordsToDraw(std::span<const double> x, AxisSpan view);
+
 struct AxisLabel {
   double at = 0;
   std::string text;

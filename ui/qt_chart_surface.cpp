@@ -151,11 +151,16 @@ QtChartSurface::QtChartSurface(QChartView* view, NumberFormat format)
   view->viewport()->setMouseTracking(true);
   view->viewport()->installEventFilter(this);
   view->installEventFilter(this);
-  connect(chart_, &QChart::plotAreaChanged, this, [this] {
-    updateXLabels();
-    fitValueAxes();
-    placeOverlays();
-  });
+  // Queued: Qt may lay the chart out in the middle of an axis change of ours, and a nested
+  // refit would interleave its setters with the outer ones.
+  connect(
+      chart_, &QChart::plotAreaChanged, this,
+      [this] {
+        updateXLabels();
+        fitValueAxes();
+        placeOverlays();
+      },
+      Qt::QueuedConnection);
 }
 
 QtChartSurface::~QtChartSurface() {
@@ -370,16 +375,6 @@ void QtChartSurface::placeRecords() {
     const double pad = placed > 1 && high > low ? (high - low) / (2.0 * (placed - 1)) : 0.5;
     full_ = {low - pad, high + pad};
   }
-
-  for (int i = 0; i < shownSeries_; ++i) {
-    const std::vector<double>& values = data_.series[static_cast<std::size_t>(i)].values;
-    QList<QPointF> points;
-    points.reserve(static_cast<qsizetype>(values.size()));
-    // Qt Charts breaks the line at a NaN point: a record without a time leaves a gap.
-    for (std::size_t n = 0; n < values.size(); ++n)
-      points.append(std::isfinite(x_[n]) ? QPointF(x_[n], values[n]) : QPointF(kNaN, kNaN));
-    series_[static_cast<std::size_t>(i)]->replace(points);
-  }
 }
 
 double QtChartSurface::minViewLength() const {
@@ -390,14 +385,31 @@ double QtChartSurface::minViewLength() const {
 }
 
 void QtChartSurface::applyView() {
+  // Qt Charts works out every line's outline at each axis change, all points included. So
+  // the lines are emptied while the axes change and then given only what shows.
+  const QList<QPointF> none;
+  for (int i = 0; i < shownSeries_; ++i) series_[static_cast<std::size_t>(i)]->replace(none);
   categoryAxis_->setRange(visible_.min, visible_.max);
   updateXLabels();
   fitValueAxes();
   int inView = 0;
   for (const double x : x_) inView += visible_.contains(x) ? 1 : 0;
   // Markers help while the points stand apart; closer than that they only thicken the line.
-  for (int i = 0; i < shownSeries_; ++i)
-    series_[static_cast<std::size_t>(i)]->setPointsVisible(inView <= kMaxPointsWithMarkers);
+  const std::vector<int> drawn = RecordsToDraw(x_, visible_);
+  for (int i = 0; i < shownSeries_; ++i) {
+    QLineSeries* series = series_[static_cast<std::size_t>(i)];
+    series->setPointsVisible(inView <= kMaxPointsWithMarkers);
+    const std::vector<double>& values = data_.series[static_cast<std::size_t>(i)].values;
+    QList<QPointF> points;
+    points.reserve(static_cast<qsizetype>(drawn.size()));
+    // Qt Charts breaks the line at a NaN point.
+    for (const int n : drawn) {
+      const std::size_t at = static_cast<std::size_t>(n);
+      points.append(n != kLineBreak && at < values.size() ? QPointF(x_[at], values[at])
+                                                          : QPointF(kNaN, kNaN));
+    }
+    series->replace(points);
+  }
   placeOverlays();
 }
 

@@ -78,7 +78,7 @@ class ChannelPlotTest : public QObject {
   void noRecordsLeaveThePlotAsItWas();
   void labelStepFollowsTheLoadAndOutlivesSmallerOnes_data();
   void labelStepFollowsTheLoadAndOutlivesSmallerOnes();
-  void qtChartDrawsEveryValueAtItsRecordInOneReplace();
+  void qtChartDrawsEveryValueAtItsRecordWithoutAppends();
   void qtChartLabelsRecordOneAndEveryStepAfter_data();
   void qtChartLabelsRecordOneAndEveryStepAfter();
   void qtChartWritesValuesWithTheDecimalSeparator_data();
@@ -159,16 +159,14 @@ void ChannelPlotTest::labelStepFollowsTheLoadAndOutlivesSmallerOnes() {
   }
 }
 
-void ChannelPlotTest::qtChartDrawsEveryValueAtItsRecordInOneReplace() {
+void ChannelPlotTest::qtChartDrawsEveryValueAtItsRecordWithoutAppends() {
   QChartView view;
   QtChartSurface chart(&view, NumberFormat{});
   RecordStore store;
   Load(store, 50, 3, 10);
-  QSignalSpy replaced(chart.series(), &QXYSeries::pointsReplaced);
-  QSignalSpy added(chart.series(), &QXYSeries::pointAdded);
+  QSignalSpy added(chart.series(), &QXYSeries::pointAdded);  // one signal and repaint per point
 
   FillChannelChart(chart, store, 3);
-  QCOMPARE(replaced.count(), 1);
   QCOMPARE(added.count(), 0);
   QCOMPARE(chart.series()->count(), 50);
   QCOMPARE(chart.series()->at(0), QPointF(1, 10));
