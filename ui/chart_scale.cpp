@@ -279,15 +279,18 @@ std::vector<AxisLabel> ClockLabels(AxisSpan view, double origin, LabelRoom room)
   static constexpr std::array<double, 27> kSteps = {
       0.001, 0.002, 0.005, 0.01, 0.02, 0.05, 0.1,  0.2,  0.5,  1,     2,     5,     10,   15,
       30,    60,    120,   300,  600,  900,  1800, 3600, 7200, 10800, 21600, 43200, 86400};
-  const auto chars = [](double step) {
+  // Over a day or more a clock time comes round again: the labels then carry the date.
+  const bool dated = view.length() >= 86400;
+  const auto chars = [dated](double step) {
     if (step >= 86400) return 10;
-    if (step >= 60) return 5;
+    const int prefix = dated ? 6 : 0;  // "12-02 "
+    if (step >= 60) return prefix + 5;
     const int decimals = DecimalsOf(step);
-    return 8 + (decimals > 0 ? decimals + 1 : 0);
+    return prefix + 8 + (decimals > 0 ? decimals + 1 : 0);
   };
   const auto fits = [&](double step) {
     if (room.pixelsPerUnit <= 0) return step >= view.length() / 8;
-    return step * room.pixelsPerUnit >= (chars(step) + 2) * room.charWidth;
+    return step * room.pixelsPerUnit >= (chars(step) + 1) * room.charWidth;
   };
   double step = 0;
   for (const double candidate : kSteps) {
@@ -311,6 +314,12 @@ std::vector<AxisLabel> ClockLabels(AxisSpan view, double origin, LabelRoom room)
     if (step >= 86400) {
       AppendDate(text, parts);
     } else {
+      if (dated) {
+        AppendPadded(text, parts.month, 2);
+        text += '-';
+        AppendPadded(text, parts.day, 2);
+        text += ' ';
+      }
       AppendClock(text, parts, step < 60, decimals);
     }
     labels.push_back({at, text});

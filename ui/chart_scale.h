@@ -35,7 +35,7 @@ struct ValueScale {
 // The axis for values from low to high with at most maxTicks ticks. The span is the data and a
 // small margin, not rounded out to whole ticks, so no plot loses half its height to empty axis.
 // A constant gets a tenth of its size on either side (zero gets 1), so it stays readable.
-// NaN or infinite bounds give the span 0 to 1.
+// NaN or infinite bounds are taken as 0 and 1.
 ValueScale FitValueScale(double low, double high, int maxTicks);
 
 // Zoom and pan of the X axis. Results lie inside `full` and are at least minLength long, or
@@ -95,7 +95,8 @@ std::vector<AxisLabel> RecordLabels(AxisSpan view, int records, int designStep, 
 // Plain numbers at multiples of a round step, written with the user's decimal separator.
 std::vector<AxisLabel> NumberLabels(AxisSpan view, LabelRoom room, NumberFormat format);
 // Clock times of a UTC axis in seconds since 1970 (view is in those seconds minus `origin`, a
-// whole UTC day): steps of seconds, minutes, hours or days, written "10:05", "10:05:30", ...
+// whole UTC day): steps of seconds, minutes, hours or days, written "10:05", "10:05:30",
+// "2026-12-02", or "12-02 10:05" when the view spans a day or more.
 std::vector<AxisLabel> ClockLabels(AxisSpan view, double origin, LabelRoom room);
 
 // "2026-12-01 10:00:01" for seconds since 1970 UTC, with `decimals` digits of the second.
