@@ -60,6 +60,7 @@ std::optional<QString> ExportChartSvg(const QChartView& view, const QString& pat
   QSvgGenerator svg;
   svg.setOutputDevice(&file);
   svg.setSize(size);
+  svg.setResolution(96);  // the CSS pixel, so browsers and editors show it at the view's size
   svg.setViewBox(QRect(QPoint(0, 0), size));
   svg.setTitle(QStringLiteral("ORMIS-4 telemetry chart"));
   {

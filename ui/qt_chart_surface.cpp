@@ -403,12 +403,19 @@ void QtChartSurface::applyView() {
     QList<QPointF> points;
     points.reserve(static_cast<qsizetype>(drawn.size()));
     // Qt Charts breaks the line at a NaN point.
+    QHash<int, QHash<QXYSeries::PointConfiguration, QVariant>> hidden;
     for (const int n : drawn) {
       const std::size_t at = static_cast<std::size_t>(n);
-      points.append(n != kLineBreak && at < values.size() ? QPointF(x_[at], values[at])
-                                                          : QPointF(kNaN, kNaN));
+      if (n != kLineBreak && at < values.size() && std::isfinite(values[at])) {
+        points.append(QPointF(x_[at], values[at]));
+        continue;
+      }
+      // Nor does a break get a marker, which Qt would draw with NaN coordinates.
+      hidden[static_cast<int>(points.size())][QXYSeries::PointConfiguration::Visibility] = false;
+      points.append(QPointF(kNaN, kNaN));
     }
     series->replace(points);
+    series->setPointsConfiguration(hidden);
   }
   placeOverlays();
 }
@@ -433,6 +440,7 @@ void QtChartSurface::updateXLabels() {
         times = AxisSpan{origin_ + visible_.min, origin_ + visible_.max};
       break;
   }
+  if (mode_ == ChartXMode::CaptureTime && !times) labels.clear();  // no clock to show
   categoryAxis_->setTitleText(Q(XAxisTitle(mode_, times)));
   if (labels == xLabels_) return;
   xLabels_ = std::move(labels);

@@ -78,6 +78,8 @@ class QtChartSurface : public QObject, public ChartSurface {
   // The value axis series `index` is drawn against.
   QValueAxis* valueAxis(int index = 0) const;
   int valueAxisCount() const { return shownAxes_; }
+  // The navigator's marker, in the chart's coordinates; hidden while its record is out of view.
+  const QGraphicsLineItem* markerItem() const { return markerLine_; }
 
  Q_SIGNALS:
   // A click on the plot picked this record.
