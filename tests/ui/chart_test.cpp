@@ -610,12 +610,13 @@ void ChartTest::picturesOfTheChart() {
   QCOMPARE(shown.chart.valueAxisCount(), 2);
   QVERIFY(shown.view.grab().save(ShotPath(QStringLiteral("chart_two_axes.png"))));
 
-  // A spike: the damaged frames of the sample hold values far off the rest.
-  shown.plot(pass.data({batteryCurrent}), CategoryStep(pass.state.store.recordCount));
-  shown.chart.zoomTo({1, 20});
+  // Into the eclipse: the current turns from charge to discharge within a record.
+  shown.plot(pass.data({batteryCurrent, light1}), CategoryStep(pass.state.store.recordCount));
+  shown.chart.zoomTo({40, 56});
   shown.settle();
-  shown.hover(shown.at(12, 0.8));
-  QCOMPARE(shown.chart.hoveredRecord(), 12);
+  shown.hover(shown.at(48, 0.35));
+  QCOMPARE(shown.chart.hoveredRecord(), 48);
+  QVERIFY(shown.chart.readoutText().contains(QLatin1String("Battery Current: -316.5 mA")));
   QVERIFY(shown.view.grab().save(ShotPath(QStringLiteral("chart_zoomed_readout.png"))));
 
   shown.plot(pass.data({light1, batteryCurrent}));
