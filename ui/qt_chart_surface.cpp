@@ -414,8 +414,11 @@ void QtChartSurface::applyView() {
       hidden[static_cast<int>(points.size())][QXYSeries::PointConfiguration::Visibility] = false;
       points.append(QPointF(kNaN, kNaN));
     }
+    // Set while the line is still empty, so only the replace works out the outline. Qt keeps
+    // a point's configuration through a replace, hence the reset.
+    if (!hidden.isEmpty() || !series->pointsConfiguration().isEmpty())
+      series->setPointsConfiguration(hidden);
     series->replace(points);
-    series->setPointsConfiguration(hidden);
   }
   placeOverlays();
 }

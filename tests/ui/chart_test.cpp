@@ -471,6 +471,12 @@ void ChartTest::xAxisChoices() {
   QSignalSpy clicked(&shown.chart, &QtChartSurface::recordClicked);
   shown.click(shown.at(shown.chart.fullX().min + shown.chart.fullX().length() / 3));
   QCOMPARE(clicked.count(), placed > 0 ? 1 : 0);  // nothing to pick on an empty time axis
+
+  // Back on records, every point in view has its marker again.
+  shown.chart.setXMode(ChartXMode::Record);
+  shown.chart.zoomTo({10, 40});
+  QVERIFY(shown.chart.series()->pointsVisible());
+  QVERIFY(shown.chart.series()->pointsConfiguration().isEmpty());
 }
 
 void ChartTest::labelsOnScreenNeverOverlap_data() {
