@@ -224,12 +224,12 @@ std::vector<int> RecordsToDraw(std::span<const double> x, AxisSpan view) {
   return drawn;
 }
 
-std::vector<AxisLabel> RecordLabels(AxisSpan view, int records, int designStep, bool fullView,
+std::vector<AxisLabel> RecordLabels(AxisSpan view, int records, int labelStep, bool fullView,
                                     LabelRoom room) {
   std::vector<AxisLabel> labels;
   if (records <= 0 || !(view.length() > 0)) return labels;
   const double need = Room(std::to_string(records), room);
-  int step = std::max(designStep, 1);
+  int step = std::max(labelStep, 1);
   int first = 1;
   if (fullView) {
     // The every-n-th rule, widened by a whole factor only when a narrow window needs it.

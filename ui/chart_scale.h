@@ -88,9 +88,9 @@ struct LabelRoom {
 };
 
 // Record numbers 1..records on a record axis showing `view`. With all records in view the labels
-// stand at record 1 and every designStep-th after it (a multiple of designStep when that many do
+// stand at record 1 and every labelStep-th after it (a multiple of labelStep when that many do
 // not fit); zoomed in they stand at multiples of a round step, down to every record.
-std::vector<AxisLabel> RecordLabels(AxisSpan view, int records, int designStep, bool fullView,
+std::vector<AxisLabel> RecordLabels(AxisSpan view, int records, int labelStep, bool fullView,
                                     LabelRoom room);
 // Plain numbers at multiples of a round step, written with the user's decimal separator.
 std::vector<AxisLabel> NumberLabels(AxisSpan view, LabelRoom room, NumberFormat format);

@@ -263,7 +263,7 @@ void ChartScaleTest::linesCarryWhatShowsAndBreakAtGaps() {
 
 void ChartScaleTest::recordLabelsKeepTheEveryNthRuleAtFullView_data() {
   QTest::addColumn<int>("records");
-  QTest::addColumn<int>("designStep");
+  QTest::addColumn<int>("labelStep");
   QTest::addColumn<Doubles>("view");
   QTest::addColumn<bool>("fullView");
   QTest::addColumn<double>("pixelsPerUnit");
@@ -271,7 +271,7 @@ void ChartScaleTest::recordLabelsKeepTheEveryNthRuleAtFullView_data() {
   QStringList every10th, every20th;
   for (int n = 1; n <= 200; n += 10) every10th << QString::number(n);
   for (int n = 1; n <= 200; n += 20) every20th << QString::number(n);
-  QTest::addRow("not laid out yet: the design's step")
+  QTest::addRow("not laid out yet: the step as given")
       << 200 << 10 << Doubles{0.5, 200.5} << true << 0.0 << every10th;
   QTest::addRow("wide enough for every 10th")
       << 200 << 10 << Doubles{0.5, 200.5} << true << 3.5 << every10th;
@@ -287,13 +287,13 @@ void ChartScaleTest::recordLabelsKeepTheEveryNthRuleAtFullView_data() {
 
 void ChartScaleTest::recordLabelsKeepTheEveryNthRuleAtFullView() {
   QFETCH(int, records);
-  QFETCH(int, designStep);
+  QFETCH(int, labelStep);
   QFETCH(Doubles, view);
   QFETCH(bool, fullView);
   QFETCH(double, pixelsPerUnit);
   QFETCH(QStringList, labels);
   const std::vector<AxisLabel> got =
-      RecordLabels({view[0], view[1]}, records, designStep, fullView, {pixelsPerUnit, 6});
+      RecordLabels({view[0], view[1]}, records, labelStep, fullView, {pixelsPerUnit, 6});
   QCOMPARE(Texts(got), labels);
   for (const AxisLabel& label : got)
     QCOMPARE(QString::number(label.at), QString::fromStdString(label.text));

@@ -339,7 +339,7 @@ void ChartTest::doubleClickOrEscapeShowsAllAgain() {
   shown.settle();
   QStringList every5th;
   for (int n = 1; n <= 100; n += 5) every5th << QString::number(n);
-  QCOMPARE(shown.chart.categoryAxis()->categoriesLabels(), every5th);  // the design's labels
+  QCOMPARE(shown.chart.categoryAxis()->categoriesLabels(), every5th);  // the every-n-th labels again
 }
 
 void ChartTest::markerStandsAtTheNavigatorsRecord() {
