@@ -339,7 +339,8 @@ void ChartTest::doubleClickOrEscapeShowsAllAgain() {
   shown.settle();
   QStringList every5th;
   for (int n = 1; n <= 100; n += 5) every5th << QString::number(n);
-  QCOMPARE(shown.chart.categoryAxis()->categoriesLabels(), every5th);  // the every-n-th labels again
+  // The every-n-th labels again.
+  QCOMPARE(shown.chart.categoryAxis()->categoriesLabels(), every5th);
 }
 
 void ChartTest::markerStandsAtTheNavigatorsRecord() {
