@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds and runs the benchmarks of the core's hot paths (Google Benchmark), or with
-# --viewer the timings of the viewer's open and navigator step.
+# Builds and runs the benchmarks of the core's hot paths (Google Benchmark), with --viewer
+# the timings of the viewer's open and navigator step, or with --chart those of the chart.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 bash "$root/scripts/install-deps.sh"
@@ -8,5 +8,9 @@ bash "$root/scripts/build.sh" bench >/dev/null
 if [ "${1:-}" = "--viewer" ]; then
   shift
   QT_QPA_PLATFORM=offscreen exec "$root/build-bench/bench/viewer_bench" "$@"
+fi
+if [ "${1:-}" = "--chart" ]; then
+  shift
+  QT_QPA_PLATFORM=offscreen exec "$root/build-bench/bench/chart_bench" "$@"
 fi
 exec "$root/build-bench/bench/core_bench" "$@"

@@ -1,6 +1,8 @@
 #include "ui/channel_plot.h"
 
-#include <vector>
+#include <algorithm>
+#include <array>
+#include <limits>
 
 namespace ormis {
 
@@ -13,15 +15,55 @@ int CategoryStep(int rows) {
   return whole;
 }
 
-void FillChannelChart(ChartSurface& chart, const RecordStore& store, int channel) {
+ChartData MakeChartData(const RecordStore& store, const ChannelTable& table,
+                        std::span<const int> channels, std::span<const double> captureTimes) {
+  const std::size_t count = static_cast<std::size_t>(std::max<int>(store.recordCount, 0));
+  ChartData data;
+  for (const int channel :
+       channels.first(std::min<std::size_t>(channels.size(), kMaxChartSeries))) {
+    const ChannelInfo& info = table[static_cast<std::size_t>(channel)];
+    ChartSeries series{std::string(info.name), std::string(info.unit), {}, {}};
+    series.values.reserve(count);
+    for (std::size_t n = 1; n <= count; ++n)
+      series.values.push_back(
+          store.slot(static_cast<int>(n)).value[static_cast<std::size_t>(channel)]);
+    data.series.push_back(std::move(series));
+  }
+  data.onBoardTime.reserve(count);
+  for (std::size_t n = 1; n <= count; ++n)
+    data.onBoardTime.push_back(store.slot(static_cast<int>(n)).value[0]);
+  if (!captureTimes.empty()) {
+    data.captureTime.assign(count, std::numeric_limits<double>::quiet_NaN());
+    std::copy_n(captureTimes.begin(), std::min(count, captureTimes.size()),
+                data.captureTime.begin());
+  }
+  return data;
+}
+
+void FillChannelChart(ChartSurface& chart, const RecordStore& store, const ChannelTable& table,
+                      std::span<const int> channels, std::span<const double> captureTimes) {
   const int count = store.recordCount;
-  if (count <= 0) return;
-  std::vector<double> values;
-  values.reserve(static_cast<std::size_t>(count));
-  for (int n = 1; n <= count; ++n)
-    values.push_back(store.slot(n).value[static_cast<std::size_t>(channel)]);
+  if (count <= 0 || channels.empty()) return;
   const int step = CategoryStep(count);
-  chart.show(values, step > 0 ? step : chart.labelStep());
+  chart.show(MakeChartData(store, table, channels, captureTimes),
+             step > 0 ? step : chart.labelStep());
+}
+
+void FillChannelChart(ChartSurface& chart, const RecordStore& store, int channel) {
+  const std::array<int, 1> one{channel};
+  FillChannelChart(chart, store, kChannelTable, one);
+}
+
+bool ToggleOverlay(std::vector<int>& plotted, int channel) {
+  const auto found = std::find(plotted.begin(), plotted.end(), channel);
+  if (found != plotted.end()) {
+    if (plotted.size() == 1) return false;
+    plotted.erase(found);
+    return true;
+  }
+  if (static_cast<int>(plotted.size()) >= kMaxChartSeries) return false;
+  plotted.push_back(channel);
+  return true;
 }
 
 }  // namespace ormis

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <span>
+#include <vector>
+
+#include "decoding/channel_table.h"
 #include "decoding/record_store.h"
 #include "ui/chart_surface.h"
 
@@ -16,5 +20,19 @@ int CategoryStep(int rows);
 // records the chart keeps what it shows; with 20 or fewer it keeps its label step, so the
 // thinning of an earlier, larger load stays.
 void FillChannelChart(ChartSurface& chart, const RecordStore& store, int channel);
+
+// The same for several channels at once, the first one's unit on the first value axis.
+// captureTimes holds record n's capture time at n - 1 (NaN for none), or nothing at all.
+void FillChannelChart(ChartSurface& chart, const RecordStore& store, const ChannelTable& table,
+                      std::span<const int> channels, std::span<const double> captureTimes = {});
+
+// What the chart needs of records 1..recordCount for those channels.
+ChartData MakeChartData(const RecordStore& store, const ChannelTable& table,
+                        std::span<const int> channels, std::span<const double> captureTimes);
+
+// Ctrl+click on a channel: adds it to the plotted ones (up to kMaxChartSeries) or takes it
+// away when it is there already. The last one stays, so the chart never goes blank. Returns
+// whether the list changed.
+bool ToggleOverlay(std::vector<int>& plotted, int channel);
 
 }  // namespace ormis

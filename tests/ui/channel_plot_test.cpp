@@ -19,17 +19,27 @@ namespace {
 // Keeps what it was last shown.
 class FakeChart : public ChartSurface {
  public:
-  std::vector<double> values;
+  ChartData data;
+  std::vector<double> values;  // the first channel's
   int step = 1;
   int shows = 0;
 
-  void show(std::span<const double> shown, int labelStep) override {
-    values.assign(shown.begin(), shown.end());
+  void show(const ChartData& shown, int labelStep) override {
+    data = shown;
+    values = shown.series.empty() ? std::vector<double>() : shown.series[0].values;
     step = labelStep;
     ++shows;
   }
   int labelStep() const override { return step; }
+  void setXMode(ChartXMode) override {}
+  void setMarker(int) override {}
 };
+
+ChartData OneSeries(std::vector<double> values) {
+  ChartData data;
+  data.series.push_back({"", "", std::move(values), {}});
+  return data;
+}
 
 // Records 1..count with channel `channel` holding first, first + 1, ...
 void Load(RecordStore& store, int count, int channel = 0, double first = 1) {
@@ -68,7 +78,7 @@ class ChannelPlotTest : public QObject {
   void noRecordsLeaveThePlotAsItWas();
   void labelStepFollowsTheLoadAndOutlivesSmallerOnes_data();
   void labelStepFollowsTheLoadAndOutlivesSmallerOnes();
-  void qtChartDrawsEveryValueAtItsRecordInOneReplace();
+  void qtChartDrawsEveryValueAtItsRecordWithoutAppends();
   void qtChartLabelsRecordOneAndEveryStepAfter_data();
   void qtChartLabelsRecordOneAndEveryStepAfter();
   void qtChartWritesValuesWithTheDecimalSeparator_data();
@@ -149,16 +159,14 @@ void ChannelPlotTest::labelStepFollowsTheLoadAndOutlivesSmallerOnes() {
   }
 }
 
-void ChannelPlotTest::qtChartDrawsEveryValueAtItsRecordInOneReplace() {
+void ChannelPlotTest::qtChartDrawsEveryValueAtItsRecordWithoutAppends() {
   QChartView view;
   QtChartSurface chart(&view, NumberFormat{});
   RecordStore store;
   Load(store, 50, 3, 10);
-  QSignalSpy replaced(chart.series(), &QXYSeries::pointsReplaced);
-  QSignalSpy added(chart.series(), &QXYSeries::pointAdded);
+  QSignalSpy added(chart.series(), &QXYSeries::pointAdded);  // one signal and repaint per point
 
   FillChannelChart(chart, store, 3);
-  QCOMPARE(replaced.count(), 1);
   QCOMPARE(added.count(), 0);
   QCOMPARE(chart.series()->count(), 50);
   QCOMPARE(chart.series()->at(0), QPointF(1, 10));
@@ -168,7 +176,7 @@ void ChannelPlotTest::qtChartDrawsEveryValueAtItsRecordInOneReplace() {
 
   // Fewer values replace the plot rather than overwrite its start.
   const std::vector<double> three{-2.5, 7.25, 0};
-  chart.show(three, 1);
+  chart.show(OneSeries(three), 1);
   QCOMPARE(Values(chart), (QList<double>{-2.5, 7.25, 0}));
   QVERIFY(chart.valueAxis()->min() <= -2.5);
   QVERIFY(chart.valueAxis()->max() >= 7.25);
@@ -193,8 +201,8 @@ void ChannelPlotTest::qtChartLabelsRecordOneAndEveryStepAfter() {
   QFETCH(QStringList, labels);
   QChartView view;
   QtChartSurface chart(&view, NumberFormat{});
-  chart.show(std::vector<double>(200, 1.0), 10);  // an earlier plot, to be replaced
-  chart.show(std::vector<double>(static_cast<std::size_t>(rows), 1.0), step);
+  chart.show(OneSeries(std::vector<double>(200, 1.0)), 10);  // an earlier plot, to be replaced
+  chart.show(OneSeries(std::vector<double>(static_cast<std::size_t>(rows), 1.0)), step);
 
   QCOMPARE(chart.labelStep(), step);
   QCOMPARE(chart.categoryAxis()->categoriesLabels(), labels);
@@ -218,8 +226,7 @@ void ChannelPlotTest::qtChartWritesValuesWithTheDecimalSeparator() {
   QChartView view;
   view.resize(800, 300);
   QtChartSurface chart(&view, NumberFormat{separator});
-  chart.show(std::vector<double>{0, 1, 2}, 1);
-  chart.valueAxis()->setRange(0, 2);  // five labels, a half apart
+  chart.show(OneSeries({0, 1, 2}), 1);  // ticks half a unit apart at this height
   view.show();
   QVERIFY(QTest::qWaitForWindowExposed(&view));
   QCoreApplication::processEvents();
@@ -227,7 +234,7 @@ void ChannelPlotTest::qtChartWritesValuesWithTheDecimalSeparator() {
   QVERIFY2(texts.contains(half), qPrintable(texts.join(QLatin1Char('|'))));
 
   // Thousands stay ungrouped, so no value reads as a decimal.
-  chart.valueAxis()->setRange(0, 2000);
+  chart.show(OneSeries({0, 2000}), 1);
   QCoreApplication::processEvents();
   texts = DrawnTexts(view);
   QVERIFY2(texts.contains(QStringLiteral("1500")), qPrintable(texts.join(QLatin1Char('|'))));
