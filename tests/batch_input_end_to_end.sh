@@ -2,37 +2,7 @@
 # How ormis-decode reads its log: pipes streamed, a log that changes while read, the regional
 # setting and fields that do not convert.
 set -u
-decode="${ORMIS_DECODE:?}"
-gen="${ORMIS_LOGGEN:?}"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-cd "$work"
-passed=0
-failed=0
-
-check() {  # check NAME COMMAND...: the command must succeed
-  local name="$1"
-  shift
-  if "$@"; then
-    passed=$((passed + 1))
-  else
-    failed=$((failed + 1))
-    echo "FAILED: $name" >&2
-  fi
-}
-run() {  # run EXPECTED_EXIT ARGS...: stdout/stderr kept in out.txt/err.txt
-  local want="$1"
-  shift
-  "$decode" "$@" >out.txt 2>err.txt
-  local got=$?
-  if [ "$got" -ne "$want" ]; then
-    echo "exit $got, wanted $want: ormis-decode $*" >&2
-    cat err.txt >&2
-    return 1
-  fi
-}
-says() { grep -qF -- "$1" err.txt || { echo "stderr lacks '$1':" >&2; cat err.txt >&2; return 1; }; }
-lacks() { ! grep -qF -- "$1" err.txt || { echo "stderr has '$1':" >&2; cat err.txt >&2; return 1; }; }
+source "$(dirname "${BASH_SOURCE[0]}")/e2e_helpers.sh"
 
 "$gen" --frames 300 --seed 7 -o pass.txt
 "$gen" --frames 300 --seed 7 --decimal-separator , -o comma.txt

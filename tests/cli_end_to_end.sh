@@ -1,38 +1,7 @@
 #!/usr/bin/env bash
 # Runs ormis-decode on generated captures and checks files, exit codes and messages.
 set -u
-decode="${ORMIS_DECODE:?}"
-gen="${ORMIS_LOGGEN:?}"
-work="$(mktemp -d)"
-trap 'chmod -R u+w "$work"; rm -rf "$work"' EXIT
-cd "$work"
-passed=0
-failed=0
-
-check() {  # check NAME COMMAND...: the command must succeed
-  local name="$1"
-  shift
-  if "$@"; then
-    passed=$((passed + 1))
-  else
-    failed=$((failed + 1))
-    echo "FAILED: $name" >&2
-  fi
-}
-# run EXPECTED_EXIT ARGS...: runs the decoder, keeps stdout/stderr in out.txt/err.txt
-run_env=""
-run() {
-  local want="$1"
-  shift
-  # shellcheck disable=SC2086
-  env $run_env "$decode" "$@" >out.txt 2>err.txt
-  local got=$?
-  if [ "$got" -ne "$want" ]; then
-    echo "exit $got, wanted $want: ormis-decode $*" >&2
-    cat err.txt >&2
-    return 1
-  fi
-}
+source "$(dirname "${BASH_SOURCE[0]}")/e2e_helpers.sh"
 # run_with "VAR=VALUE..." EXPECTED_EXIT ARGS...: run under those environment variables
 run_with() {
   local run_env="$1"
@@ -40,7 +9,6 @@ run_with() {
   run "$@"
 }
 lines() { wc -l <"$1" | tr -d ' '; }
-says() { grep -qF -- "$1" err.txt || { echo "stderr lacks '$1':" >&2; cat err.txt >&2; return 1; }; }
 
 mkdir -p logs data.old
 "$gen" --frames 300 --noise 3 --seed 7 --line-ends crlf -o logs/pass1.txt
