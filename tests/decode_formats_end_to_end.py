@@ -19,7 +19,7 @@ import subprocess
 import sys
 import tempfile
 
-decode, loggen = sys.argv[1], sys.argv[2]
+decode, loggen = (os.path.abspath(a) for a in sys.argv[1:3])
 failures = []
 
 
@@ -80,23 +80,79 @@ with tempfile.TemporaryDirectory() as work:
     check("capture_time" not in objects[-1], "capture time on a line without one")
     check(csv_rows[-1][0] == "-0.015625", f"full precision lost: {csv_rows[-1][0]}")
 
-    # Readers users take next, each with nothing but the file name, when installed.
+    # Readers users take next, each with nothing but the file name where the tool allows it.
+    # CI installs them, so there a missing one is a failure; elsewhere it is skipped.
+    def missing(tool):
+        if os.environ.get("CI"):
+            check(False, f"{tool} is not installed")
+        else:
+            print(f"{tool} not installed: not checked")
+
+    times = [float(r[0]) for r in csv_rows[1:]]
     try:
         import pandas  # noqa: PLC0415
         frame = pandas.read_csv("pass1.csv")
         check(list(frame.columns) == header and len(frame) == len(numbers),
               f"pandas reads {list(frame.columns)[:3]}..., {len(frame)} rows")
-        check(float(frame["Time"].iloc[-1]) == -0.015625, "pandas: last Time")
+        check(list(frame["Time"]) == times, "pandas: the Time column differs")
     except ImportError:
-        print("pandas not installed: not checked")
+        missing("pandas")
+    try:
+        import numpy  # noqa: PLC0415
+        result = run(["--format", "tsv", "--no-header", "-o", "bare.tsv", log])
+        table = numpy.loadtxt("bare.tsv")
+        check(table.shape == (len(numbers), 29) and list(table[:, 0]) == times,
+              f"numpy.loadtxt reads {table.shape}")
+    except ImportError:
+        missing("numpy")
+    if shutil.which("gnuplot"):
+        # gnuplot splits at blanks and tabs unless told otherwise, so it takes the tsv as it
+        # is, header included; the csv needs its separator named.
+        for name, setup in (("pass1.tsv", ""), ("pass1.csv", "set datafile separator comma; ")):
+            out = subprocess.run(
+                ["gnuplot", "-e", setup + f"stats '{name}' using 1 nooutput; "
+                 "print STATS_records, STATS_min, STATS_max"],
+                capture_output=True, check=False, text=True)
+            got = out.stderr.split()
+            # print shows about six digits.
+            near = lambda a, b: abs(float(a) - b) <= 1e-5 * max(1.0, abs(b))  # noqa: E731
+            check(out.returncode == 0 and len(got) == 3 and int(got[0]) == len(numbers) and
+                  near(got[1], min(times)) and near(got[2], max(times)),
+                  f"gnuplot on {name}: {out.stderr!r}")
+    else:
+        missing("gnuplot")
     if shutil.which("mlr"):
         out = subprocess.run(["mlr", "--icsv", "--ojson", "cat", "pass1.csv"],
                              capture_output=True, check=False)
         records = json.loads(out.stdout) if out.returncode == 0 else []
-        check(len(records) == len(numbers) and records[-1]["Time"] == -0.015625,
+        check(len(records) == len(numbers) and [r["Time"] for r in records] == times,
               f"mlr --icsv: exit {out.returncode}, {len(records)} records")
     else:
-        print("miller not installed: not checked")
+        missing("miller")
+    if shutil.which("soffice"):
+        # Its default text import, in an English locale and a profile of its own. CI leaves it
+        # out for its size.
+        env = dict(os.environ, HOME=os.path.abspath("office-home"), LC_ALL="C.UTF-8")
+        out = subprocess.run(["soffice", "--headless", "--convert-to", "fods", "pass1.csv"],
+                             env=env, capture_output=True, check=False, timeout=300)
+        sheet = open("pass1.fods", encoding="utf-8").read() if out.returncode == 0 else ""
+        cells = []
+        # Equal neighbours are stored once with a repeat count, rows and cells alike.
+        for rows, row in re.findall(r'<table:table-row(?:[^>]*?number-rows-repeated="(\d+)")?'
+                                    r"[^>]*>(.*?)</table:table-row>", sheet, re.S):
+            got = []
+            for cell in re.finditer(r"<table:table-cell([^>]*?)(?:/>|>(.*?)</table:table-cell>)",
+                                    row, re.S):
+                number = re.search(r'office:value="([^"]*)"', cell.group(1))
+                text = re.search(r"<text:p>(.*?)</text:p>", cell.group(2) or "")
+                repeat = re.search(r'number-columns-repeated="(\d+)"', cell.group(1))
+                value = float(number.group(1)) if number else text and text.group(1)
+                got += [value] * min(int(repeat.group(1)) if repeat else 1, 29)
+            cells += [got[:29]] * int(rows or 1)
+        check(cells[:1] == [header] and cells[1:] == [[float(v) for v in r] for r in csv_rows[1:]],
+              f"LibreOffice's default import: exit {out.returncode}, {len(cells)} rows")
+    else:
+        print("LibreOffice not installed: not checked")
 
     # From standard input: jsonl rows carry no line number.
     piped = run(["--format", "jsonl", "-", "-o", "-"], stdin=data)
