@@ -314,6 +314,11 @@ void ChartWindowTest::ctrlCCopiesTheRecordUnlessTextIsSelected() {
   QTest::keyClick(ui.sysLineBox, Qt::Key_C, Qt::ControlModifier);
   QCOMPARE(clipboard->text(), QStringLiteral("SYS"));
 
+  ui.pasteBox->setFocus();
+  ui.pasteBox->selectAll();
+  QTest::keyClick(ui.pasteBox, Qt::Key_C, Qt::ControlModifier);
+  QCOMPARE(clipboard->text(), ui.pasteBox->toPlainText());
+
   ui.valueBoxes[1]->setFocus();
   ui.valueBoxes[1]->deselect();
   QTest::keyClick(ui.valueBoxes[1], Qt::Key_C, Qt::ControlModifier);
