@@ -34,6 +34,11 @@ class NoPrompt : public ormis::UserPrompt {
   std::unique_ptr<ormis::LoadProgress> startLoad(QWidget*, const QString&) override {
     return std::make_unique<NoProgress>();
   }
+  std::optional<SaveAnswer> askSavePath(QWidget*, const QString&, const QString&,
+                                        const QStringList&) override {
+    return std::nullopt;
+  }
+  void showSaveError(QWidget*, const QString&, const QString&) override {}
 };
 
 double MedianMs(std::vector<qint64> ns) {

@@ -1,6 +1,9 @@
 #include "decoding/record_collector.h"
 
+#include <limits>
 #include <utility>
+
+#include "decoding/capture_time.h"
 
 namespace ormis {
 
@@ -23,6 +26,11 @@ void RecordCollector::take(std::string_view line, std::size_t marker,
   TelemetryRecord* record = &streamed_;
   if (store_) {
     record = &staged_.emplace_back(store_->slot(static_cast<int>(kept_) + 1));
+    // Only before the marker: a stamp-like field of the frame itself is no capture time.
+    const std::optional<CaptureTime> stamp = ParseCaptureTime(line);
+    record->captureTime = stamp && stamp->text.size() <= marker
+                              ? stamp->epochSeconds()
+                              : std::numeric_limits<double>::quiet_NaN();
   } else {
     record->value.fill(0);
   }

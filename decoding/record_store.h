@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <string>
 #include <vector>
@@ -15,6 +16,10 @@ inline constexpr int MAX_RECORDS = 1000;
 struct TelemetryRecord {
   std::array<double, CHANNEL_COUNT> value{};
   std::string sysText;  // upper-cased, from the first "SYS " to the end of the line
+  // When the station wrote the line, in seconds since 1970-01-01 UTC; NaN when no readable
+  // stamp starts it. Kept beside the record, never part of its texts or files, and filled
+  // only for the viewer, which plots against it.
+  double captureTime = std::numeric_limits<double>::quiet_NaN();
 };
 
 // Slots 1..MAX_RECORDS. Slots are never cleared: a new load overwrites from slot 1 on

@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
+
+#include "decoding/record_collector.h"
+#include "presentation/csv_export.h"
 
 namespace ormis {
 namespace {
@@ -84,6 +90,47 @@ TEST(CaptureTime, EpochSecondsCarryTheFraction) {
   const std::optional<CaptureTime> t = ParseCaptureTime("2026-12-01T10:00:01.5Z");
   ASSERT_TRUE(t.has_value());
   EXPECT_DOUBLE_EQ(t->epochSeconds(), 1796119201.5);
+}
+
+TEST(CaptureTime, TheViewerKeepsEachRecordsStampBesideIt) {
+  const NumberFormat dot{'.'};
+  RecordStore store;
+  // Slots outlive loads: a second load must not inherit the first one's times.
+  LoadPastedText(store,
+                 "2026-12-01T10:00:01Z SYS 1\r\n2026-12-01T10:00:04Z SYS 2\r\n"
+                 "2026-12-01T10:00:07Z SYS 3\r\n",
+                 dot);
+  ASSERT_EQ(store.recordCount, 3);
+  EXPECT_DOUBLE_EQ(store.slot(2).captureTime, 1796119204);
+  LoadPastedText(store,
+                 "2026-12-01T10:00:01.5Z GS1 RX SYS 1\r\n"
+                 "GS1 RX SYS 2\r\n"                    // no stamp
+                 "GS1 2026-12-01T10:00:01Z SYS 3\r\n"  // a stamp, but not where it starts
+                 "2026-12-01T10:00:01ZSYS 4\r\n"       // glued to the marker
+                 "SYS 2026-12-01T10:00:01Z 5\r\n",     // inside the frame
+                 dot);
+  ASSERT_EQ(store.recordCount, 5);
+  EXPECT_DOUBLE_EQ(store.slot(1).captureTime, 1796119201.5);
+  for (int n = 2; n <= 5; ++n) EXPECT_TRUE(std::isnan(store.slot(n).captureTime)) << n;
+}
+
+TEST(CaptureTime, ChangesNoTextAndCostsTheStreamNothing) {
+  const NumberFormat dot{'.'};
+  RecordStore stamped;
+  RecordStore plain;
+  LoadPastedText(stamped, "2026-12-01T10:00:01Z GS1 RX SYS 7 48 67.5\r\n", dot);
+  LoadPastedText(plain, "GS1 RX SYS 7 48 67.5\r\n", dot);
+  EXPECT_EQ(stamped.slot(1).sysText, plain.slot(1).sysText);
+  EXPECT_EQ(CsvText(stamped.records(), dot), CsvText(plain.records(), dot));
+
+  // The batch decoder's form does not read the stamp at all.
+  std::vector<double> times;
+  RecordCollector stream([&](const TelemetryRecord& r) { times.push_back(r.captureTime); }, -1,
+                         dot);
+  stream.feed("2026-12-01T10:00:01Z SYS 1\n");
+  stream.finish();
+  ASSERT_EQ(times.size(), 1u);
+  EXPECT_TRUE(std::isnan(times[0]));
 }
 
 }  // namespace

@@ -90,6 +90,21 @@ void DialogPrompt::showInputError(QWidget* parent, const QString& message) {
   QMessageBox::information(parent, QObject::tr("Go to record"), message);
 }
 
+std::optional<UserPrompt::SaveAnswer> DialogPrompt::askSavePath(QWidget* parent,
+                                                                const QString& title,
+                                                                const QString& suggested,
+                                                                const QStringList& filters) {
+  QString selected = filters.value(0);
+  const QString path = QFileDialog::getSaveFileName(parent, title, suggested,
+                                                    filters.join(QStringLiteral(";;")), &selected);
+  if (path.isEmpty()) return std::nullopt;
+  return SaveAnswer{path, selected};
+}
+
+void DialogPrompt::showSaveError(QWidget* parent, const QString& title, const QString& message) {
+  QMessageBox::warning(parent, title, message);
+}
+
 std::unique_ptr<LoadProgress> DialogPrompt::startLoad(QWidget* parent, const QString& path) {
   return std::make_unique<ProgressDialogLoad>(parent, QFileInfo(path).fileName(), progressDelay_);
 }

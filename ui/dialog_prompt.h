@@ -22,6 +22,10 @@ class DialogPrompt : public UserPrompt {
   std::unique_ptr<LoadProgress> startLoad(QWidget* parent, const QString& path) override;
   std::optional<QString> askRecordNumber(QWidget* parent, int recordCount) override;
   void showInputError(QWidget* parent, const QString& message) override;
+  std::optional<SaveAnswer> askSavePath(QWidget* parent, const QString& title,
+                                        const QString& suggested,
+                                        const QStringList& filters) override;
+  void showSaveError(QWidget* parent, const QString& title, const QString& message) override;
 
  private:
   std::chrono::milliseconds progressDelay_;

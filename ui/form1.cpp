@@ -191,6 +191,7 @@ Form1::Form1(NumberFormat format, UserPrompt& prompt, QWidget* parent)
     connect(channelRadios_[static_cast<std::size_t>(i)], &QRadioButton::clicked, this,
             [this, i] { SelectChannel(i); });
   }
+  buildChartMenus();
 }
 
 Form1::Form1(const RegionalNumberFormat& numbers, UserPrompt& prompt, QWidget* parent)
@@ -371,6 +372,10 @@ void Form1::completeLoad(const LoadOutcome& outcome) {
   // Not a click on radio 0: it stays as it is while all the others are cleared.
   SelectChannel(0);
   countLabel_->setText(QStringLiteral("SYST: %1").arg(store_.recordCount));
+  // Another load is another pass: a zoom into the last one would mean nothing here.
+  refreshXAxisChoice();
+  chart_->resetView();
+  chart_->setMarker(navigator_->position());
 }
 
 void Form1::SelectChannel(int index) {
@@ -389,6 +394,7 @@ void Form1::SelectChannel(int index) {
 
 void Form1::showPosition(int position) {
   positionBox_->setText(PositionText(position, store_.recordCount));
+  chart_->setMarker(position);
   if (position > 0) ShowRecord(position);
 }
 
@@ -456,8 +462,8 @@ void Form1::ShowRecord(int n) {
 }
 
 void Form1::PlotChannel(int channel) {
-  graphFrame_->setTitle(FromBytes(kChannelTable[static_cast<std::size_t>(channel)].name));
-  FillChannelChart(*chart_, store_, channel);
+  plotted_ = {channel};
+  replot();
 }
 
 void Form1::noteOutput(Output output, const std::optional<FileError>& error) {
@@ -508,6 +514,7 @@ bool Form1::eventFilter(QObject* watched, QEvent* event) {
       // A file dropped on the paste box would go in as its URL text and empty the load.
       return takeDrop(static_cast<QDropEvent*>(event));
     case QEvent::KeyPress:
+      if (copyFromTextBox(watched, static_cast<QKeyEvent*>(event))) return true;
       // QScrollBar's own Left and Right run the wrong way for a horizontal bar, so the bar
       // takes its keys from here too.
       if (watched == navigatorBar_ || qobject_cast<ValueBox*>(watched)) {
@@ -515,7 +522,19 @@ bool Form1::eventFilter(QObject* watched, QEvent* event) {
       }
       break;
     case QEvent::MouseButtonPress: {
-      if (static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton) break;
+      const auto* click = static_cast<QMouseEvent*>(event);
+      if (click->button() != Qt::LeftButton) break;
+      // Ctrl+click on a channel's radio, name or value lays it over the chart or takes it off,
+      // and leaves the selection where it is.
+      if (click->modifiers() & Qt::ControlModifier) {
+        for (std::size_t i = 0; i < channelRadios_.size(); ++i) {
+          if (watched != channelRadios_[i] && watched != valueBoxes_[i] &&
+              watched != nameLabels_[i])
+            continue;
+          toggleOverlay(static_cast<int>(i));
+          return true;
+        }
+      }
       // A channel's name or value selects it, as its radio does. A click in the selected
       // channel's box is left to the box, for selecting its text.
       for (std::size_t i = 0; i < valueBoxes_.size(); ++i) {

@@ -31,6 +31,7 @@ class QSettings;
 
 namespace ormis {
 
+enum class ChartXMode;
 class Form2;
 class QtChartSurface;
 class RecentLogs;
@@ -79,6 +80,8 @@ class Form1 : public QMainWindow {
   const OutputNames& outputs() const { return outputs_; }
   RecordNavigator& navigator() { return *navigator_; }
   QtChartSurface& chart() { return *chart_; }
+  // The channels on the chart, the selected one first unless Ctrl+click took it away.
+  const std::vector<int>& plottedChannels() const { return plotted_; }
   Form2* aboutBox() const { return form2_.get(); }
   // Bytes read between two looks at the progress dialog.
   void setLoadPieceSize(std::size_t bytes) { loadPieceSize_ = bytes; }
@@ -135,6 +138,21 @@ class Form1 : public QMainWindow {
   void noteOutput(Output output, const std::optional<FileError>& error);
   void refreshNotice();
 
+  // The chart's menus: View > X axis, File > Export chart, Save ... as, and the record copy.
+  void buildChartMenus();
+  // Shows the plotted channels of the current load, and the frame's title for them.
+  void replot();
+  // Ctrl+click on channel `channel`: on or off the chart, the selection left as it is.
+  void toggleOverlay(int channel);
+  void chooseXMode(ChartXMode mode);
+  // The capture-time axis is offered only when some record of the load has a time.
+  void refreshXAxisChoice();
+  void exportChart();
+  void saveOutputAs(Output output);
+  void copyRecordText();
+  // Ctrl+C in a text box copies its selection; without one, the record as for the window.
+  bool copyFromTextBox(QObject* box, QKeyEvent* event);
+
   // Each widget's objectName is its control name (Text3, Option1_5, ...); tests find them
   // by it.
   QWidget* client_;
@@ -144,6 +162,12 @@ class Form1 : public QMainWindow {
   QAction* recentEnd_;  // the separator after the recent logs
   std::vector<QAction*> recentActions_;
   QAction* exitAction_;
+  QAction* exportChartAction_ = nullptr;
+  QAction* saveCsvAsAction_ = nullptr;
+  QAction* saveReportAsAction_ = nullptr;
+  QAction* copyRecordAction_ = nullptr;
+  QMenu* viewMenu_ = nullptr;
+  std::array<QAction*, 3> xAxisActions_{};  // record number, on-board time, capture time
   QAction* infoAction_;
   QFrame* topLine_;
   QPlainTextEdit* pasteBox_;
@@ -181,6 +205,7 @@ class Form1 : public QMainWindow {
   NoticeText loadNotice_;  // what the latest load could not take in
   std::size_t loadPieceSize_ = std::size_t{4} << 20;
   int selectedChannel_ = -1;  // none highlighted before the first selection
+  std::vector<int> plotted_;  // the channels on the chart, at most kMaxChartSeries
   bool loadedOnce_ = false;
   bool shownStale_ = false;  // the record on screen is outside the current load
   bool placed_ = false;

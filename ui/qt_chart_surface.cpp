@@ -421,6 +421,9 @@ void QtChartSurface::applyView() {
     series->replace(points);
   }
   placeOverlays();
+  // The point markers reach past the area Qt Charts repaints for a line, so a zoom step left
+  // cut-off dots of the old points at the plot's edge. Hover and marker moves stay minimal.
+  view_->viewport()->update();
 }
 
 void QtChartSurface::updateXLabels() {

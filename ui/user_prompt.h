@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 #include <memory>
 #include <optional>
@@ -30,6 +31,19 @@ class UserPrompt {
   virtual std::optional<QString> askRecordNumber(QWidget* parent, int recordCount) = 0;
   // What was wrong with what the user typed.
   virtual void showInputError(QWidget* parent, const QString& message) = 0;
+
+  // Where to write a file, from a Save dialog titled `title` that proposes `suggested` and
+  // offers `filters` ("PNG image (*.png)", ...); nothing when cancelled. `filter` is the one
+  // chosen, so a name typed without a suffix still says which kind is wanted.
+  struct SaveAnswer {
+    QString path;
+    QString filter;
+  };
+  virtual std::optional<SaveAnswer> askSavePath(QWidget* parent, const QString& title,
+                                                const QString& suggested,
+                                                const QStringList& filters) = 0;
+  // A save that did not happen, and why.
+  virtual void showSaveError(QWidget* parent, const QString& title, const QString& message) = 0;
 };
 
 }  // namespace ormis

@@ -168,6 +168,19 @@ class FakePrompt : public UserPrompt {
   std::optional<QString> askRecordNumber(QWidget*, int) override { return recordAnswer; }
   void showInputError(QWidget*, const QString& message) override { inputErrors << message; }
   void showLoadError(QWidget*, const QString& message) override { loadErrors << message; }
+  // The Save dialog's answer, and what each dialog offered.
+  std::optional<SaveAnswer> saveAnswer;
+  QStringList saveSuggestions;
+  QStringList saveErrors;
+  std::optional<SaveAnswer> askSavePath(QWidget*, const QString&, const QString& suggested,
+                                        const QStringList&) override {
+    saveSuggestions << suggested;
+    return saveAnswer;
+  }
+  void showSaveError(QWidget*, const QString&, const QString& message) override {
+    saveErrors << message;
+  }
+
   std::unique_ptr<LoadProgress> startLoad(QWidget*, const QString&) override {
     return std::make_unique<Progress>(*this);
   }

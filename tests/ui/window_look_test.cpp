@@ -133,16 +133,19 @@ void WindowLookTest::mainWindowHasItsMenusAndCanBeMaximised() {
   QVERIFY(form.windowIcon().availableSizes().contains(QSize(64, 64)));
 
   const QList<QAction*> bar = form.menuBar()->actions();
-  QCOMPARE(bar.size(), 2);
+  QCOMPARE(bar.size(), 3);
   QCOMPARE(bar.at(0)->menu(), ui.fileMenu);
   QCOMPARE(bar.at(0)->text(), QStringLiteral("&File"));
-  QCOMPARE(bar.at(1), ui.infoAction);  // a command on the bar itself, not a menu
+  QCOMPARE(bar.at(1)->text(), QStringLiteral("&View"));
+  QCOMPARE(bar.at(2), ui.infoAction);  // a command on the bar itself, not a menu
   QCOMPARE(ui.infoAction->menu(), nullptr);
   QStringList items;
   for (const QAction* action : ui.fileMenu->actions()) {
     if (!action->isSeparator()) items << action->text();
   }
-  QCOMPARE(items, (QStringList{"&Open", "&Go to record\u2026", "E&xit"}));
+  QCOMPARE(items,
+           (QStringList{"&Open", "&Go to record\u2026", "&Export chart\u2026", "Save &CSV as\u2026",
+                        "Save &report as\u2026", "Cop&y record as text", "E&xit"}));
   QCOMPARE(ui.fileMenu->actions().first(), ui.openAction);
   QCOMPARE(ui.fileMenu->actions().last(), ui.exitAction);
   QCOMPARE(ui.infoAction->text(), QStringLiteral("&Info"));

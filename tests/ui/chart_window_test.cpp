@@ -1,0 +1,329 @@
+// The chart as part of the main window: what it plots, its link with the navigator, the X
+// axis choice, and the ways to take its picture and the current files elsewhere.
+#include <QAction>
+#include <QApplication>
+#include <QCategoryAxis>
+#include <QChartView>
+#include <QClipboard>
+#include <QImage>
+#include <QLineSeries>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <cmath>
+
+#include "tests/ui/test_main.h"
+#include "tests/ui/ui_fixtures.h"
+#include "ui/chart_surface.h"
+#include "ui/form1.h"
+#include "ui/qt_chart_surface.h"
+#include "ui/recent_logs.h"
+#include "ui/record_navigator.h"
+
+using namespace ormis;
+using namespace ormis::testing;
+
+namespace {
+
+// `count` frames, each line stamped 3 s after the one before, except those in [gapFrom, gapTo].
+QByteArray StampedCapture(int count, int gapFrom = 0, int gapTo = -1) {
+  QByteArray bytes;
+  for (int n = 1; n <= count; ++n) {
+    if (n < gapFrom || n > gapTo) {
+      bytes += QStringLiteral("2026-12-01T10:%1:%2Z ")
+                   .arg(3 * n / 60, 2, 10, QLatin1Char('0'))
+                   .arg(3 * n % 60, 2, 10, QLatin1Char('0'))
+                   .toLatin1();
+    }
+    bytes += SysLine(n) + "\r\n";
+  }
+  return bytes;
+}
+
+// A shown window in a fresh folder, with a fake answering its dialogs.
+struct Bench {
+  bool freshSettings = (ViewerSettings()->clear(), true);
+  QTemporaryDir dir;
+  CurrentDirScope cwd{dir.path()};
+  FakePrompt prompt;
+  Form1 form{NumberFormat{'.'}, prompt};
+  Form1Controls ui{form};
+
+  Bench() {
+    form.show();
+    form.activateWindow();
+    if (!QTest::qWaitForWindowActive(&form)) qFatal("the window never became active");
+  }
+  QString path(const QString& name) const { return dir.filePath(name); }
+  void open(const QString& name, const QByteArray& bytes) {
+    prompt.openAnswer = WriteFile(path(name), bytes);
+    ui.openAction->trigger();
+    QCoreApplication::processEvents();
+  }
+  QAction* action(const char* name) const { return Child<QAction>(form, QLatin1String(name)); }
+
+  // The viewport point over record n's place on the X axis, half way up the plot.
+  QPoint chartPointOf(int n) {
+    QtChartSurface& chart = form.chart();
+    const QRectF plot = chart.chart()->plotArea();
+    const double x = chart.recordX()[static_cast<std::size_t>(n - 1)];
+    const QPointF inChart(chart.xScale().pixelOf(x), plot.center().y());
+    return ui.chartView->mapFromScene(chart.chart()->mapToScene(inChart));
+  }
+  void clickChart(QPoint at) {
+    QWidget* viewport = ui.chartView->viewport();
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+      const Qt::MouseButtons held =
+          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
+      QMouseEvent event(type, at, viewport->mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier);
+      QApplication::sendEvent(viewport, &event);
+    }
+  }
+  void ctrlClick(QWidget* widget) {
+    QTest::mouseClick(widget, Qt::LeftButton, Qt::ControlModifier, QPoint(4, widget->height() / 2));
+  }
+  void save(const char* action, const QString& path, const QString& filter = QString()) {
+    prompt.saveAnswer = UserPrompt::SaveAnswer{path, filter};
+    this->action(action)->trigger();
+  }
+};
+
+QString ReportText(const Form1& form) {
+  return QString::fromLatin1(ReadFile(QString::fromStdString(form.outputs().reportPath)));
+}
+
+QList<double> SeriesValues(QtChartSurface& chart, int index) {
+  QList<double> values;
+  for (const QPointF& point : chart.series(index)->points()) values << point.y();
+  return values;
+}
+
+}  // namespace
+
+class ChartWindowTest : public QObject {
+  Q_OBJECT
+
+ private Q_SLOTS:
+  void clickOnTheChartMovesTheNavigatorThere();
+  void markerFollowsTheNavigatorAndANewLoadResetsTheView();
+  void ctrlClickLaysChannelsOverTheChart();
+  void xAxisChoiceFollowsWhatTheLogHolds();
+  void exportWritesPngOrSvgBySuffixAndFilter_data();
+  void exportWritesPngOrSvgBySuffixAndFilter();
+  void saveAsCopiesTheCurrentFilesAndRefusesTheLog();
+  void ctrlCCopiesTheRecordUnlessTextIsSelected();
+};
+
+void ChartWindowTest::clickOnTheChartMovesTheNavigatorThere() {
+  Bench bench;
+  bench.open(QStringLiteral("pass.txt"), Capture(40));
+  QCOMPARE(bench.form.navigator().position(), 1);
+
+  bench.clickChart(bench.chartPointOf(30));
+  QCOMPARE(bench.form.navigator().position(), 30);
+  // As any navigator change: the record, its report and the marker.
+  QCOMPARE(bench.ui.sysLineBox->text(), QString::fromLatin1(SysLine(30).mid(7)));
+  QVERIFY(ReportText(bench.form).contains(QString::fromLatin1(SysLine(30).mid(7))));
+  QCOMPARE(bench.ui.positionBox->text(), QStringLiteral("#30 / 40"));
+  QCOMPARE(bench.form.chart().marker(), 30);
+}
+
+void ChartWindowTest::markerFollowsTheNavigatorAndANewLoadResetsTheView() {
+  Bench bench;
+  bench.open(QStringLiteral("pass.txt"), Capture(40));
+  QCOMPARE(bench.form.chart().marker(), 1);
+  bench.form.navigator().setPosition(12);
+  QCOMPARE(bench.form.chart().marker(), 12);
+  QTest::keyClick(bench.ui.navigatorBar, Qt::Key_Right);
+  QCOMPARE(bench.form.chart().marker(), 13);
+
+  bench.form.chart().zoomTo({10, 20});
+  QVERIFY(bench.form.chart().isZoomed());
+  bench.open(QStringLiteral("other.txt"), Capture(30, 100));
+  QVERIFY(!bench.form.chart().isZoomed());
+  QCOMPARE(bench.form.chart().marker(), bench.form.navigator().position());
+  QCOMPARE(bench.form.chart().fullX(), (AxisSpan{0.5, 30.5}));
+}
+
+void ChartWindowTest::ctrlClickLaysChannelsOverTheChart() {
+  Bench bench;
+  const Form1Controls& ui = bench.ui;
+  QtChartSurface& chart = bench.form.chart();
+  bench.open(QStringLiteral("pass.txt"), Capture(12));
+  QCOMPARE(bench.form.plottedChannels(), (std::vector<int>{0}));
+
+  bench.ctrlClick(ui.channelRadios[1]);
+  bench.ctrlClick(ui.nameLabels[17]);
+  bench.ctrlClick(ui.valueBoxes[6]);
+  QCOMPARE(bench.form.plottedChannels(), (std::vector<int>{0, 1, 17, 6}));
+  QCOMPARE(chart.seriesCount(), 4);
+  QCOMPARE(SeriesValues(chart, 1).mid(0, 3), (QList<double>{1, 2, 3}));
+  QCOMPARE(SeriesValues(chart, 2).mid(0, 2), (QList<double>{1.25, 2.25}));
+  // The selection stays where it was: the record's values do not move.
+  QVERIFY(ui.channelRadios[0]->isChecked());
+  QVERIFY(!ui.channelRadios[1]->isChecked());
+  QCOMPARE(ui.graphFrame->title(),
+           QStringLiteral("Time, next command, Battery Voltage, Temp Sensor 1"));
+
+  bench.ctrlClick(ui.channelRadios[20]);  // a fifth does not fit
+  QCOMPARE(bench.form.plottedChannels(), (std::vector<int>{0, 1, 17, 6}));
+  bench.ctrlClick(ui.channelRadios[1]);
+  bench.ctrlClick(ui.channelRadios[0]);
+  QCOMPARE(bench.form.plottedChannels(), (std::vector<int>{17, 6}));
+  QCOMPARE(chart.seriesCount(), 2);
+
+  // A plain click plots that one channel, as before overlays existed.
+  QTest::mouseClick(ui.channelRadios[20], Qt::LeftButton);
+  QCOMPARE(bench.form.plottedChannels(), (std::vector<int>{20}));
+  QCOMPARE(chart.seriesCount(), 1);
+  QCOMPARE(ui.graphFrame->title(),
+           QString::fromLatin1(kChannelTable[20].name.data(),
+                               static_cast<qsizetype>(kChannelTable[20].name.size())));
+}
+
+void ChartWindowTest::xAxisChoiceFollowsWhatTheLogHolds() {
+  Bench bench;
+  QtChartSurface& chart = bench.form.chart();
+  QAction* byRecord = bench.action("MenuViewXAxisRecord");
+  QAction* byOnBoard = bench.action("MenuViewXAxisOnBoard");
+  QAction* byCapture = bench.action("MenuViewXAxisTime");
+  QVERIFY(byRecord->isChecked());
+  QVERIFY(!byCapture->isEnabled());  // nothing loaded
+
+  bench.open(QStringLiteral("stamped.txt"), StampedCapture(30, 11, 12));
+  QVERIFY(byCapture->isEnabled());
+  const QString recordTitle = chart.categoryAxis()->titleText();
+  byCapture->trigger();
+  QCOMPARE(chart.xMode(), ChartXMode::CaptureTime);
+  QVERIFY(chart.categoryAxis()->titleText() != recordTitle);
+  // Lines without a time leave a gap; the others keep their 3 s spacing.
+  QVERIFY(std::isnan(chart.recordX()[10]) && std::isnan(chart.recordX()[11]));
+  QCOMPARE(chart.recordX()[12] - chart.recordX()[9], 9.0);
+
+  byOnBoard->trigger();
+  QCOMPARE(chart.xMode(), ChartXMode::OnBoardTime);
+  QCOMPARE(chart.recordX()[4], 50.0);  // channel 0 of record 5
+  byCapture->trigger();
+
+  // A log without times cannot keep the capture axis: back to record numbers, and it says why.
+  bench.open(QStringLiteral("plain.txt"), Capture(20));
+  QVERIFY(!byCapture->isEnabled());
+  QVERIFY(byCapture->toolTip().contains(QStringLiteral("time")));
+  QCOMPARE(chart.xMode(), ChartXMode::Record);
+  QVERIFY(byRecord->isChecked());
+  QCOMPARE(chart.categoryAxis()->titleText(), recordTitle);
+}
+
+void ChartWindowTest::exportWritesPngOrSvgBySuffixAndFilter_data() {
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<QString>("filter");
+  QTest::addColumn<QString>("written");
+  const QString png = QStringLiteral("PNG image (*.png)");
+  const QString svg = QStringLiteral("SVG drawing (*.svg)");
+  QTest::addRow("png by suffix") << "a.png" << svg << "a.png";
+  QTest::addRow("svg by suffix") << "a.SVG" << png << "a.SVG";
+  QTest::addRow("no suffix, png filter") << "a" << png << "a.png";
+  QTest::addRow("no suffix, svg filter") << "a" << svg << "a.svg";
+  QTest::addRow("other suffix kept") << "pass.v2" << svg << "pass.v2.svg";
+}
+
+void ChartWindowTest::exportWritesPngOrSvgBySuffixAndFilter() {
+  QFETCH(QString, name);
+  QFETCH(QString, filter);
+  QFETCH(QString, written);
+  Bench bench;
+  bench.open(QStringLiteral("pass.txt"), Capture(40));
+  bench.save("MenuFileExportChart", bench.path(name), filter);
+  QCOMPARE(bench.prompt.saveErrors, QStringList());
+  const QByteArray bytes = ReadFile(bench.path(written));
+  if (written.endsWith(QStringLiteral("png"))) {
+    const QImage image = QImage::fromData(bytes, "PNG");
+    QCOMPARE(image.size(), bench.ui.chartView->viewport()->size() * 2);
+  } else {
+    QVERIFY(bytes.contains("<svg"));
+  }
+}
+
+void ChartWindowTest::saveAsCopiesTheCurrentFilesAndRefusesTheLog() {
+  Bench bench;
+  FakePrompt& prompt = bench.prompt;
+  bench.save("MenuFileSaveCsvAs", bench.path(QStringLiteral("early.csv")));
+  QCOMPARE(prompt.saveErrors.size(), 1);  // nothing loaded, nothing to copy
+  QVERIFY(!QFile::exists(bench.path(QStringLiteral("early.csv"))));
+
+  bench.open(QStringLiteral("pass.txt"), Capture(12));
+  bench.form.navigator().setPosition(7);
+  const Form1& form = bench.form;
+  bench.save("MenuFileSaveCsvAs", bench.path(QStringLiteral("copy.csv")));
+  bench.save("MenuFileSaveReportAs", bench.path(QStringLiteral("copy.info")));
+  QCOMPARE(prompt.saveErrors.size(), 1);
+  QCOMPARE(ReadFile(bench.path(QStringLiteral("copy.csv"))),
+           ReadFile(QString::fromStdString(form.outputs().csvPath)));
+  QCOMPARE(ReadFile(bench.path(QStringLiteral("copy.info"))),
+           ReadFile(QString::fromStdString(form.outputs().reportPath)));
+  QVERIFY(ReadFile(bench.path(QStringLiteral("copy.info"))).contains(SysLine(7).mid(7)));
+
+  const QString logPath = bench.path(QStringLiteral("pass.txt"));
+  const QByteArray log = ReadFile(logPath);
+  for (const char* action : {"MenuFileSaveCsvAs", "MenuFileSaveReportAs"}) {
+    prompt.saveErrors.clear();
+    bench.save(action, logPath);
+    QCOMPARE(prompt.saveErrors.size(), 1);
+    QVERIFY(prompt.saveErrors.first().contains(logPath));
+    QCOMPARE(ReadFile(logPath), log);
+  }
+  // A picture named like the log gets its own suffix, so it lands beside the log.
+  prompt.saveErrors.clear();
+  bench.save("MenuFileExportChart", logPath, QStringLiteral("PNG image (*.png)"));
+  QCOMPARE(prompt.saveErrors, QStringList());
+  QVERIFY(QFile::exists(logPath + QStringLiteral(".png")));
+  QCOMPARE(ReadFile(logPath), log);
+
+  prompt.saveErrors.clear();
+  bench.save("MenuFileSaveCsvAs", bench.path(QStringLiteral("no/such/folder/x.csv")));
+  QCOMPARE(prompt.saveErrors.size(), 1);
+  QVERIFY(prompt.saveErrors.first().contains(QStringLiteral("no/such/folder")));
+
+  prompt.saveAnswer.reset();  // cancelled: nothing written, nothing said
+  prompt.saveErrors.clear();
+  bench.action("MenuFileSaveReportAs")->trigger();
+  QCOMPARE(prompt.saveErrors, QStringList());
+}
+
+void ChartWindowTest::ctrlCCopiesTheRecordUnlessTextIsSelected() {
+  Bench bench;
+  const Form1Controls& ui = bench.ui;
+  bench.open(QStringLiteral("pass.txt"), Capture(12));
+  bench.form.navigator().setPosition(5);
+  QString report = ReportText(bench.form);
+  report.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  QVERIFY(report.contains(QString::fromLatin1(SysLine(5).mid(7))));
+  QClipboard* clipboard = QGuiApplication::clipboard();
+
+  clipboard->clear();
+  ui.navigatorBar->setFocus();
+  QTest::keyClick(ui.navigatorBar, Qt::Key_C, Qt::ControlModifier);
+  QCOMPARE(clipboard->text(), report);
+
+  clipboard->clear();
+  ui.sysLineBox->setFocus();
+  ui.sysLineBox->deselect();
+  QTest::keyClick(ui.sysLineBox, Qt::Key_C, Qt::ControlModifier);
+  QCOMPARE(clipboard->text(), report);
+
+  ui.sysLineBox->setSelection(0, 3);
+  QTest::keyClick(ui.sysLineBox, Qt::Key_C, Qt::ControlModifier);
+  QCOMPARE(clipboard->text(), QStringLiteral("SYS"));
+
+  ui.pasteBox->setFocus();
+  ui.pasteBox->selectAll();
+  QTest::keyClick(ui.pasteBox, Qt::Key_C, Qt::ControlModifier);
+  QCOMPARE(clipboard->text(), ui.pasteBox->toPlainText());
+
+  ui.valueBoxes[1]->setFocus();
+  ui.valueBoxes[1]->deselect();
+  QTest::keyClick(ui.valueBoxes[1], Qt::Key_C, Qt::ControlModifier);
+  QCOMPARE(clipboard->text(), report);
+}
+
+ORMIS_UI_TEST_MAIN(ChartWindowTest)
+#include "chart_window_test.moc"

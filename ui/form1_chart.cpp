@@ -1,0 +1,250 @@
+// Form1's chart: which channels it plots, its X axis, its link with the navigator, and the
+// ways to take the picture and the current files elsewhere.
+#include <QAction>
+#include <QActionGroup>
+#include <QChartView>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "presentation/output_file.h"
+#include "presentation/record_report.h"
+#include "presentation/record_view.h"
+#include "ui/channel_plot.h"
+#include "ui/chart_export.h"
+#include "ui/file_names.h"
+#include "ui/form1.h"
+#include "ui/qt_chart_surface.h"
+#include "ui/record_navigator.h"
+#include "ui/user_prompt.h"
+
+namespace ormis {
+namespace {
+
+QString NameOf(int channel) {
+  const std::string_view name = kChannelTable[static_cast<std::size_t>(channel)].name;
+  return QString::fromLocal8Bit(name.data(), static_cast<qsizetype>(name.size()));
+}
+
+// The current file's bytes, read by its name's bytes; an error names the path and the reason.
+std::optional<std::string> ReadCurrentFile(const std::string& path, QString& error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = DisplayText(path + ": " + std::strerror(errno));
+    return std::nullopt;
+  }
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  if (in.bad()) {
+    error = DisplayText(path + ": read error");
+    return std::nullopt;
+  }
+  return std::move(bytes).str();
+}
+
+}  // namespace
+
+void Form1::buildChartMenus() {
+  // File: the copies of what is on screen, between Go to record and the recent logs.
+  const QList<QAction*> fileActions = fileMenu_->actions();
+  QAction* anchor = fileActions.value(fileActions.indexOf(goToAction_) + 1, recentEnd_);
+  fileMenu_->insertSeparator(anchor);
+  const auto addFileAction = [&](const QString& text, const char* name) {
+    auto* action = new QAction(text, fileMenu_);
+    action->setObjectName(QLatin1String(name));
+    fileMenu_->insertAction(anchor, action);
+    return action;
+  };
+  exportChartAction_ = addFileAction(tr("&Export chart\u2026"), "MenuFileExportChart");
+  saveCsvAsAction_ = addFileAction(tr("Save &CSV as\u2026"), "MenuFileSaveCsvAs");
+  saveReportAsAction_ = addFileAction(tr("Save &report as\u2026"), "MenuFileSaveReportAs");
+  copyRecordAction_ = addFileAction(tr("Cop&y record as text"), "MenuFileCopyRecord");
+  copyRecordAction_->setShortcut(QKeySequence::Copy);
+
+  viewMenu_ = new QMenu(tr("&View"), this);
+  viewMenu_->setObjectName(QStringLiteral("MnuView"));
+  menuBar()->insertMenu(infoAction_, viewMenu_);
+  QMenu* xAxisMenu = viewMenu_->addMenu(tr("&X axis"));
+  xAxisMenu->setObjectName(QStringLiteral("MnuViewXAxis"));
+  // The disabled capture-time entry says why in its tooltip.
+  xAxisMenu->setToolTipsVisible(true);
+  auto* xAxisGroup = new QActionGroup(xAxisMenu);
+  const struct {
+    QString text;
+    const char* name;
+    ChartXMode mode;
+  } choices[] = {
+      {tr("&Record number"), "MenuViewXAxisRecord", ChartXMode::Record},
+      {tr("&On-board time"), "MenuViewXAxisOnBoard", ChartXMode::OnBoardTime},
+      {tr("&Capture time"), "MenuViewXAxisTime", ChartXMode::CaptureTime},
+  };
+  for (std::size_t i = 0; i < xAxisActions_.size(); ++i) {
+    QAction* action = xAxisMenu->addAction(choices[i].text);
+    action->setObjectName(QLatin1String(choices[i].name));
+    action->setCheckable(true);
+    xAxisGroup->addAction(action);
+    const ChartXMode mode = choices[i].mode;
+    connect(action, &QAction::triggered, this, [this, mode] { chooseXMode(mode); });
+    xAxisActions_[i] = action;
+  }
+  xAxisActions_[0]->setChecked(true);
+  xAxisActions_[1]->setToolTip(tr("The Time channel, in seconds on board"));
+  refreshXAxisChoice();
+
+  connect(exportChartAction_, &QAction::triggered, this, &Form1::exportChart);
+  connect(saveCsvAsAction_, &QAction::triggered, this, [this] { saveOutputAs(kCsvFile); });
+  connect(saveReportAsAction_, &QAction::triggered, this, [this] { saveOutputAs(kReportFile); });
+  connect(copyRecordAction_, &QAction::triggered, this, &Form1::copyRecordText);
+  connect(chart_.get(), &QtChartSurface::recordClicked, navigator_, &RecordNavigator::setPosition);
+
+  // Ctrl+click on a radio must reach the filter before the radio takes the click, and Ctrl+C
+  // in a text box before the box copies nothing.
+  for (QRadioButton* radio : channelRadios_) radio->installEventFilter(this);
+  for (QLineEdit* box : findChildren<QLineEdit*>()) box->installEventFilter(this);
+  pasteBox_->installEventFilter(this);
+}
+
+void Form1::replot() {
+  if (plotted_.empty()) return;
+  if (plotted_.size() == 1) {
+    graphFrame_->setTitle(NameOf(plotted_.front()));
+  } else {
+    QStringList names;
+    for (const int channel : plotted_) names << NameOf(channel).trimmed();
+    graphFrame_->setTitle(names.join(QStringLiteral(", ")));
+  }
+  std::vector<double> times;
+  times.reserve(store_.records().size());
+  for (const TelemetryRecord& record : store_.records()) times.push_back(record.captureTime);
+  FillChannelChart(*chart_, store_, kChannelTable, plotted_, times);
+}
+
+void Form1::toggleOverlay(int channel) {
+  if (ToggleOverlay(plotted_, channel)) replot();
+}
+
+void Form1::chooseXMode(ChartXMode mode) {
+  chart_->setXMode(mode);
+  xAxisActions_[static_cast<std::size_t>(mode)]->setChecked(true);
+}
+
+void Form1::refreshXAxisChoice() {
+  const auto records = store_.records();
+  const bool anyTime = std::any_of(records.begin(), records.end(), [](const TelemetryRecord& r) {
+    return std::isfinite(r.captureTime);
+  });
+  QAction* time = xAxisActions_[static_cast<std::size_t>(ChartXMode::CaptureTime)];
+  time->setEnabled(anyTime);
+  time->setToolTip(anyTime ? tr("When the station wrote each frame; lines without a time leave "
+                                "a gap")
+                           : tr("No line of this load starts with a time such as "
+                                "2026-12-01T10:00:01Z before its frame"));
+  // An axis without a single place would show nothing at all.
+  if (!anyTime && chart_->xMode() == ChartXMode::CaptureTime) chooseXMode(ChartXMode::Record);
+}
+
+void Form1::exportChart() {
+  const QString title = tr("Export chart");
+  if (store_.recordCount < 1) {
+    prompt_.showSaveError(this, title, tr("No records are loaded."));
+    return;
+  }
+  const QString png = tr("PNG image (*.png)");
+  const QString svg = tr("SVG drawing (*.svg)");
+  const std::string stem =
+      outputs_.log.empty() ? std::string("chart") : CutAtFirstDot(outputs_.log) + "_chart";
+  const std::optional<UserPrompt::SaveAnswer> answer = prompt_.askSavePath(
+      this, title, QDir::current().absoluteFilePath(DisplayText(stem) + ".png"), {png, svg});
+  if (!answer) return;
+  // The suffix decides; a name without a known one takes the chosen filter's.
+  QString path = answer->path;
+  const QString suffix = QFileInfo(path).suffix().toLower();
+  const bool asSvg =
+      suffix == QLatin1String("svg") || (suffix != QLatin1String("png") && answer->filter == svg);
+  if (suffix != QLatin1String("png") && suffix != QLatin1String("svg"))
+    path += asSvg ? QStringLiteral(".svg") : QStringLiteral(".png");
+  if (const auto refused = CheckNotTheLog(QFile::encodeName(path).toStdString(), outputs_.log)) {
+    prompt_.showSaveError(this, title, DisplayText(refused->message()));
+    return;
+  }
+  const std::optional<QString> error =
+      asSvg ? ExportChartSvg(*chartView_, path) : ExportChartPng(*chartView_, path);
+  if (error) prompt_.showSaveError(this, title, *error);
+}
+
+void Form1::saveOutputAs(Output output) {
+  const bool csv = output == kCsvFile;
+  const QString title = csv ? tr("Save CSV as") : tr("Save report as");
+  const std::string& source = csv ? outputs_.csvPath : outputs_.reportPath;
+  if (!loadedOnce_ || source.empty()) {
+    prompt_.showSaveError(this, title,
+                          tr("Nothing has been written yet: open a log or paste telemetry first."));
+    return;
+  }
+  // A copy of a file that missed its last write would pass stale data off as current.
+  if (outputProblems_[output].reported) {
+    prompt_.showSaveError(
+        this, title,
+        tr("The current file is not up to date, so there is nothing to copy.\n\n%1")
+            .arg(outputProblems_[output].text));
+    return;
+  }
+  const QString filter = csv ? tr("CSV files (*.csv)") : tr("Reports (*.info)");
+  const std::optional<UserPrompt::SaveAnswer> answer =
+      prompt_.askSavePath(this, title, QDir::current().absoluteFilePath(DisplayText(source)),
+                          {filter, tr("All files (*)")});
+  if (!answer) return;
+  QString readError;
+  const std::optional<std::string> bytes = ReadCurrentFile(source, readError);
+  if (!bytes) {
+    prompt_.showSaveError(this, title,
+                          tr("The current file could not be read.\n\n%1").arg(readError));
+    return;
+  }
+  const std::string target = QFile::encodeName(answer->path).toStdString();
+  if (SameFile(target, source)) return;  // already there
+  if (const auto error = WriteOutputFile(target, *bytes, outputs_.log)) {
+    prompt_.showSaveError(this, title, DisplayText(error->message()));
+  }
+}
+
+void Form1::copyRecordText() {
+  const int n = navigator_->position();
+  if (!loadedOnce_ || n < 1) return;
+  QString text = QString::fromLocal8Bit(RecordReportText(MakeRecordView(store_.slot(n), format_)));
+  // The file's CR LF would paste as stray CRs here.
+  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  QGuiApplication::clipboard()->setText(text);
+}
+
+bool Form1::copyFromTextBox(QObject* box, QKeyEvent* event) {
+  if (!event->matches(QKeySequence::Copy)) return false;
+  if (const auto* line = qobject_cast<QLineEdit*>(box)) {
+    if (line->hasSelectedText()) return false;
+  } else if (const auto* edit = qobject_cast<QPlainTextEdit*>(box)) {
+    if (edit->textCursor().hasSelection()) return false;
+  } else {
+    return false;
+  }
+  copyRecordText();
+  return true;
+}
+
+}  // namespace ormis
