@@ -133,10 +133,12 @@ void WindowLookTest::mainWindowHasItsMenusAndCanBeMaximised() {
   QVERIFY(form.windowIcon().availableSizes().contains(QSize(64, 64)));
 
   const QList<QAction*> bar = form.menuBar()->actions();
-  QCOMPARE(bar.size(), 2);
+  QCOMPARE(bar.size(), 3);
   QCOMPARE(bar.at(0)->menu(), ui.fileMenu);
   QCOMPARE(bar.at(0)->text(), QStringLiteral("&File"));
-  QCOMPARE(bar.at(1), ui.infoAction);  // a command on the bar itself, not a menu
+  QCOMPARE(bar.at(1)->menu(), Child<QMenu>(form, QStringLiteral("MnuView")));
+  QCOMPARE(bar.at(1)->text(), QStringLiteral("&View"));
+  QCOMPARE(bar.at(2), ui.infoAction);  // a command on the bar itself, not a menu
   QCOMPARE(ui.infoAction->menu(), nullptr);
   QStringList items;
   for (const QAction* action : ui.fileMenu->actions()) {
