@@ -18,6 +18,8 @@ LogFollow::LogFollow(std::unique_ptr<LogFileLoad> load, const QString& path, QOb
   connect(&poll_, &QTimer::timeout, this, &LogFollow::changed);
   poll_.start();
   next_.setSingleShot(true);
+  // A coarse timer may fire early, and the rate would then be exceeded.
+  next_.setTimerType(Qt::PreciseTimer);
   connect(&next_, &QTimer::timeout, this, &LogFollow::readNow);
   sinceRead_.start();
 }
@@ -37,11 +39,12 @@ void LogFollow::changed() {
 
 void LogFollow::readNow() {
   if (paused_ || restarting_) return;
-  sinceRead_.restart();
   switch (load_->readAppended()) {
     case LogFileLoad::Growth::None:
+      // A look that found nothing costs no update: the next line shows without waiting.
       return;
     case LogFileLoad::Growth::Appended:
+      sinceRead_.restart();
       Q_EMIT appended();
       // A large append is read over several updates, so the window keeps painting.
       if (load_->moreAppended()) changed();
