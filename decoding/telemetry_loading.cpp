@@ -56,6 +56,7 @@ std::optional<FileError> LogReader::start(int fd, std::string name, bool owned) 
   size_ = -1;
   read_ = 0;
   start_ = 0;
+  lastByte_ = '\n';
   error_.reset();
   struct stat st {};
   std::optional<FileError> error;
@@ -125,6 +126,7 @@ bool LogReader::readInto(RecordCollector& collector, std::size_t maxBytes) {
     close();
     return false;
   }
+  lastByte_ = buffer_[got - 1];
   collector.feed(std::string_view(buffer_.data(), got));
   return true;
 }

@@ -48,6 +48,8 @@ class LogReader {
   void holdAtEnd() { holdAtEnd_ = true; }
   // A held regular file has grown to `fileSize` bytes: they are to be read too.
   void extendTo(std::int64_t fileSize) { size_ = std::max<std::int64_t>(size_, fileSize - start_); }
+  // Whether the bytes read so far end a line (or are none).
+  bool atLineEnd() const { return lastByte_ == '\n' || lastByte_ == '\r'; }
   // Whether the log open is the file with this device and inode number.
   bool isFile(std::uint64_t device, std::uint64_t inode) const {
     return fd_ >= 0 && device == device_ && inode == inode_;
@@ -69,6 +71,7 @@ class LogReader {
   std::uint64_t device_ = 0;
   std::uint64_t inode_ = 0;
   std::int64_t start_ = 0;  // where reading began in the file
+  char lastByte_ = '\n';
   std::string name_;  // for messages: the path, or "standard input"
   std::int64_t size_ = -1;
   std::int64_t read_ = 0;
@@ -111,6 +114,8 @@ class LogFileLoad {
   // moreAppended() tells whether bytes are left for the next call.
   Growth readAppended(std::size_t maxBytes = LogReader::kReadChunk * 4);
   bool moreAppended() const { return more_; }
+  // The last line read has no line end yet, so it is not a record yet.
+  bool waitsForLineEnd() const { return opened_ && following_ && !reader_.atLineEnd(); }
   // The counts of all that was read so far.
   LoadOutcome outcome() const;
   // The capture is taken as ended: a held last line counts now, and the file is closed.

@@ -149,11 +149,13 @@ TEST_F(FollowedLog, ReadsOnlyWhatIsAppendedAndHoldsAnUnendedLastLine) {
   ASSERT_FALSE(load.open(path));
   ASSERT_TRUE(load.commit().ok());
   ExpectShows(store, 1, 3, "a last line without its end waits");
+  EXPECT_TRUE(load.waitsForLineEnd());
   EXPECT_EQ(load.readAppended(), LogFileLoad::Growth::None);
 
   AppendBytes(path, "8\r\n" + Frames(5, 6));
   EXPECT_EQ(load.readAppended(), LogFileLoad::Growth::Appended);
   ExpectShows(store, 1, 6, "the held line took its end");
+  EXPECT_FALSE(load.waitsForLineEnd());
   EXPECT_EQ(load.bytesRead(), static_cast<std::int64_t>(std::filesystem::file_size(path)));
   EXPECT_EQ(load.outcome().markedLines, 6);
 

@@ -372,6 +372,10 @@ void Form1::showLoadNotice(const LoadOutcome& outcome, bool announce) {
     details << (more.isEmpty() ? brief : brief + QLatin1Char(' ') + more);
   };
   if (const QString range = rangeNotice(outcome); !range.isEmpty()) note(range);
+  if (follow_ && follow_->load().waitsForLineEnd()) {
+    note(tr("The last line has no line end yet: it is read once it has one."),
+         tr("Turn View > Follow off to take the log as ended."));
+  }
   if (outcome.cutLines > 0) {
     note((outcome.cutLines == 1
               ? tr("1 line longer than %2 MiB was read only up to there.")

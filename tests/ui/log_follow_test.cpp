@@ -90,10 +90,13 @@ void LogFollowTest::appendedFramesShowAndAnUnendedLineWaits() {
   bench.open(Capture(3) + fourth.left(20));
   QCOMPARE(bench.count(), QStringLiteral("SYST: 3"));
   QVERIFY(bench.form.follow());
+  QCOMPARE(bench.ui.noticeStrip->text(),
+           QStringLiteral("The last line has no line end yet: it is read once it has one."));
 
   Append(bench.log, fourth.mid(20) + "\r\n" + Capture(2, 5));
   QTRY_COMPARE_WITH_TIMEOUT(bench.count(), QStringLiteral("SYST: 6"), kShows);
   QCOMPARE(bench.form.navigator().maximum(), 6);
+  QCOMPARE(bench.ui.noticeStrip->text(), QString());
   QCOMPARE(ChartValues(bench.form), QList<double>({10, 20, 30, 40, 50, 60}));
   QCOMPARE(bench.form.store().slot(4).sysText, fourth.mid(fourth.indexOf("SYS")).toStdString());
   QCOMPARE(bench.form.follow()->bytesRead(), QFileInfo(bench.log).size());
