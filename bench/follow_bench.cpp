@@ -2,7 +2,7 @@
 //  - latency: from a marked line appended to the log to the repaint of the value box that
 //    shows it (the user is at the last record, so the view moves to the newest);
 //  - a growing capture, View > Records "last 1000": frames appended in bursts of 10, time
-//    compressed (--gap-ms between bursts, 100 for real time at 10 frames a second); checks
+//    compressed (--gap-ms between bursts; 1000 is real time at 10 frames a second); checks
 //    that the bytes read equal the file's size and reports the RSS at start and end.
 // Run: bash bench/run.sh --follow [--frames N] [--gap-ms MS]  (offscreen)
 #include <fcntl.h>

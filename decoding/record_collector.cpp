@@ -16,7 +16,9 @@ void AddTally(FieldTally& into, const FieldTally& part, std::int64_t sign) {
 }  // namespace
 
 RecordCollector::RecordCollector(RecordStore& store, NumberFormat fmt, RecordRange range)
-    : format_(fmt), limit_(MAX_RECORDS), range_(range), store_(&store) {}
+    : format_(fmt), limit_(MAX_RECORDS), range_(range), store_(&store) {
+  range_.first = std::max<std::int64_t>(1, range_.first);
+}
 
 RecordCollector::RecordCollector(RecordSink onRecord, std::int64_t limit, NumberFormat fmt)
     : format_(fmt), limit_(limit), onRecord_(std::move(onRecord)) {}

@@ -59,6 +59,7 @@ TEST(RecordRange, KeepsTheChosenThousandAndCountsTheRest) {
       {"from the last line", 2500, {Kind::From, 2500}, 2500, 1},
       {"from beyond the end", 2500, {Kind::From, 2501}, 2501, 0},
       {"from 1 is the first", 2500, {Kind::From, 1}, 1, 1000},
+      {"from 0 is taken as from 1", 2500, {Kind::From, 0}, 1, 1000},
   };
   for (const auto& c : cases) {
     const std::string capture = Frames(1, c.marked);
