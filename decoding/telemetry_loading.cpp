@@ -134,7 +134,6 @@ bool LogReader::readInto(RecordCollector& collector, std::size_t maxBytes) {
 std::optional<FileError> LogFileLoad::open(const std::string& path) {
   path_ = path;
   opened_ = false;
-  committed_ = false;
   if (auto error = reader_.open(path, LogReader::Accept::RegularFileOnly)) return error;
   if (following_) reader_.holdAtEnd();
   opened_ = true;
@@ -163,8 +162,7 @@ LoadOutcome LogFileLoad::commit() {
   LoadOutcome outcome = collector_.outcome();
   outcome.error = reader_.error();
   if (outcome.ok()) collector_.commit();
-  committed_ = outcome.ok();
-  opened_ = following_ && committed_;
+  opened_ = following_ && outcome.ok();
   if (!opened_) reader_.close();
   return outcome;
 }

@@ -127,7 +127,6 @@ class LogFileLoad {
   std::string path_;
   bool opened_ = false;
   bool following_ = false;
-  bool committed_ = false;
   bool more_ = false;
 };
 
