@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs the benchmarks of the core's hot paths (Google Benchmark), with --viewer
-# the timings of the viewer's open and navigator step, or with --chart those of the chart.
+# the timings of the viewer's open and navigator step, with --chart those of the chart, or
+# with --follow those of following a growing log.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 bash "$root/scripts/install-deps.sh"
@@ -8,6 +9,10 @@ bash "$root/scripts/build.sh" bench >/dev/null
 if [ "${1:-}" = "--viewer" ]; then
   shift
   QT_QPA_PLATFORM=offscreen exec "$root/build-bench/bench/viewer_bench" "$@"
+fi
+if [ "${1:-}" = "--follow" ]; then
+  shift
+  QT_QPA_PLATFORM=offscreen exec "$root/build-bench/bench/follow_bench" "$@"
 fi
 if [ "${1:-}" = "--chart" ]; then
   shift

@@ -27,6 +27,7 @@ class NoPrompt : public ormis::UserPrompt {
  public:
   std::optional<QString> askOpenPath(QWidget*, const QString&) override { return std::nullopt; }
   std::optional<QString> askRecordNumber(QWidget*, int) override { return std::nullopt; }
+  std::optional<QString> askFirstRecord(QWidget*, qint64) override { return std::nullopt; }
   void showInputError(QWidget*, const QString&) override {}
   void showLoadError(QWidget*, const QString& message) override {
     std::fprintf(stderr, "load error: %s\n", qPrintable(message));

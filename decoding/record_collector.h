@@ -14,12 +14,26 @@
 
 namespace ormis {
 
+// Which of a long capture's marked lines the viewer keeps, MAX_RECORDS of them at most.
+struct RecordRange {
+  enum class Kind {
+    First,  // the first ones
+    Last,   // the newest ones; while a capture grows, the window slides
+    From,   // the ones from marked line `first` on
+  };
+  Kind kind = Kind::First;
+  std::int64_t first = 1;  // for From: the number of the first marked line kept, from 1
+
+  bool operator==(const RecordRange&) const = default;
+};
+
 // What a load found besides its records.
 struct LoadOutcome {
   std::optional<FileError> error;  // the file could not be read, or was cut short while read
   std::int64_t linesRead = 0;
   std::int64_t markedLines = 0;   // lines holding "SYS "
-  std::int64_t notKept = 0;       // marked lines beyond the limit, not decoded
+  std::int64_t notKept = 0;       // marked lines outside the records kept
+  std::int64_t firstKept = 1;     // the number of the marked line slot 1 holds, from 1
   std::int64_t cutLines = 0;      // lines longer than FrameScanner::kMaxLine, read up to it
   std::int64_t failedFields = 0;  // fields of decoded records that did not convert
   // The other separator, when most decimal fields failed and that separator reads them.
@@ -35,10 +49,10 @@ struct LoadOutcome {
 // arrive in pieces of any size.
 class RecordCollector {
  public:
-  // For the viewer: records are staged over the slots of `store` and the first MAX_RECORDS
-  // kept; the store itself changes only at commit(), so a load that fails half way leaves
-  // the previous one as it was.
-  RecordCollector(RecordStore& store, NumberFormat fmt);
+  // For the viewer: records are staged over the slots of `store` and the MAX_RECORDS of
+  // `range` kept; the store itself changes only at commit(), so a load that fails half way
+  // leaves the previous one as it was.
+  RecordCollector(RecordStore& store, NumberFormat fmt, RecordRange range = {});
   // For a stream of any length: each record goes to onRecord as soon as it is decoded. A
   // stream is one load into a fresh store, so every record starts from an empty slot.
   // `limit` is the number of records to keep; negative for no limit.
@@ -63,21 +77,34 @@ class RecordCollector {
   // The text has ended: a last line without a line end is a line too.
   void finish();
 
-  bool full() const { return limit_ >= 0 && kept_ >= limit_; }
+  // Nothing more can be kept: later lines are only counted.
+  bool full() const {
+    return range_.kind != RecordRange::Kind::Last && limit_ >= 0 && kept_ >= limit_;
+  }
   std::int64_t recordsKept() const { return kept_; }
+  // The records commit() puts into the store (the viewer's form).
+  std::int64_t recordsShown() const;
   // The counts so far; the error is for the reader to fill in.
   LoadOutcome outcome() const;
-  // Puts the staged records into slots 1, 2, ... of the store and sets its count (the
-  // viewer's form only).
+  // Puts the records kept so far into slots 1, 2, ... of the store and sets its count (the
+  // viewer's form only). Text may still be fed afterwards, while a capture grows; the next
+  // commit() adds its records, or, for the newest ones, slides the window over them.
   void commit();
 
  private:
   void take(std::string_view line, std::size_t marker, FrameScanner::Place place);
+  bool keeps(std::int64_t markedLine) const;
+  TelemetryRecord& stagedRecord();
 
   NumberFormat format_;
   std::int64_t limit_;
-  RecordStore* store_ = nullptr;         // the store staged over, for the viewer
-  std::vector<TelemetryRecord> staged_;  // its slots 1, 2, ... of this load
+  RecordRange range_;
+  RecordStore* store_ = nullptr;  // the store staged over, for the viewer
+  // Its slots committed_ + 1, ... of this load; for the newest records, a ring of all the
+  // slots, record k at (k - 1) mod MAX_RECORDS, with what each added to tally_.
+  std::vector<TelemetryRecord> staged_;
+  std::vector<FieldTally> stagedTally_;
+  std::int64_t committed_ = 0;
   RecordSink onRecord_;                  // or the stream's consumer
   FrameSink onFrame_;                    // or one that wants the origin too
   BeyondLimitSink onBeyond_;
@@ -89,6 +116,7 @@ class RecordCollector {
 };
 
 // Decodes the paste box's whole text into the store, in one piece.
-LoadOutcome LoadPastedText(RecordStore& store, std::string_view text, NumberFormat fmt);
+LoadOutcome LoadPastedText(RecordStore& store, std::string_view text, NumberFormat fmt,
+                           RecordRange range = {});
 
 }  // namespace ormis

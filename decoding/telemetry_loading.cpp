@@ -55,6 +55,8 @@ std::optional<FileError> LogReader::start(int fd, std::string name, bool owned) 
   name_ = std::move(name);
   size_ = -1;
   read_ = 0;
+  start_ = 0;
+  lastByte_ = '\n';
   error_.reset();
   struct stat st {};
   std::optional<FileError> error;
@@ -64,8 +66,11 @@ std::optional<FileError> LogReader::start(int fd, std::string name, bool owned) 
     error = FileError{name_, std::strerror(EISDIR)};
   } else if (S_ISREG(st.st_mode)) {
     const off_t at = ::lseek(fd, 0, SEEK_CUR);
-    size_ = std::max<std::int64_t>(0, st.st_size - (at > 0 ? at : 0));
+    start_ = at > 0 ? at : 0;
+    size_ = std::max<std::int64_t>(0, st.st_size - start_);
   }
+  device_ = static_cast<std::uint64_t>(st.st_dev);
+  inode_ = static_cast<std::uint64_t>(st.st_ino);
   if (error) {
     close();
     return error;
@@ -115,11 +120,13 @@ bool LogReader::readInto(RecordCollector& collector, std::size_t maxBytes) {
     return false;
   }
   if (got == 0) {
+    if (holdAtEnd_) return false;
     collector.finish();
     ended_ = true;
     close();
     return false;
   }
+  lastByte_ = buffer_[got - 1];
   collector.feed(std::string_view(buffer_.data(), got));
   return true;
 }
@@ -128,6 +135,7 @@ std::optional<FileError> LogFileLoad::open(const std::string& path) {
   path_ = path;
   opened_ = false;
   if (auto error = reader_.open(path, LogReader::Accept::RegularFileOnly)) return error;
+  if (following_) reader_.holdAtEnd();
   opened_ = true;
   return std::nullopt;
 }
@@ -151,11 +159,53 @@ LoadOutcome LogFileLoad::commit() {
   }
   while (readSome(LogReader::kReadChunk * 16)) {
   }
-  opened_ = false;
   LoadOutcome outcome = collector_.outcome();
   outcome.error = reader_.error();
   if (outcome.ok()) collector_.commit();
+  opened_ = following_ && outcome.ok();
+  if (!opened_) reader_.close();
   return outcome;
+}
+
+LogFileLoad::Growth LogFileLoad::readAppended(std::size_t maxBytes) {
+  more_ = false;
+  if (!opened_) return Growth::None;
+  struct stat byName {};
+  // Between the removal of a file and a new one under its name there is none: wait.
+  if (::stat(path_.c_str(), &byName) != 0) return Growth::None;
+  struct stat held {};
+  if (!reader_.isFile(byName.st_dev, byName.st_ino) || ::fstat(reader_.fd(), &held) != 0 ||
+      held.st_size < reader_.bytesRead()) {
+    return Growth::Restart;
+  }
+  if (held.st_size == reader_.bytesRead()) return Growth::None;
+  reader_.extendTo(held.st_size);
+  const std::int64_t stop = reader_.bytesRead() + static_cast<std::int64_t>(maxBytes);
+  while (reader_.bytesRead() < stop &&
+         reader_.readInto(collector_, static_cast<std::size_t>(stop - reader_.bytesRead()))) {
+  }
+  // A file cut while read shrank after the look at its size.
+  if (reader_.error()) return Growth::Restart;
+  more_ = reader_.bytesRead() < held.st_size;
+  collector_.commit();
+  return Growth::Appended;
+}
+
+LoadOutcome LogFileLoad::outcome() const {
+  LoadOutcome outcome = collector_.outcome();
+  outcome.error = reader_.error();
+  return outcome;
+}
+
+LoadOutcome LogFileLoad::stopFollowing() {
+  if (opened_) {
+    collector_.finish();
+    collector_.commit();
+  }
+  opened_ = false;
+  following_ = false;
+  reader_.close();
+  return outcome();
 }
 
 LoadOutcome LoadLogFile(RecordStore& store, const std::string& path, NumberFormat fmt) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -42,6 +43,18 @@ class LogReader {
   bool readInto(RecordCollector& collector, std::size_t maxBytes = kReadChunk);
   void close();
 
+  // For a capture still being written: at the end of the bytes to read, the log stays open
+  // and the collector keeps a last line without its line end, which may yet get one.
+  void holdAtEnd() { holdAtEnd_ = true; }
+  // A held regular file has grown to `fileSize` bytes: they are to be read too.
+  void extendTo(std::int64_t fileSize) { size_ = std::max<std::int64_t>(size_, fileSize - start_); }
+  // Whether the bytes read so far end a line (or are none).
+  bool atLineEnd() const { return lastByte_ == '\n' || lastByte_ == '\r'; }
+  // Whether the log open is the file with this device and inode number.
+  bool isFile(std::uint64_t device, std::uint64_t inode) const {
+    return fd_ >= 0 && device == device_ && inode == inode_;
+  }
+
   const std::optional<FileError>& error() const { return error_; }
   int fd() const { return fd_; }
   std::int64_t bytesRead() const { return read_; }
@@ -54,6 +67,11 @@ class LogReader {
   int fd_ = -1;
   bool owned_ = false;
   bool ended_ = false;
+  bool holdAtEnd_ = false;
+  std::uint64_t device_ = 0;
+  std::uint64_t inode_ = 0;
+  std::int64_t start_ = 0;  // where reading began in the file
+  char lastByte_ = '\n';
   std::string name_;  // for messages: the path, or "standard input"
   std::int64_t size_ = -1;
   std::int64_t read_ = 0;
@@ -66,7 +84,14 @@ class LogReader {
 // store, so a failed or abandoned load leaves the previous one as it was.
 class LogFileLoad {
  public:
-  LogFileLoad(RecordStore& store, NumberFormat fmt) : collector_(store, fmt) {}
+  LogFileLoad(RecordStore& store, NumberFormat fmt, RecordRange range = {})
+      : collector_(store, fmt, range) {}
+
+  // Before open(): the log is a capture that may still grow. After commit() the file stays
+  // open and readAppended() takes what it gains; a last line without its line end waits
+  // for it.
+  void follow() { following_ = true; }
+  bool following() const { return following_; }
 
   // One load reads one file.
   std::optional<FileError> open(const std::string& path);
@@ -79,11 +104,30 @@ class LogFileLoad {
   // error, a file cut short while read included, the store is left as it was.
   LoadOutcome commit();
 
+  enum class Growth {
+    None,      // nothing new
+    Appended,  // the bytes appended since the last look are read and their records in
+    Restart,   // the file shrank, or another file took its name: load it again from the start
+  };
+  // After a commit() that worked, while following: reads at most maxBytes of what the file
+  // gained (from where the load stopped, nothing twice) and commits their records.
+  // moreAppended() tells whether bytes are left for the next call.
+  Growth readAppended(std::size_t maxBytes = LogReader::kReadChunk * 4);
+  bool moreAppended() const { return more_; }
+  // The last line read has no line end yet, so it is not a record yet.
+  bool waitsForLineEnd() const { return opened_ && following_ && !reader_.atLineEnd(); }
+  // The counts of all that was read so far.
+  LoadOutcome outcome() const;
+  // The capture is taken as ended: a held last line counts now, and the file is closed.
+  LoadOutcome stopFollowing();
+
  private:
   RecordCollector collector_;
   LogReader reader_;
   std::string path_;
   bool opened_ = false;
+  bool following_ = false;
+  bool more_ = false;
 };
 
 // Loads the whole file at once (open, read, commit).

@@ -10,6 +10,8 @@
 #include <QProgressDialog>
 #include <limits>
 
+#include "decoding/record_store.h"
+
 namespace ormis {
 namespace {
 
@@ -82,6 +84,16 @@ std::optional<QString> DialogPrompt::askRecordNumber(QWidget* parent, int record
   const QString text = QInputDialog::getText(parent, QObject::tr("Go to record"),
                                              QObject::tr("Record (1 to %1):").arg(recordCount),
                                              QLineEdit::Normal, QString(), &ok);
+  if (!ok) return std::nullopt;
+  return text;
+}
+
+std::optional<QString> DialogPrompt::askFirstRecord(QWidget* parent, qint64 markedLines) {
+  bool ok = false;
+  const QString text = QInputDialog::getText(
+      parent, QObject::tr("Records"),
+      QObject::tr("Show %1 records from record (1 to %2):").arg(MAX_RECORDS).arg(markedLines),
+      QLineEdit::Normal, QString(), &ok);
   if (!ok) return std::nullopt;
   return text;
 }

@@ -21,6 +21,7 @@ class DialogPrompt : public UserPrompt {
   void showLoadError(QWidget* parent, const QString& message) override;
   std::unique_ptr<LoadProgress> startLoad(QWidget* parent, const QString& path) override;
   std::optional<QString> askRecordNumber(QWidget* parent, int recordCount) override;
+  std::optional<QString> askFirstRecord(QWidget* parent, qint64 markedLines) override;
   void showInputError(QWidget* parent, const QString& message) override;
   std::optional<SaveAnswer> askSavePath(QWidget* parent, const QString& title,
                                         const QString& suggested,

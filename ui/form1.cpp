@@ -35,6 +35,7 @@
 #include "ui/channel_plot.h"
 #include "ui/file_names.h"
 #include "ui/form2.h"
+#include "ui/log_follow.h"
 #include "ui/qt_chart_surface.h"
 #include "ui/recent_logs.h"
 #include "ui/record_navigator.h"
@@ -154,6 +155,7 @@ Form1::Form1(NumberFormat format, UserPrompt& prompt, QWidget* parent)
   setWindowTitle(QStringLiteral("ORMIS-4 (VANTRE) Telemetry Decoder"));
   setWindowIcon(LogoIcon());
   buildMenus();
+  buildFollowMenu();
   buildControls();
   resize(designedSize());
 
@@ -235,6 +237,8 @@ void Form1::openLog(const QString& path) {
 bool Form1::openLogFile(const std::string& path) {
   if (path.empty()) {
     // No source is chosen, so the CSV has no name; the report stays with the last load.
+    follow_.reset();
+    logPath_.clear();
     outputs_.csvPath.clear();
     showChannelNames();
     pathStrip_->clear();
@@ -255,6 +259,7 @@ bool Form1::openLogFile(const std::string& path) {
     return false;
   }
   outputs_ = OutputNames::ForLog(path);
+  logPath_ = path;
   recentLogs_->add(path);
   refreshRecentMenu();
   showChannelNames();
@@ -273,16 +278,35 @@ void Form1::openAtStart(const StartRequest& start) {
 }
 
 bool Form1::readLog(const std::string& path, LoadOutcome& outcome) {
-  LogFileLoad load(store_, format_);
-  std::optional<FileError> error = load.open(path);
+  auto load = std::make_unique<LogFileLoad>(store_, format_, range_);
+  if (followAction_->isChecked()) load->follow();
+  // The log followed until now must not commit into the store this load stages over.
+  if (follow_) follow_->setPaused(true);
+  std::optional<FileError> error = load->open(path);
   if (!error) {
     const std::unique_ptr<LoadProgress> progress = prompt_.startLoad(this, DisplayText(path));
-    while (load.readSome(loadPieceSize_)) {
+    while (load->readSome(loadPieceSize_)) {
       // Nothing is committed yet, so leaving here keeps the previous load.
-      if (!progress->update(load.bytesRead(), load.totalBytes())) return false;
+      if (!progress->update(load->bytesRead(), load->totalBytes())) {
+        if (follow_) follow_->setPaused(false);
+        return false;
+      }
     }
-    outcome = load.commit();
+    outcome = load->commit();
     error = outcome.error;
+  }
+  if (follow_) follow_->setPaused(false);
+  if (!error) {
+    follow_.reset();
+    if (load->following()) {
+      follow_ = std::make_unique<LogFollow>(std::move(load),
+                                            QFile::decodeName(QByteArray::fromStdString(path)));
+      connect(follow_.get(), &LogFollow::appended, this, &Form1::takeAppended);
+      // Queued: loading again replaces the follower that asks for it.
+      connect(
+          follow_.get(), &LogFollow::restartNeeded, this, [this] { loadAgain(); },
+          Qt::QueuedConnection);
+    }
   }
   if (error) {
     QString message =
@@ -311,8 +335,10 @@ void Form1::clearPasteBox() {
 }
 
 void Form1::loadPastedText() {
+  follow_.reset();
+  logPath_.clear();
   const LoadOutcome outcome =
-      LoadPastedText(store_, PasteBoxBytes(pasteBox_->toPlainText()), format_);
+      LoadPastedText(store_, PasteBoxBytes(pasteBox_->toPlainText()), format_, range_);
   outputs_ = OutputNames::ForText();
   noteOutput(kReportFile, StartRecordReport(outputs_.reportPath, outputs_.log));
   // The strip still named the last log while the files went to the working directory.
@@ -329,19 +355,31 @@ QString Form1::outputsText() const {
 
 void Form1::completeLoad(const LoadOutcome& outcome) {
   loadedOnce_ = true;
+  markedLines_ = outcome.markedLines;
+  shownFirst_ = outcome.firstKept;
   navigatorBar_->setEnabled(true);
   unsetCursor();
+  showLoadNotice(outcome, true);
+  // Not a click on radio 0: it stays as it is while all the others are cleared.
+  SelectChannel(0);
+  countLabel_->setText(QStringLiteral("SYST: %1").arg(store_.recordCount));
+  // Another load is another pass: a zoom into the last one would mean nothing here.
+  refreshXAxisChoice();
+  chart_->resetView();
+  chart_->setMarker(navigator_->position());
+}
+
+void Form1::showLoadNotice(const LoadOutcome& outcome, bool announce) {
   QStringList briefs;   // for the strip, which holds one line
   QStringList details;  // for its tooltip
   const auto note = [&](const QString& brief, const QString& more = QString()) {
     briefs << brief;
     details << (more.isEmpty() ? brief : brief + QLatin1Char(' ') + more);
   };
-  if (outcome.notKept > 0) {
-    note(tr("%1 marked lines: only the first %2 are kept, %3 are not.")
-             .arg(outcome.markedLines)
-             .arg(MAX_RECORDS)
-             .arg(outcome.notKept));
+  if (const QString range = rangeNotice(outcome); !range.isEmpty()) note(range);
+  if (follow_ && follow_->load().waitsForLineEnd()) {
+    note(tr("The last line has no line end yet: it is read once it has one."),
+         tr("Turn View > Follow off to take the log as ended."));
   }
   if (outcome.cutLines > 0) {
     note((outcome.cutLines == 1
@@ -367,15 +405,8 @@ void Form1::completeLoad(const LoadOutcome& outcome) {
   if (loadNotice.full != loadNotice_.full) {
     loadNotice_ = loadNotice;
     refreshNotice();
-    if (!loadNotice_.full.isEmpty()) Q_EMIT noticeShown(loadNotice_.full);
+    if (announce && !loadNotice_.full.isEmpty()) Q_EMIT noticeShown(loadNotice_.full);
   }
-  // Not a click on radio 0: it stays as it is while all the others are cleared.
-  SelectChannel(0);
-  countLabel_->setText(QStringLiteral("SYST: %1").arg(store_.recordCount));
-  // Another load is another pass: a zoom into the last one would mean nothing here.
-  refreshXAxisChoice();
-  chart_->resetView();
-  chart_->setMarker(navigator_->position());
 }
 
 void Form1::SelectChannel(int index) {

@@ -13,6 +13,7 @@
 #include "presentation/output_names.h"
 
 class QAction;
+class QActionGroup;
 class QDragEnterEvent;
 class QDragMoveEvent;
 class QDropEvent;
@@ -33,6 +34,7 @@ namespace ormis {
 
 enum class ChartXMode;
 class Form2;
+class LogFollow;
 class QtChartSurface;
 class RecentLogs;
 class RecordNavigator;
@@ -83,6 +85,8 @@ class Form1 : public QMainWindow {
   // The channels on the chart, the selected one first unless Ctrl+click took it away.
   const std::vector<int>& plottedChannels() const { return plotted_; }
   Form2* aboutBox() const { return form2_.get(); }
+  // The log being followed as it grows; none when following is off or the source is pasted.
+  LogFollow* follow() const { return follow_.get(); }
   // Bytes read between two looks at the progress dialog.
   void setLoadPieceSize(std::size_t bytes) { loadPieceSize_ = bytes; }
 
@@ -130,11 +134,27 @@ class Form1 : public QMainWindow {
   // The navigator's keys, also while a value box has focus.
   bool stepByKey(QKeyEvent* event);
   void completeLoad(const LoadOutcome& outcome);
+  // What the load could not take in, in the notice strip; `announce` emits noticeShown when
+  // it changed (not for the counts of a log that grows).
+  void showLoadNotice(const LoadOutcome& outcome, bool announce);
   // Where the current source's report and CSV go.
   QString outputsText() const;
 
-  // Reads the log in pieces; false when it could not be read or the user cancelled.
+  // Reads the log in pieces; false when it could not be read or the user cancelled. A log
+  // read with View > Follow on is followed from then on.
   bool readLog(const std::string& path, LoadOutcome& outcome);
+  // View > Follow and View > Records (form1_follow.cpp).
+  void buildFollowMenu();
+  void setFollowing(bool on);
+  void chooseRange(RecordRange range);
+  void askRangeStart();
+  void showRangeChoice();
+  // The same source again, with the channel kept; false when it could not be read.
+  bool loadAgain();
+  // What the followed log gained is in the store: count, navigator, record and chart.
+  void takeAppended();
+  // The range shown, or the records not kept, for the notice strip; empty when all are.
+  QString rangeNotice(const LoadOutcome& outcome) const;
   void noteOutput(Output output, const std::optional<FileError>& error);
   void refreshNotice();
 
@@ -169,6 +189,11 @@ class Form1 : public QMainWindow {
   QMenu* viewMenu_ = nullptr;
   std::array<QAction*, 3> xAxisActions_{};  // record number, on-board time, capture time
   QAction* infoAction_;
+  QAction* followAction_;
+  QActionGroup* rangeGroup_;
+  QAction* rangeFirstAction_;
+  QAction* rangeLastAction_;
+  QAction* rangeFromAction_;
   QFrame* topLine_;
   QPlainTextEdit* pasteBox_;
   QPushButton* clearButton_;
@@ -200,6 +225,11 @@ class Form1 : public QMainWindow {
   std::unique_ptr<QtChartSurface> chart_;
   RecordNavigator* navigator_ = nullptr;
   std::unique_ptr<Form2> form2_;
+  std::unique_ptr<LogFollow> follow_;
+  RecordRange range_;             // which records of a long source are shown
+  std::string logPath_;           // the log on screen, as the system's bytes; empty for pasted text
+  std::int64_t markedLines_ = 0;  // in the source on screen
+  std::int64_t shownFirst_ = 1;   // the marked line in slot 1
   std::array<OutputProblem, kOutputCount> outputProblems_;
   QString settingNotice_;  // the regional setting could not be used as it stands
   NoticeText loadNotice_;  // what the latest load could not take in

@@ -29,6 +29,8 @@ class UserPrompt {
   virtual std::unique_ptr<LoadProgress> startLoad(QWidget* parent, const QString& path) = 0;
   // The record to go to, as the user typed it; nothing when cancelled.
   virtual std::optional<QString> askRecordNumber(QWidget* parent, int recordCount) = 0;
+  // The first record of the range to show, as the user typed it; nothing when cancelled.
+  virtual std::optional<QString> askFirstRecord(QWidget* parent, qint64 markedLines) = 0;
   // What was wrong with what the user typed.
   virtual void showInputError(QWidget* parent, const QString& message) = 0;
 

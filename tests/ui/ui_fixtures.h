@@ -155,6 +155,7 @@ class FakePrompt : public UserPrompt {
   std::optional<QString> openAnswer;
   QStringList openFolders;  // where each Open dialog started
   std::optional<QString> recordAnswer;
+  std::optional<QString> firstRecordAnswer;
   QStringList inputErrors;
   QStringList loadErrors;
   int cancelAtUpdate = -1;  // the progress update that reports a cancel; -1 never
@@ -166,6 +167,7 @@ class FakePrompt : public UserPrompt {
     return openAnswer;
   }
   std::optional<QString> askRecordNumber(QWidget*, int) override { return recordAnswer; }
+  std::optional<QString> askFirstRecord(QWidget*, qint64) override { return firstRecordAnswer; }
   void showInputError(QWidget*, const QString& message) override { inputErrors << message; }
   void showLoadError(QWidget*, const QString& message) override { loadErrors << message; }
   // The Save dialog's answer, and what each dialog offered.

@@ -136,6 +136,7 @@ void WindowLookTest::mainWindowHasItsMenusAndCanBeMaximised() {
   QCOMPARE(bar.size(), 3);
   QCOMPARE(bar.at(0)->menu(), ui.fileMenu);
   QCOMPARE(bar.at(0)->text(), QStringLiteral("&File"));
+  QCOMPARE(bar.at(1)->menu(), Child<QMenu>(form, QStringLiteral("MnuView")));
   QCOMPARE(bar.at(1)->text(), QStringLiteral("&View"));
   QCOMPARE(bar.at(2), ui.infoAction);  // a command on the bar itself, not a menu
   QCOMPARE(ui.infoAction->menu(), nullptr);

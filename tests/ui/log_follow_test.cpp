@@ -1,0 +1,288 @@
+#include <QAction>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLineSeries>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <cstdio>
+
+#include "tests/ui/test_main.h"
+#include "tests/ui/ui_fixtures.h"
+#include "ui/form1.h"
+#include "ui/log_follow.h"
+#include "ui/qt_chart_surface.h"
+#include "ui/recent_logs.h"
+#include "ui/record_navigator.h"
+
+using namespace ormis;
+using namespace ormis::testing;
+
+namespace {
+
+// Follow reads on its own clock; a change shows within a few of its updates.
+constexpr int kShows = 10000;
+
+void Append(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  QVERIFY(file.open(QIODevice::Append));
+  QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QByteArrayList Lines(const QByteArray& bytes) {
+  QByteArrayList lines = bytes.split('\n');
+  if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+  return lines;
+}
+
+QList<double> ChartValues(Form1& form) {
+  QList<double> values;
+  for (const QPointF& point : form.chart().series()->points()) values << point.y();
+  return values;
+}
+
+struct Bench {
+  bool freshSettings = (ViewerSettings()->clear(), true);
+  QTemporaryDir dir;
+  CurrentDirScope cwd{dir.path()};
+  FakePrompt prompt;
+  Form1 form{NumberFormat{'.'}, prompt};
+  Form1Controls ui{form};
+  QAction* follow = Child<QAction>(form, QStringLiteral("MenuViewFollow"));
+  QString log = dir.filePath(QStringLiteral("pass.txt"));
+
+  void open(const QByteArray& bytes) {
+    WriteFile(log, bytes);
+    prompt.openAnswer = log;
+    ui.openAction->trigger();
+  }
+  QString count() const { return ui.countLabel->text(); }
+  QString value0() const { return ui.valueBoxes[0]->text(); }
+  QAction* range(const char* name) { return Child<QAction>(form, QString::fromLatin1(name)); }
+};
+
+}  // namespace
+
+class LogFollowTest : public QObject {
+  Q_OBJECT
+
+ private Q_SLOTS:
+  void appendedFramesShowAndAnUnendedLineWaits();
+  void theViewKeepsUpOnlyFromTheLastRecord_data();
+  void theViewKeepsUpOnlyFromTheLastRecord();
+  void aShrunkOrReplacedLogLoadsAgain_data();
+  void aShrunkOrReplacedLogLoadsAgain();
+  void followOffStopsReadingAndTakesTheUnendedLine();
+  void pastingStopsFollowingTheLog();
+  void theRangeChoiceSaysWhatIsShown_data();
+  void theRangeChoiceSaysWhatIsShown();
+  void aStartThatIsNoRecordNumberIsRefused_data();
+  void aStartThatIsNoRecordNumberIsRefused();
+  void theLastThousandSlideWithTheCapture();
+};
+
+void LogFollowTest::appendedFramesShowAndAnUnendedLineWaits() {
+  Bench bench;
+  QVERIFY(bench.follow->isChecked());
+  const QByteArray fourth = SysLine(4);
+  bench.open(Capture(3) + fourth.left(20));
+  QCOMPARE(bench.count(), QStringLiteral("SYST: 3"));
+  QVERIFY(bench.form.follow());
+  QCOMPARE(bench.ui.noticeStrip->text(),
+           QStringLiteral("The last line has no line end yet: it is read once it has one."));
+
+  Append(bench.log, fourth.mid(20) + "\r\n" + Capture(2, 5));
+  QTRY_COMPARE_WITH_TIMEOUT(bench.count(), QStringLiteral("SYST: 6"), kShows);
+  QCOMPARE(bench.form.navigator().maximum(), 6);
+  QCOMPARE(bench.ui.noticeStrip->text(), QString());
+  QCOMPARE(ChartValues(bench.form), QList<double>({10, 20, 30, 40, 50, 60}));
+  QCOMPARE(bench.form.store().slot(4).sysText, fourth.mid(fourth.indexOf("SYS")).toStdString());
+  QCOMPARE(bench.form.follow()->bytesRead(), QFileInfo(bench.log).size());
+  QCOMPARE(Lines(ReadFile(bench.dir.filePath(QStringLiteral("pass_syst.csv")))).size(), 7);
+}
+
+void LogFollowTest::theViewKeepsUpOnlyFromTheLastRecord_data() {
+  QTest::addColumn<int>("position");
+  QTest::addColumn<int>("after");
+  QTest::addRow("at the last record") << 5 << 8;
+  QTest::addRow("elsewhere") << 2 << 2;
+}
+
+void LogFollowTest::theViewKeepsUpOnlyFromTheLastRecord() {
+  QFETCH(int, position);
+  QFETCH(int, after);
+  Bench bench;
+  bench.open(Capture(5));
+  bench.form.navigator().setPosition(position);
+  Append(bench.log, Capture(3, 6));
+  QTRY_COMPARE_WITH_TIMEOUT(bench.count(), QStringLiteral("SYST: 8"), kShows);
+  QCOMPARE(bench.form.navigator().position(), after);
+  QCOMPARE(bench.value0(), QString::number(10 * after));
+  QCOMPARE(bench.ui.positionBox->text(), PositionText(after, 8));
+}
+
+void LogFollowTest::aShrunkOrReplacedLogLoadsAgain_data() {
+  QTest::addColumn<bool>("replace");
+  QTest::addRow("truncated in place") << false;
+  QTest::addRow("another file renamed over it") << true;
+}
+
+void LogFollowTest::aShrunkOrReplacedLogLoadsAgain() {
+  QFETCH(bool, replace);
+  Bench bench;
+  bench.open(Capture(6));
+  const QByteArray next = Capture(2, 100);
+  if (replace) {
+    const QString other = bench.dir.filePath(QStringLiteral("next.txt"));
+    WriteFile(other, next + Capture(5, 102));
+    QCOMPARE(std::rename(QFile::encodeName(other), QFile::encodeName(bench.log)), 0);
+  } else {
+    WriteFile(bench.log, next);
+  }
+  const QString count = replace ? QStringLiteral("SYST: 7") : QStringLiteral("SYST: 2");
+  QTRY_COMPARE_WITH_TIMEOUT(bench.count(), count, kShows);
+  bench.form.navigator().setPosition(1);
+  QCOMPARE(bench.value0(), QStringLiteral("1000"));
+  QVERIFY(bench.prompt.loadErrors.isEmpty());
+
+  // And it goes on following the file now under the name.
+  Append(bench.log, Capture(1, 200));
+  const QString more = replace ? QStringLiteral("SYST: 8") : QStringLiteral("SYST: 3");
+  QTRY_COMPARE_WITH_TIMEOUT(bench.count(), more, kShows);
+}
+
+void LogFollowTest::followOffStopsReadingAndTakesTheUnendedLine() {
+  Bench bench;
+  bench.open(Capture(3) + SysLine(4));
+  QCOMPARE(bench.count(), QStringLiteral("SYST: 3"));
+  bench.follow->trigger();
+  QVERIFY(!bench.follow->isChecked());
+  QVERIFY(!bench.form.follow());
+  QCOMPARE(bench.count(), QStringLiteral("SYST: 4"));
+
+  Append(bench.log, "\r\n" + Capture(2, 5));
+  QTest::qWait(4 * LogFollow::kPollMs);  // a few polls' time, were there any
+  QCOMPARE(bench.count(), QStringLiteral("SYST: 4"));
+
+  // On again: the log is read anew and followed.
+  bench.follow->trigger();
+  QCOMPARE(bench.count(), QStringLiteral("SYST: 6"));
+  Append(bench.log, Capture(1, 7));
+  QTRY_COMPARE_WITH_TIMEOUT(bench.count(), QStringLiteral("SYST: 7"), kShows);
+}
+
+void LogFollowTest::pastingStopsFollowingTheLog() {
+  Bench bench;
+  bench.open(Capture(3));
+  bench.ui.pasteBox->setPlainText(QString::fromLatin1(SysLine(9)));
+  QVERIFY(!bench.form.follow());
+  Append(bench.log, Capture(2, 4));
+  QTest::qWait(4 * LogFollow::kPollMs);
+  QCOMPARE(bench.count(), QStringLiteral("SYST: 1"));
+  QCOMPARE(bench.value0(), QStringLiteral("90"));
+}
+
+void LogFollowTest::theRangeChoiceSaysWhatIsShown_data() {
+  QTest::addColumn<QByteArray>("action");
+  QTest::addColumn<QString>("answer");
+  QTest::addColumn<int>("count");
+  QTest::addColumn<int>("first");
+  QTest::addColumn<QString>("notice");
+  QTest::addRow("first") << QByteArray("MenuViewRecordsFirst") << QString() << 1000 << 1
+                         << "2500 marked lines: only the first 1000 are kept, 1500 are not.";
+  QTest::addRow("last") << QByteArray("MenuViewRecordsLast") << QString() << 1000 << 1501
+                        << "Records 1501\u20132500 of 2500 marked lines shown, 1500 outside.";
+  QTest::addRow("from 700") << QByteArray("MenuViewRecordsFrom") << " 700" << 1000 << 700
+                            << "Records 700\u20131699 of 2500 marked lines shown, 1500 outside.";
+  QTest::addRow("from 2401") << QByteArray("MenuViewRecordsFrom") << "2401" << 100 << 2401
+                             << "Records 2401\u20132500 of 2500 marked lines shown, 2400 outside.";
+}
+
+void LogFollowTest::theRangeChoiceSaysWhatIsShown() {
+  QFETCH(QByteArray, action);
+  QFETCH(QString, answer);
+  QFETCH(int, count);
+  QFETCH(int, first);
+  QFETCH(QString, notice);
+  Bench bench;
+  bench.open(Capture(2500));
+  bench.ui.channelRadios[1]->click();
+  bench.prompt.firstRecordAnswer = answer;
+  bench.range(action.constData())->trigger();
+
+  QVERIFY(bench.range(action.constData())->isChecked());
+  QCOMPARE(bench.count(), QStringLiteral("SYST: %1").arg(count));
+  QCOMPARE(bench.ui.noticeStrip->toolTip(), notice);
+  QVERIFY(bench.ui.channelRadios[1]->isChecked());
+  const QList<double> chart = ChartValues(bench.form);
+  QCOMPARE(chart.size(), count);
+  QCOMPARE(chart.first(), first);
+  QCOMPARE(chart.last(), first + count - 1);
+  const QByteArrayList csv = Lines(ReadFile(bench.dir.filePath(QStringLiteral("pass_syst.csv"))));
+  QCOMPARE(csv.size(), count + 1);
+  QCOMPARE(csv.at(1).split(';').first().trimmed().toDouble(), 10.0 * first);
+  bench.form.navigator().setPosition(1);
+  QCOMPARE(bench.value0(), QString::number(10 * first));
+
+  // Pasted text is shown in the same range.
+  bench.ui.pasteBox->setPlainText(QString::fromLatin1(Capture(2500)));
+  QCOMPARE(bench.count(), QStringLiteral("SYST: %1").arg(count));
+  QCOMPARE(bench.ui.noticeStrip->toolTip(), notice);
+}
+
+void LogFollowTest::aStartThatIsNoRecordNumberIsRefused_data() {
+  QTest::addColumn<QString>("answer");
+  QTest::addRow("zero") << "0";
+  QTest::addRow("beyond the marked lines") << "2501";
+  QTest::addRow("not a number") << "12a";
+  QTest::addRow("empty") << "";
+}
+
+void LogFollowTest::aStartThatIsNoRecordNumberIsRefused() {
+  QFETCH(QString, answer);
+  Bench bench;
+  bench.open(Capture(2500));
+  bench.prompt.firstRecordAnswer = answer;
+  bench.range("MenuViewRecordsFrom")->trigger();
+  QCOMPARE(bench.prompt.inputErrors,
+           QStringList(
+               QStringLiteral("\"%1\" is not a record number: enter a whole number from 1 to 2500.")
+                   .arg(answer)));
+  QVERIFY(bench.range("MenuViewRecordsFirst")->isChecked());
+  bench.form.navigator().setPosition(1);
+  QCOMPARE(bench.value0(), QStringLiteral("10"));
+
+  // Cancelled, the choice stays as it was too.
+  bench.prompt.firstRecordAnswer.reset();
+  bench.range("MenuViewRecordsFrom")->trigger();
+  QVERIFY(bench.range("MenuViewRecordsFirst")->isChecked());
+  QCOMPARE(bench.prompt.inputErrors.size(), 1);
+}
+
+void LogFollowTest::theLastThousandSlideWithTheCapture() {
+  Bench bench;
+  bench.range("MenuViewRecordsLast")->trigger();
+  bench.open(Capture(1200));
+  QCOMPARE(bench.ui.noticeStrip->toolTip(),
+           QStringLiteral("Records 201\u20131200 of 1200 marked lines shown, 200 outside."));
+  bench.form.navigator().setPosition(1000);
+  Append(bench.log, Capture(10, 1201));
+  QTRY_COMPARE_WITH_TIMEOUT(
+      bench.ui.noticeStrip->toolTip(),
+      QStringLiteral("Records 211\u20131210 of 1210 marked lines shown, 210 outside."), kShows);
+  QCOMPARE(bench.count(), QStringLiteral("SYST: 1000"));
+  QCOMPARE(bench.form.navigator().position(), 1000);
+  QCOMPARE(bench.value0(), QStringLiteral("12100"));
+  QCOMPARE(ChartValues(bench.form).first(), 2110);
+
+  // Someone reading an older record keeps it while the window slides under it.
+  bench.form.navigator().setPosition(500);  // record 710
+  Append(bench.log, Capture(5, 1211));
+  QTRY_COMPARE_WITH_TIMEOUT(bench.form.navigator().position(), 495, kShows);
+  QCOMPARE(bench.value0(), QStringLiteral("7100"));
+}
+
+ORMIS_UI_TEST_MAIN(LogFollowTest)
+#include "log_follow_test.moc"

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QFileSystemWatcher>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <memory>
+
+#include "decoding/telemetry_loading.h"
+
+namespace ormis {
+
+// Keeps reading a log that is still being written, into the store its load committed to.
+// The file watcher alone misses changes on file systems that send no events (network mounts,
+// some container overlays), so a poll backs it up. Both only say that the log may have
+// changed; the reads run at most kUpdatesPerSecond times a second, so a writer that flushes
+// every line does not keep the window redrawing.
+class LogFollow : public QObject {
+  Q_OBJECT
+
+ public:
+  static constexpr int kUpdatesPerSecond = 5;
+  static constexpr int kPollMs = 250;
+
+  // `load` has committed and follows; `path` is its file, for the watcher.
+  LogFollow(std::unique_ptr<LogFileLoad> load, const QString& path, QObject* parent = nullptr);
+  ~LogFollow() override;
+
+  LogFileLoad& load() { return *load_; }
+  // While another load stages over the same store, nothing may be committed into it.
+  void setPaused(bool paused);
+  // Bytes read so far, the load's included: each byte of the log once.
+  qint64 bytesRead() const { return load_->bytesRead(); }
+
+ Q_SIGNALS:
+  // New records are in the store.
+  void appended();
+  // The log shrank or another file took its name: it must be loaded again.
+  void restartNeeded();
+
+ private:
+  void changed();
+  void readNow();
+
+  std::unique_ptr<LogFileLoad> load_;
+  QString path_;
+  QFileSystemWatcher watcher_;
+  QTimer poll_;
+  QTimer next_;  // the next read, no sooner than the rate allows
+  QElapsedTimer sinceRead_;
+  bool paused_ = false;
+  bool restarting_ = false;
+};
+
+}  // namespace ormis
