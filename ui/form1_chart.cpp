@@ -78,11 +78,18 @@ void Form1::buildChartMenus() {
   copyRecordAction_ = addFileAction(tr("Cop&y record as text"), "MenuFileCopyRecord");
   copyRecordAction_->setShortcut(QKeySequence::Copy);
 
-  viewMenu_ = new QMenu(tr("&View"), this);
-  viewMenu_->setObjectName(QStringLiteral("MnuView"));
-  menuBar()->insertMenu(infoAction_, viewMenu_);
-  QMenu* xAxisMenu = viewMenu_->addMenu(tr("&X axis"));
+  // One View menu, whoever adds to it first; the axis choice heads it.
+  viewMenu_ = menuBar()->findChild<QMenu*>(QStringLiteral("MnuView"));
+  if (!viewMenu_) {
+    viewMenu_ = new QMenu(tr("&View"), menuBar());
+    viewMenu_->setObjectName(QStringLiteral("MnuView"));
+    menuBar()->insertMenu(infoAction_, viewMenu_);
+  }
+  QAction* first = viewMenu_->actions().value(0);
+  auto* xAxisMenu = new QMenu(tr("&X axis"), viewMenu_);
   xAxisMenu->setObjectName(QStringLiteral("MnuViewXAxis"));
+  viewMenu_->insertMenu(first, xAxisMenu);
+  if (first) viewMenu_->insertSeparator(first);
   // The disabled capture-time entry says why in its tooltip.
   xAxisMenu->setToolTipsVisible(true);
   auto* xAxisGroup = new QActionGroup(xAxisMenu);

@@ -11,6 +11,7 @@
 
 #include "ui/form1.h"
 #include "ui/log_follow.h"
+#include "ui/qt_chart_surface.h"
 #include "ui/record_navigator.h"
 #include "ui/user_prompt.h"
 
