@@ -22,6 +22,8 @@ class DialogPrompt : public UserPrompt {
   std::unique_ptr<LoadProgress> startLoad(QWidget* parent, const QString& path) override;
   std::optional<QString> askRecordNumber(QWidget* parent, int recordCount) override;
   void showInputError(QWidget* parent, const QString& message) override;
+  std::optional<QString> askLimitsPath(QWidget* parent, const QString& current) override;
+  void showLimitsError(QWidget* parent, const QString& message) override;
 
  private:
   std::chrono::milliseconds progressDelay_;

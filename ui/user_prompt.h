@@ -30,6 +30,11 @@ class UserPrompt {
   virtual std::optional<QString> askRecordNumber(QWidget* parent, int recordCount) = 0;
   // What was wrong with what the user typed.
   virtual void showInputError(QWidget* parent, const QString& message) = 0;
+  // The limits file to load, from a dialog that starts at `current` (empty: none chosen
+  // yet); nothing when cancelled.
+  virtual std::optional<QString> askLimitsPath(QWidget* parent, const QString& current) = 0;
+  // Why a limits file was not taken.
+  virtual void showLimitsError(QWidget* parent, const QString& message) = 0;
 };
 
 }  // namespace ormis

@@ -157,6 +157,8 @@ class FakePrompt : public UserPrompt {
   std::optional<QString> recordAnswer;
   QStringList inputErrors;
   QStringList loadErrors;
+  std::optional<QString> limitsAnswer;
+  QStringList limitsErrors;
   int cancelAtUpdate = -1;  // the progress update that reports a cancel; -1 never
   int progressUpdates = 0;
   std::function<void(int update)> onUpdate;  // what happens to the file while it is read
@@ -168,6 +170,8 @@ class FakePrompt : public UserPrompt {
   std::optional<QString> askRecordNumber(QWidget*, int) override { return recordAnswer; }
   void showInputError(QWidget*, const QString& message) override { inputErrors << message; }
   void showLoadError(QWidget*, const QString& message) override { loadErrors << message; }
+  std::optional<QString> askLimitsPath(QWidget*, const QString&) override { return limitsAnswer; }
+  void showLimitsError(QWidget*, const QString& message) override { limitsErrors << message; }
   std::unique_ptr<LoadProgress> startLoad(QWidget*, const QString&) override {
     return std::make_unique<Progress>(*this);
   }

@@ -21,6 +21,7 @@
 #include "ui/form1.h"
 #include "ui/form2.h"
 #include "ui/record_navigator.h"
+#include "ui/value_box.h"
 #include "ui/widget_look.h"
 
 using namespace ormis;
@@ -133,16 +134,17 @@ void WindowLookTest::mainWindowHasItsMenusAndCanBeMaximised() {
   QVERIFY(form.windowIcon().availableSizes().contains(QSize(64, 64)));
 
   const QList<QAction*> bar = form.menuBar()->actions();
-  QCOMPARE(bar.size(), 2);
+  QCOMPARE(bar.size(), 3);
   QCOMPARE(bar.at(0)->menu(), ui.fileMenu);
   QCOMPARE(bar.at(0)->text(), QStringLiteral("&File"));
-  QCOMPARE(bar.at(1), ui.infoAction);  // a command on the bar itself, not a menu
+  QCOMPARE(bar.at(1)->text(), QStringLiteral("&View"));
+  QCOMPARE(bar.at(2), ui.infoAction);  // a command on the bar itself, not a menu
   QCOMPARE(ui.infoAction->menu(), nullptr);
   QStringList items;
   for (const QAction* action : ui.fileMenu->actions()) {
     if (!action->isSeparator()) items << action->text();
   }
-  QCOMPARE(items, (QStringList{"&Open", "&Go to record\u2026", "E&xit"}));
+  QCOMPARE(items, (QStringList{"&Open", "&Go to record\u2026", "Load &limits\u2026", "E&xit"}));
   QCOMPARE(ui.fileMenu->actions().first(), ui.openAction);
   QCOMPARE(ui.fileMenu->actions().last(), ui.exitAction);
   QCOMPARE(ui.infoAction->text(), QStringLiteral("&Info"));
@@ -274,10 +276,12 @@ void WindowLookTest::screenshotsOfBothWindows() {
 
   const QImage shot = form.grab().toImage();
   QVERIFY(shot.save(ScreenshotPath(QStringLiteral("form1.png"))));
-  // The selected channel's box is yellow in the picture too.
+  // The selected channel's box wears its frame in the picture too, and stays white inside.
   const QLineEdit* box = ui.valueBoxes[0];
-  const QPoint inBox = box->mapTo(&form, QPoint(box->width() - 4, box->height() / 2));
-  QCOMPARE(shot.pixelColor(inBox), QColor(255, 255, 192));
+  const QPoint onEdge = box->mapTo(&form, QPoint(1, box->height() / 2));
+  const QPoint inBox = box->mapTo(&form, QPoint(box->width() - 6, box->height() / 2));
+  QCOMPARE(shot.pixelColor(onEdge), SelectionFrameColour());
+  QCOMPARE(shot.pixelColor(inBox), QColor(Qt::white));
 
   Form2 about;
   about.show();
