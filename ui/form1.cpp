@@ -525,7 +525,8 @@ bool Form1::loadLimits(const std::string& path) {
     limitsNotice_.clear();
     refreshNotice();
   }
-  if (loadedOnce_) SelectChannel(selectedChannel_ < 0 ? 0 : selectedChannel_);
+  if (loadedOnce_ && navigator_->position() > 0) ShowRecord(navigator_->position());
+  if (loadedOnce_ && selectedChannel_ >= 0) PlotChannel(selectedChannel_);
   refreshProblemList();
   return true;
 }

@@ -131,6 +131,8 @@ ProblemListWindow::ProblemListWindow(QWidget* parent)
   table_->setSelectionMode(QAbstractItemView::SingleSelection);
   table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   table_->verticalHeader()->hide();
+  // One text line per row, so a screen holds many of them.
+  table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 6);
   table_->horizontalHeader()->setStretchLastSection(true);
   table_->setWordWrap(false);
   auto* layout = new QVBoxLayout(this);
@@ -213,6 +215,8 @@ void ProblemListWindow::showFinished() {
   status_->setText(text + QLatin1Char(' ') + tr("Double-click a row to show its record."));
   model_.setRows(problems.rows());
   scan_.reset();
+  // Qt measures the first thousand rows only, which is enough for the widths here.
+  table_->resizeColumnsToContents();
 }
 
 void ProblemListWindow::activate(const QModelIndex& index) {

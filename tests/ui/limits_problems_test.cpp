@@ -281,6 +281,15 @@ void LimitsProblemsTest::theProblemListFollowsEachLoad() {
   QCOMPARE(list->model().rowCount(), CHANNEL_COUNT - 3);
   QCOMPARE(Cell(*list, 0, ProblemTableModel::kLine), QStringLiteral("1"));
   QVERIFY(list->statusText().contains(QStringLiteral("pasted")));
+
+  // A text of nothing but damaged frames is not held whole: the status says how much is not.
+  QString damaged;
+  for (int i = 0; i < 400; ++i) damaged += QStringLiteral("SYS 1 2\n");
+  bench.ui.pasteBox->setPlainText(damaged);
+  QCOMPARE(list->model().rowCount(), int(LogProblems::kDefaultMaxRows));
+  QVERIFY2(list->statusText().startsWith(QStringLiteral("10800 problems in the pasted text; the "
+                                                        "first 10000 are listed.")),
+           qPrintable(list->statusText()));
 }
 
 ORMIS_UI_TEST_MAIN(LimitsProblemsTest)
