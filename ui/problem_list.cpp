@@ -1,5 +1,6 @@
 #include "ui/problem_list.h"
 
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLabel>
 #include <QSortFilterProxyModel>
