@@ -42,11 +42,14 @@ ChartData MakeChartData(const RecordStore& store, const ChannelTable& table,
 
 void FillChannelChart(ChartSurface& chart, const RecordStore& store, const ChannelTable& table,
                       std::span<const int> channels, std::span<const double> captureTimes) {
-  const int count = store.recordCount;
-  if (count <= 0 || channels.empty()) return;
-  const int step = CategoryStep(count);
-  chart.show(MakeChartData(store, table, channels, captureTimes),
-             step > 0 ? step : chart.labelStep());
+  if (store.recordCount <= 0 || channels.empty()) return;
+  ShowChartData(chart, store.recordCount, MakeChartData(store, table, channels, captureTimes));
+}
+
+void ShowChartData(ChartSurface& chart, int recordCount, const ChartData& data) {
+  if (recordCount <= 0 || data.series.empty()) return;
+  const int step = CategoryStep(recordCount);
+  chart.show(data, step > 0 ? step : chart.labelStep());
 }
 
 void FillChannelChart(ChartSurface& chart, const RecordStore& store, int channel) {

@@ -26,6 +26,9 @@ void FillChannelChart(ChartSurface& chart, const RecordStore& store, int channel
 void FillChannelChart(ChartSurface& chart, const RecordStore& store, const ChannelTable& table,
                       std::span<const int> channels, std::span<const double> captureTimes = {});
 
+// Shows data made for `recordCount` records, with the label step FillChannelChart uses.
+void ShowChartData(ChartSurface& chart, int recordCount, const ChartData& data);
+
 // What the chart needs of records 1..recordCount for those channels.
 ChartData MakeChartData(const RecordStore& store, const ChannelTable& table,
                         std::span<const int> channels, std::span<const double> captureTimes);

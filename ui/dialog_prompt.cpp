@@ -117,6 +117,18 @@ void DialogPrompt::showSaveError(QWidget* parent, const QString& title, const QS
   QMessageBox::warning(parent, title, message);
 }
 
+std::optional<QString> DialogPrompt::askLimitsPath(QWidget* parent, const QString& current) {
+  const QString path =
+      QFileDialog::getOpenFileName(parent, QObject::tr("Load limits"), current,
+                                   QObject::tr("Limits Files (*.limits *.ini);;All Files (*)"));
+  if (path.isEmpty()) return std::nullopt;
+  return path;
+}
+
+void DialogPrompt::showLimitsError(QWidget* parent, const QString& message) {
+  QMessageBox::warning(parent, QObject::tr("Load limits"), message);
+}
+
 std::unique_ptr<LoadProgress> DialogPrompt::startLoad(QWidget* parent, const QString& path) {
   return std::make_unique<ProgressDialogLoad>(parent, QFileInfo(path).fileName(), progressDelay_);
 }

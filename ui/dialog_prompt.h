@@ -27,6 +27,8 @@ class DialogPrompt : public UserPrompt {
                                         const QString& suggested,
                                         const QStringList& filters) override;
   void showSaveError(QWidget* parent, const QString& title, const QString& message) override;
+  std::optional<QString> askLimitsPath(QWidget* parent, const QString& current) override;
+  void showLimitsError(QWidget* parent, const QString& message) override;
 
  private:
   std::chrono::milliseconds progressDelay_;

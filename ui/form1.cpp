@@ -30,12 +30,15 @@
 
 #include "decoding/telemetry_loading.h"
 #include "presentation/csv_export.h"
+#include "presentation/problem_report.h"
 #include "presentation/record_report.h"
 #include "presentation/record_view.h"
 #include "ui/channel_plot.h"
 #include "ui/file_names.h"
 #include "ui/form2.h"
 #include "ui/log_follow.h"
+#include "ui/limit_lines.h"
+#include "ui/problem_list.h"
 #include "ui/qt_chart_surface.h"
 #include "ui/recent_logs.h"
 #include "ui/record_navigator.h"
@@ -48,6 +51,7 @@ namespace {
 
 const QColor kWindowGrey(224, 224, 224);
 const QColor kDimmedText(150, 150, 150);
+const QString kLimitsKey = QStringLiteral("limitsFile");
 
 QString FromBytes(std::string_view bytes) {
   return QString::fromLocal8Bit(bytes.data(), static_cast<qsizetype>(bytes.size()));
@@ -156,6 +160,7 @@ Form1::Form1(NumberFormat format, UserPrompt& prompt, QWidget* parent)
   setWindowIcon(LogoIcon());
   buildMenus();
   buildFollowMenu();
+  buildLimitsAndProblemsMenus();
   buildControls();
   resize(designedSize());
 
@@ -188,6 +193,9 @@ Form1::Form1(NumberFormat format, UserPrompt& prompt, QWidget* parent)
   // textChanged is emitted before setPlainText returns, and once per change.
   connect(pasteBox_, &QPlainTextEdit::textChanged, this, &Form1::loadPastedText);
   connect(navigator_, &RecordNavigator::positionChanged, this, &Form1::showPosition);
+  connect(loadLimitsAction_, &QAction::triggered, this, &Form1::loadLimitsFromDialog);
+  connect(problemsAction_, &QAction::triggered, this, &Form1::showProblemList);
+  restoreLimits();
   for (int i = 0; i < CHANNEL_COUNT; ++i) {
     // clicked, not toggled: a radio cleared by the program must not select its channel.
     connect(channelRadios_[static_cast<std::size_t>(i)], &QRadioButton::clicked, this,
@@ -367,6 +375,7 @@ void Form1::completeLoad(const LoadOutcome& outcome) {
   refreshXAxisChoice();
   chart_->resetView();
   chart_->setMarker(navigator_->position());
+  refreshProblemList();
 }
 
 void Form1::showLoadNotice(const LoadOutcome& outcome, bool announce) {
@@ -473,8 +482,17 @@ void Form1::ShowRecord(int n) {
   const QString staleNote = n > store_.recordCount ? StaleNote(n, store_.recordCount) : QString();
   const FieldConversion conversion = ConversionOf(record, format_);
   for (std::size_t i = 0; i < valueBoxes_.size(); ++i) {
-    valueBoxes_[i]->showValue(FromBytes(view.valueText[i]),
-                              FlagNote(record, conversion, static_cast<int>(i)), staleNote);
+    const QString flagNote = FlagNote(record, conversion, static_cast<int>(i));
+    // A value the line did not give, or one left from another load, says nothing of the
+    // spacecraft, so it is not judged.
+    const LimitVerdict verdict = flagNote.isEmpty() && staleNote.isEmpty()
+                                     ? EvaluateLimits(limits_[i], record.value[i])
+                                     : LimitVerdict{};
+    const QString limitNote = verdict.level == LimitLevel::None
+                                  ? QString()
+                                  : QString::fromStdString(LimitReason(verdict));
+    valueBoxes_[i]->showValue(FromBytes(view.valueText[i]), flagNote, staleNote, verdict.level,
+                              limitNote);
   }
   elapsedBox_->setText(FromBytes(view.elapsedText));
   elapsedBox_->setToolTip(staleNote);
@@ -495,6 +513,99 @@ void Form1::ShowRecord(int n) {
 void Form1::PlotChannel(int channel) {
   plotted_ = {channel};
   replot();
+}
+
+void Form1::buildLimitsAndProblemsMenus() {
+  loadLimitsAction_ = new QAction(tr("Load &limits\u2026"), fileMenu_);
+  loadLimitsAction_->setObjectName(QStringLiteral("MenuFileLoadLimits"));
+  // After "Go to record", before the recent logs.
+  const QList<QAction*> fileActions = fileMenu_->actions();
+  const qsizetype goTo = fileActions.indexOf(goToAction_);
+  fileMenu_->insertAction(goTo + 1 < fileActions.size() ? fileActions[goTo + 1] : nullptr,
+                          loadLimitsAction_);
+
+  QMenu* viewMenu = menuBar()->findChild<QMenu*>(QStringLiteral("MnuView"));
+  if (!viewMenu) {
+    viewMenu = new QMenu(tr("&View"), menuBar());
+    viewMenu->setObjectName(QStringLiteral("MnuView"));
+    menuBar()->insertMenu(infoAction_, viewMenu);
+  }
+  problemsAction_ = viewMenu->addAction(tr("Frame &problems\u2026"));
+  problemsAction_->setObjectName(QStringLiteral("MenuViewProblems"));
+}
+
+void Form1::loadLimitsFromDialog() {
+  const QString current = QFile::decodeName(settings_->value(kLimitsKey).toByteArray());
+  const std::optional<QString> path = prompt_.askLimitsPath(this, current);
+  if (path && !path->isEmpty()) loadLimits(QFile::encodeName(*path).toStdString());
+}
+
+bool Form1::loadLimits(const std::string& path) {
+  const LimitsParse parsed = ReadLimitsFile(path);
+  if (!parsed.limits) {
+    const std::string reason = parsed.error ? parsed.error->message() : path;
+    prompt_.showLimitsError(
+        this, tr("The limits file was not loaded; the limits in use stay as they were.\n\n%1")
+                  .arg(DisplayText(reason)));
+    return false;
+  }
+  limits_ = *parsed.limits;
+  std::error_code error;
+  const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+  settings_->setValue(kLimitsKey, QByteArray::fromStdString(error ? path : absolute.string()));
+  if (!limitsNotice_.isEmpty()) {
+    limitsNotice_.clear();
+    refreshNotice();
+  }
+  if (loadedOnce_ && navigator_->position() > 0) ShowRecord(navigator_->position());
+  if (loadedOnce_ && selectedChannel_ >= 0) PlotChannel(selectedChannel_);
+  refreshProblemList();
+  return true;
+}
+
+void Form1::restoreLimits() {
+  const std::string path = settings_->value(kLimitsKey).toByteArray().toStdString();
+  if (path.empty()) return;
+  const LimitsParse parsed = ReadLimitsFile(path);
+  if (!parsed.limits) {
+    // Kept for the next start: the file may be on a drive that is not there today.
+    limitsNotice_ =
+        tr("Limits not loaded: %1").arg(DisplayText(parsed.error ? parsed.error->message() : path));
+    refreshNotice();
+    return;
+  }
+  limits_ = *parsed.limits;
+}
+
+void Form1::showProblemList() {
+  if (!problemList_) {
+    problemList_ = new ProblemListWindow(this);
+    connect(problemList_, &ProblemListWindow::recordActivated, this,
+            [this](int record) {
+              // Rows count records over the whole log; the slots hold those of the range.
+              const std::int64_t slot = record - shownFirst_ + 1;
+              if (slot >= 1 && slot <= store_.recordCount) {
+                navigator_->setPosition(static_cast<int>(slot));
+              }
+            });
+  }
+  problemList_->show();
+  problemList_->raise();
+  problemList_->activateWindow();
+  refreshProblemList();
+}
+
+void Form1::refreshProblemList() {
+  if (!problemList_ || !problemList_->isVisible() || !loadedOnce_) return;
+  ProblemSource source;
+  source.logPath = logPath_;
+  if (logPath_.empty()) source.text = PasteBoxBytes(pasteBox_->toPlainText());
+  source.format = format_;
+  // The default range keeps the first records, as the batch decoder's --max-records does,
+  // and its report's rows for the lines after them; the other ranges number every line.
+  source.maxRecords = range_.kind == RecordRange::Kind::First ? MAX_RECORDS : -1;
+  source.limits = limits_;
+  problemList_->list(std::move(source));
 }
 
 void Form1::noteOutput(Output output, const std::optional<FileError>& error) {
@@ -521,6 +632,7 @@ void Form1::refreshNotice() {
     if (problem.reported) notices.push_back({problem.text, problem.text});
   }
   notices.push_back(loadNotice_);
+  notices.push_back({limitsNotice_, limitsNotice_});
   notices.push_back({settingNotice_, settingNotice_});
   QStringList briefs;
   QStringList details;

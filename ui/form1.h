@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "decoding/limits.h"
 #include "decoding/record_collector.h"
 #include "decoding/record_store.h"
 #include "presentation/output_names.h"
@@ -35,6 +36,7 @@ namespace ormis {
 enum class ChartXMode;
 class Form2;
 class LogFollow;
+class ProblemListWindow;
 class QtChartSurface;
 class RecentLogs;
 class RecordNavigator;
@@ -87,6 +89,8 @@ class Form1 : public QMainWindow {
   Form2* aboutBox() const { return form2_.get(); }
   // The log being followed as it grows; none when following is off or the source is pasted.
   LogFollow* follow() const { return follow_.get(); }
+  // View > Frame problems' window; none before it is first opened.
+  ProblemListWindow* problemList() const { return problemList_; }
   // Bytes read between two looks at the progress dialog.
   void setLoadPieceSize(std::size_t bytes) { loadPieceSize_ = bytes; }
 
@@ -172,6 +176,17 @@ class Form1 : public QMainWindow {
   void copyRecordText();
   // Ctrl+C in a text box copies its selection; without one, the record as for the window.
   bool copyFromTextBox(QObject* box, QKeyEvent* event);
+  void buildLimitsAndProblemsMenus();
+  void loadLimitsFromDialog();
+  // Takes the limits of the file at `path`, for the value boxes, the chart and the problem
+  // list, and remembers it for the next start. A file that cannot be used is told through
+  // the prompt and changes nothing; false then.
+  bool loadLimits(const std::string& path);
+  // The limits file remembered from the last run; a failure goes to the notice strip.
+  void restoreLimits();
+  void showProblemList();
+  // Lists the current source's problems again when the list is open.
+  void refreshProblemList();
 
   // Each widget's objectName is its control name (Text3, Option1_5, ...); tests find them
   // by it.
@@ -233,6 +248,12 @@ class Form1 : public QMainWindow {
   std::array<OutputProblem, kOutputCount> outputProblems_;
   QString settingNotice_;  // the regional setting could not be used as it stands
   NoticeText loadNotice_;  // what the latest load could not take in
+  QString limitsNotice_;   // the remembered limits file could not be used
+
+  QAction* loadLimitsAction_ = nullptr;
+  QAction* problemsAction_ = nullptr;
+  LimitsTable limits_{};                      // none until a limits file is loaded
+  ProblemListWindow* problemList_ = nullptr;  // a child window, made when first asked for
   std::size_t loadPieceSize_ = std::size_t{4} << 20;
   int selectedChannel_ = -1;  // none highlighted before the first selection
   std::vector<int> plotted_;  // the channels on the chart, at most kMaxChartSeries

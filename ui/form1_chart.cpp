@@ -31,6 +31,7 @@
 #include "ui/chart_export.h"
 #include "ui/file_names.h"
 #include "ui/form1.h"
+#include "ui/limit_lines.h"
 #include "ui/qt_chart_surface.h"
 #include "ui/record_navigator.h"
 #include "ui/user_prompt.h"
@@ -140,7 +141,9 @@ void Form1::replot() {
   std::vector<double> times;
   times.reserve(store_.records().size());
   for (const TelemetryRecord& record : store_.records()) times.push_back(record.captureTime);
-  FillChannelChart(*chart_, store_, kChannelTable, plotted_, times);
+  ChartData data = MakeChartData(store_, kChannelTable, plotted_, times);
+  AddLimitLines(data, limits_, plotted_);
+  ShowChartData(*chart_, store_.recordCount, data);
 }
 
 void Form1::toggleOverlay(int channel) {

@@ -46,6 +46,11 @@ class UserPrompt {
                                                 const QStringList& filters) = 0;
   // A save that did not happen, and why.
   virtual void showSaveError(QWidget* parent, const QString& title, const QString& message) = 0;
+  // The limits file to load, from a dialog that starts at `current` (empty: none chosen
+  // yet); nothing when cancelled.
+  virtual std::optional<QString> askLimitsPath(QWidget* parent, const QString& current) = 0;
+  // Why a limits file was not taken.
+  virtual void showLimitsError(QWidget* parent, const QString& message) = 0;
 };
 
 }  // namespace ormis

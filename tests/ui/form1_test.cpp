@@ -40,20 +40,18 @@ using namespace ormis::testing;
 namespace {
 
 const QColor kWhite(255, 255, 255);
-const QColor kYellow(255, 255, 192);
 
 QColor BoxColour(const QLineEdit* box) {
   return box->palette().color(QPalette::Base);
 }
 
+// The selected channel's box wears a frame; without limits every box stays white.
 QList<int> HighlightedBoxes(const Form1Controls& ui) {
   QList<int> boxes;
   for (int i = 0; i < CHANNEL_COUNT; ++i) {
-    const QColor colour = BoxColour(ui.valueBoxes[static_cast<std::size_t>(i)]);
-    if (colour == kYellow)
-      boxes << i;
-    else if (colour != kWhite)
-      boxes << -1000 - i;  // neither colour: shows up as a mismatch
+    const QLineEdit* box = ui.valueBoxes[static_cast<std::size_t>(i)];
+    if (box->property("highlighted").toBool()) boxes << i;
+    if (BoxColour(box) != kWhite) boxes << -1000 - i;  // shows up as a mismatch
   }
   return boxes;
 }
@@ -902,14 +900,15 @@ void Form1Test::valuesNotFromTheLineAreFlagged() {
   QCOMPARE(box->text(), earlier);
   QCOMPARE(box->toolTip(), earlier + "\n" + note);
 
-  // The orange frame is in the picture.
+  // The orange frame is in the picture, inside the selection's frame on the selected box.
+  const int frameX = box->property("highlighted").toBool() ? 4 : 1;
   const QImage image = box->grab().toImage();
-  QCOMPARE(image.pixelColor(1, box->height() / 2), QColor(255, 128, 0));
+  QCOMPARE(image.pixelColor(frameX, box->height() / 2), QColor(255, 128, 0));
 
   // The next record that converts clears the mark.
   ui.pasteBox->setPlainText(LineWith(0, "1"));
   QVERIFY(!qobject_cast<ValueBox*>(box)->flagged());
-  QVERIFY(box->grab().toImage().pixelColor(1, box->height() / 2) != QColor(255, 128, 0));
+  QVERIFY(box->grab().toImage().pixelColor(frameX, box->height() / 2) != QColor(255, 128, 0));
 }
 
 void Form1Test::recordOutsideTheLoadIsDimmed() {
@@ -935,7 +934,7 @@ void Form1Test::recordOutsideTheLoadIsDimmed() {
   QCOMPARE(ui.sysLineBox->toolTip(), note);
   QCOMPARE(ui.elapsedBox->toolTip(), note);
   QCOMPARE(ui.sysLineBox->palette().color(QPalette::Text), QColor(150, 150, 150));
-  QCOMPARE(BoxColour(ui.valueBoxes[0]), kYellow);  // still the selected channel
+  QVERIFY(ui.valueBoxes[0]->property("highlighted").toBool());  // still the selected channel
 
   ui.pasteBox->setPlainText(QString::fromLatin1(SysLine(3)));
   QCOMPARE(dimmed(), 0);

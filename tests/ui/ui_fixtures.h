@@ -158,6 +158,8 @@ class FakePrompt : public UserPrompt {
   std::optional<QString> firstRecordAnswer;
   QStringList inputErrors;
   QStringList loadErrors;
+  std::optional<QString> limitsAnswer;
+  QStringList limitsErrors;
   int cancelAtUpdate = -1;  // the progress update that reports a cancel; -1 never
   int progressUpdates = 0;
   std::function<void(int update)> onUpdate;  // what happens to the file while it is read
@@ -183,6 +185,8 @@ class FakePrompt : public UserPrompt {
     saveErrors << message;
   }
 
+  std::optional<QString> askLimitsPath(QWidget*, const QString&) override { return limitsAnswer; }
+  void showLimitsError(QWidget*, const QString& message) override { limitsErrors << message; }
   std::unique_ptr<LoadProgress> startLoad(QWidget*, const QString&) override {
     return std::make_unique<Progress>(*this);
   }

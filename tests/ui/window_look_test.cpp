@@ -21,6 +21,7 @@
 #include "ui/form1.h"
 #include "ui/form2.h"
 #include "ui/record_navigator.h"
+#include "ui/value_box.h"
 #include "ui/widget_look.h"
 
 using namespace ormis;
@@ -144,9 +145,9 @@ void WindowLookTest::mainWindowHasItsMenusAndCanBeMaximised() {
   for (const QAction* action : ui.fileMenu->actions()) {
     if (!action->isSeparator()) items << action->text();
   }
-  QCOMPARE(items,
-           (QStringList{"&Open", "&Go to record\u2026", "&Export chart\u2026", "Save &CSV as\u2026",
-                        "Save &report as\u2026", "Cop&y record as text", "E&xit"}));
+  QCOMPARE(items, (QStringList{"&Open", "&Go to record\u2026", "&Export chart\u2026",
+                               "Save &CSV as\u2026", "Save &report as\u2026",
+                               "Cop&y record as text", "Load &limits\u2026", "E&xit"}));
   QCOMPARE(ui.fileMenu->actions().first(), ui.openAction);
   QCOMPARE(ui.fileMenu->actions().last(), ui.exitAction);
   QCOMPARE(ui.infoAction->text(), QStringLiteral("&Info"));
@@ -278,10 +279,12 @@ void WindowLookTest::screenshotsOfBothWindows() {
 
   const QImage shot = form.grab().toImage();
   QVERIFY(shot.save(ScreenshotPath(QStringLiteral("form1.png"))));
-  // The selected channel's box is yellow in the picture too.
+  // The selected channel's box wears its frame in the picture too, and stays white inside.
   const QLineEdit* box = ui.valueBoxes[0];
-  const QPoint inBox = box->mapTo(&form, QPoint(box->width() - 4, box->height() / 2));
-  QCOMPARE(shot.pixelColor(inBox), QColor(255, 255, 192));
+  const QPoint onEdge = box->mapTo(&form, QPoint(1, box->height() / 2));
+  const QPoint inBox = box->mapTo(&form, QPoint(box->width() - 6, box->height() / 2));
+  QCOMPARE(shot.pixelColor(onEdge), SelectionFrameColour());
+  QCOMPARE(shot.pixelColor(inBox), QColor(Qt::white));
 
   Form2 about;
   about.show();

@@ -1,0 +1,35 @@
+#include "ui/limit_lines.h"
+
+#include <algorithm>
+
+namespace ormis {
+
+QColor LimitColour(LimitLevel level) {
+  switch (level) {
+    case LimitLevel::Yellow:
+      return QColor(255, 214, 0);
+    case LimitLevel::Red:
+      return QColor(240, 72, 60);
+    case LimitLevel::None:
+      break;
+  }
+  return QColor();
+}
+
+void AddLimitLines(ChartData& data, const LimitsTable& limits, std::span<const int> channels) {
+  const std::size_t count = std::min(data.series.size(), channels.size());
+  for (std::size_t i = 0; i < count; ++i) {
+    const int channel = channels[i];
+    if (channel < 0 || channel >= CHANNEL_COUNT) continue;
+    const ChannelLimits& own = limits[static_cast<std::size_t>(channel)];
+    for (const LimitKind kind :
+         {LimitKind::RedLow, LimitKind::YellowLow, LimitKind::YellowHigh, LimitKind::RedHigh}) {
+      if (!own[kind]) continue;
+      const bool red = kind == LimitKind::RedLow || kind == LimitKind::RedHigh;
+      data.series[i].limits.push_back(
+          {*own[kind], LimitColour(red ? LimitLevel::Red : LimitLevel::Yellow)});
+    }
+  }
+}
+
+}  // namespace ormis
