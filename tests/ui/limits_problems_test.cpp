@@ -93,6 +93,7 @@ class LimitsProblemsTest : public QObject {
   void limitsAreRememberedForTheNextStart();
   void theProblemListGoesToTheRecordOfARow();
   void theProblemListFollowsEachLoad();
+  void theProblemListNumbersRecordsOverTheWholeLogInAnotherRange();
 };
 
 void LimitsProblemsTest::valueBoxesShowTheShownRecordsLimits_data() {
@@ -290,6 +291,34 @@ void LimitsProblemsTest::theProblemListFollowsEachLoad() {
   QVERIFY2(list->statusText().startsWith(QStringLiteral("10800 problems in the pasted text; the "
                                                         "first 10000 are listed.")),
            qPrintable(list->statusText()));
+}
+
+void LimitsProblemsTest::theProblemListNumbersRecordsOverTheWholeLogInAnotherRange() {
+  Bench bench;
+  // 1200 records, the last 1000 shown (201..1200 in slots 1..1000); records 2 and 1100 are
+  // damaged.
+  QByteArray log = Capture(1);
+  QByteArray early = SysLine(2);
+  early.replace("SYS 20 ", "SYS 2x0 ");
+  QByteArray late = SysLine(1100);
+  late.replace("SYS 11000 ", "SYS 11x000 ");
+  log += early + "\r\n" + Capture(1097, 3) + late + "\r\n" + Capture(100, 1101);
+  Child<QAction>(*bench.form, QStringLiteral("MenuViewRecordsLast"))->trigger();
+  bench.open(bench.write(QStringLiteral("pass.txt"), log));
+  QCOMPARE(bench.form->store().recordCount, MAX_RECORDS);
+
+  ProblemListWindow* list = bench.openProblems();
+  QVERIFY(list);
+  // No rows for lines beyond a limit: in this range every marked line has its number.
+  QCOMPARE(list->model().rowCount(), 2);
+  QCOMPARE(Cell(*list, 0, ProblemTableModel::kRecord), QStringLiteral("2"));
+  QCOMPARE(Cell(*list, 1, ProblemTableModel::kRecord), QStringLiteral("1100"));
+  DoubleClickRow(list->table(), 1);
+  QCOMPARE(bench.form->navigator().position(), 1100 - 200);
+  QCOMPARE(bench.ui.valueBoxes[1]->text(), QStringLiteral("1100"));
+  // Record 2 is not among those shown: the navigator stays.
+  DoubleClickRow(list->table(), 0);
+  QCOMPARE(bench.form->navigator().position(), 1100 - 200);
 }
 
 ORMIS_UI_TEST_MAIN(LimitsProblemsTest)
