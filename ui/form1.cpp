@@ -36,8 +36,8 @@
 #include "ui/channel_plot.h"
 #include "ui/file_names.h"
 #include "ui/form2.h"
-#include "ui/log_follow.h"
 #include "ui/limit_lines.h"
+#include "ui/log_follow.h"
 #include "ui/problem_list.h"
 #include "ui/qt_chart_surface.h"
 #include "ui/recent_logs.h"
@@ -580,14 +580,13 @@ void Form1::restoreLimits() {
 void Form1::showProblemList() {
   if (!problemList_) {
     problemList_ = new ProblemListWindow(this);
-    connect(problemList_, &ProblemListWindow::recordActivated, this,
-            [this](int record) {
-              // Rows count records over the whole log; the slots hold those of the range.
-              const std::int64_t slot = record - shownFirst_ + 1;
-              if (slot >= 1 && slot <= store_.recordCount) {
-                navigator_->setPosition(static_cast<int>(slot));
-              }
-            });
+    connect(problemList_, &ProblemListWindow::recordActivated, this, [this](int record) {
+      // Rows count records over the whole log; the slots hold those of the range.
+      const std::int64_t slot = record - shownFirst_ + 1;
+      if (slot >= 1 && slot <= store_.recordCount) {
+        navigator_->setPosition(static_cast<int>(slot));
+      }
+    });
   }
   problemList_->show();
   problemList_->raise();
