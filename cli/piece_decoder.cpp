@@ -170,11 +170,16 @@ class Workers {
         AppendBeyondLimitProblems(piece.problems, lineNumber, frame.cut, piece.counts);
         continue;
       }
+      // The frame's upper-cased text is only wanted for the record report.
       record.value.fill(0);
-      const FieldConversion conversion = DecodeSysLineOverSlot(fromMarker, record, fmt);
-      piece.tally.add(std::string_view(record.sysText).substr(kSysMarker.size()), conversion, fmt);
+      const std::string_view fields = fromMarker.substr(kSysMarker.size());
+      const FieldConversion conversion = DecodeSysFields(fields, record.value, fmt);
+      piece.tally.add(fields, conversion, fmt);
       ++piece.kept;
-      if (number == settings_.report) piece.reported = record;
+      if (number == settings_.report) {
+        piece.reported.emplace();
+        DecodeSysLineOverSlot(fromMarker, *piece.reported, fmt);
+      }
       if (withProblems_) {
         AppendDecodedFrameProblems(piece.problems, lineNumber, number, fromMarker, frame.cut,
                                    record, settings_.limits, fmt, piece.counts);

@@ -314,6 +314,29 @@ TEST(DecodeSysLineOverSlot, ReportsWhichFieldsDidNotConvert) {
   }
 }
 
+TEST(DecodeSysFields, ReadsTheRawFieldsInAnyCaseAsTheUpperCasedFrame) {
+  const char* const frames[] = {
+      "sys 1.5e2 2E-1 3e 4.0 5,5 6 7 8 9 10 11 12 13 14 15 16 17 0a0b 0A0B ffff Ff7f 0 1 2 3 "
+      "abcdefabc 7 8 9 extra",
+      "Sys x 1e400 1e-400 . - + 0 0 0 0 0 0 0 0 0 0 0 zz 00fg",
+      "SYS ",
+  };
+  for (const char* frame : frames) {
+    for (const NumberFormat fmt : {kDot, kComma}) {
+      TelemetryRecord whole;
+      const FieldConversion expected = DecodeSysLineOverSlot(frame, whole, fmt);
+      std::array<double, CHANNEL_COUNT> values{};
+      const FieldConversion got = DecodeSysFields(std::string_view(frame).substr(4), values, fmt);
+      EXPECT_EQ(got.failed, expected.failed) << frame;
+      EXPECT_EQ(got.present, expected.present) << frame;
+      for (int i = 0; i < CHANNEL_COUNT; ++i) {
+        EXPECT_EQ(std::signbit(values[i]), std::signbit(whole.value[i])) << frame << " #" << i;
+        EXPECT_EQ(values[i], whole.value[i]) << frame << " #" << i;
+      }
+    }
+  }
+}
+
 TEST(RecordCollector, EveryMarkedLineIsARecordUpToTheLastSlot) {
   RecordStore store;
   std::string text = "SYS \r\n";  // marker at the end of the line: no fields, still a record
