@@ -321,9 +321,11 @@ Decoded DecodeOnCores(const BatchOptions& o, LogReader& reader, Sink& csv, Numbe
                       unsigned workers) {
   // Big enough that a piece's fixed costs vanish, small enough that a few per worker stay
   // far below the memory the decoder may take.
+  // A jsonl row names every channel, some five times the bytes of its frame.
   constexpr std::size_t kPieceBytes = std::size_t{1} << 20;
+  const std::size_t pieceBytes = o.format == TableFormat::Jsonl ? kPieceBytes / 4 : kPieceBytes;
   PieceReader pieces([&reader](char* into, std::size_t max) { return reader.readBytes(into, max); },
-                     kPieceBytes);
+                     pieceBytes);
   PieceDecodeSettings settings;
   settings.layout = RowLayout{fmt, o.format, o.header};
   settings.numbered = o.log != "-";

@@ -237,8 +237,8 @@ PieceDecodeResult DecodeInPieces(PieceReader& pieces, const WriteBytes& writeRow
     }
   }
 
-  // Two pieces per worker keep every worker busy while the oldest is written.
-  const std::size_t inFlightMax = 2 * std::max(1u, settings.workers) + 1;
+  // One piece per worker, one being written and one being read keep every worker busy.
+  const std::size_t inFlightMax = std::max(1u, settings.workers) + 2;
   std::deque<std::unique_ptr<Piece>> inFlight;
   std::vector<std::unique_ptr<Piece>> spare;
   Workers workers(settings, writeProblems != nullptr);

@@ -38,6 +38,8 @@ PieceReader::PieceReader(Read read, std::size_t pieceBytes, std::size_t maxLine,
 bool PieceReader::readMore(std::string& piece) {
   const std::size_t old = piece.size();
   const std::size_t want = old < pieceBytes_ ? std::min(pieceBytes_ - old, readChunk_) : readChunk_;
+  // Reserved to the size a piece mostly reaches, not doubled past it.
+  if (piece.capacity() < old + want) piece.reserve(std::max(old + want, pieceBytes_ + readChunk_));
   piece.resize(old + want);
   const std::size_t got = read_(piece.data() + old, want);
   piece.resize(old + got);
