@@ -57,6 +57,29 @@ constexpr std::array<std::int8_t, CHANNEL_COUNT + 1> kDecimalBelow = [] {
   return table;
 }();
 
+// The first blank from p on, or end. Fields are a few bytes long: one 8-byte word mostly
+// holds the whole field and its blank, which beats both a byte loop and a library search.
+const char* FindBlank(const char* p, const char* end) noexcept {
+  constexpr std::uint64_t kOnes = 0x0101010101010101;
+  constexpr std::uint64_t kHighs = 0x8080808080808080;
+  for (; end - p >= 8; p += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, p, 8);
+    const std::uint64_t x = word ^ (kOnes * ' ');
+    // The lowest flagged byte is a blank for sure; bytes above it may be flagged falsely.
+    const std::uint64_t blanks = (x - kOnes) & ~x & kHighs;
+    if (blanks != 0) {
+      if constexpr (std::endian::native == std::endian::little) {
+        return p + std::countr_zero(blanks) / 8;
+      } else {
+        break;
+      }
+    }
+  }
+  while (p != end && *p != ' ') ++p;
+  return p;
+}
+
 }  // namespace
 
 // Letters are not upper-cased first: the decimal exponent and the hex digits read in either
@@ -68,9 +91,7 @@ FieldConversion DecodeSysFields(std::string_view afterMarker,
   const char* p = afterMarker.data();
   const char* const end = p + afterMarker.size();
   for (int channel = 0; channel < CHANNEL_COUNT; ++channel) {
-    // Fields are a few bytes long: a plain loop beats a library search per field.
-    const char* blank = p;
-    while (blank != end && *blank != ' ') ++blank;
+    const char* blank = FindBlank(p, end);
     if (!ConvertField(channel, std::string_view(p, static_cast<std::size_t>(blank - p)), values,
                       fmt))
       result.failed |= std::uint32_t{1} << channel;
