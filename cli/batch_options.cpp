@@ -39,7 +39,8 @@ const char* const kBatchUsage =
     "      --decimal-separator SEP\n"
     "                             \".\" or \",\"; default: the user's regional setting\n"
     "      --max-records N        keep only the first N records (default: no limit)\n"
-    "  -j, --jobs N               logs decoded at once (default: the number of cores)\n"
+    "  -j, --jobs N               cores used: logs decoded at once, or the pieces of a\n"
+    "                             single log (default: the number of cores)\n"
     "  -h, --help                 show this help\n"
     "      --version              show the version\n";
 

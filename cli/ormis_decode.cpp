@@ -15,6 +15,8 @@
 
 #include "cli/batch_options.h"
 #include "cli/csv_pipeline.h"
+#include "cli/piece_decoder.h"
+#include "cli/problem_rows.h"
 #include "cli/signal_cleanup.h"
 #include "decoding/capture_time.h"
 #include "decoding/frame_problems.h"
@@ -214,30 +216,12 @@ class ProblemLog {
   }
   void frame(const RecordCollector::FrameOrigin& origin, std::int64_t record,
              const TelemetryRecord& decoded) {
-    if (origin.cut) {
-      AppendLineProblemRow(out_, origin.line, record, LineProblemKind::LineCut);
-      ++lines_;
-    }
-    const FrameProblems problems = ListFieldProblems(origin.text.substr(origin.marker), fmt_);
-    if (!problems.empty()) {
-      AppendFieldProblemRows(out_, origin.line, record, problems);
-      fields_ += problems.count;
-    }
-    if (limits_) {
-      const LimitViolations violations =
-          ListLimitViolations(*limits_, decoded.value, problems.channels);
-      AppendLimitRows(out_, origin.line, record, violations);
-      violations_ += violations.count;
-    }
+    AppendDecodedFrameProblems(out_, origin.line, record, origin.text.substr(origin.marker),
+                               origin.cut, decoded, limits_ ? &*limits_ : nullptr, fmt_, counts_);
     flushIfFull();
   }
   void beyondLimit(const RecordCollector::FrameOrigin& origin) {
-    if (origin.cut) {
-      AppendLineProblemRow(out_, origin.line, 0, LineProblemKind::LineCut);
-      ++lines_;
-    }
-    AppendLineProblemRow(out_, origin.line, 0, LineProblemKind::BeyondMaxRecords);
-    ++lines_;
+    AppendBeyondLimitProblems(out_, origin.line, origin.cut, counts_);
     flushIfFull();
   }
   std::optional<FileError> finish() {
@@ -247,9 +231,7 @@ class ProblemLog {
     return error_;
   }
   bool failed() const { return error_.has_value(); }
-  std::int64_t fields() const { return fields_; }
-  std::int64_t lines() const { return lines_; }
-  std::int64_t violations() const { return violations_; }
+  const ProblemCounts& counts() const { return counts_; }
 
  private:
   void flushIfFull() {
@@ -262,9 +244,7 @@ class ProblemLog {
   NumberFormat fmt_;
   std::string out_;
   std::optional<FileError> error_;
-  std::int64_t fields_ = 0;
-  std::int64_t lines_ = 0;
-  std::int64_t violations_ = 0;
+  ProblemCounts counts_;
 };
 
 struct Decoded {
@@ -326,9 +306,61 @@ Decoded DecodeToCsv(const BatchOptions& o, LogReader& reader, Sink& csv, NumberF
   decoded.error = pipeline.finish();
   if (!decoded.error && problems) {
     decoded.error = problems->finish();
-    decoded.problemFields = problems->fields();
-    decoded.problemLines = problems->lines();
-    if (o.limits.size() > 0) decoded.limitViolations = problems->violations();
+    decoded.problemFields = problems->counts().fields;
+    decoded.problemLines = problems->counts().lines;
+    if (o.limits.size() > 0) decoded.limitViolations = problems->counts().violations;
+  }
+  if (!decoded.error) decoded.error = csv.commit();
+  return decoded;
+}
+
+// The same on several cores: the log is cut into pieces at line starts, which are decoded
+// apart and written in order.
+Decoded DecodeOnCores(const BatchOptions& o, LogReader& reader, Sink& csv, NumberFormat fmt,
+                      Sink* problemSink, const std::optional<LimitsTable>& limits,
+                      unsigned workers) {
+  // Big enough that a piece's fixed costs vanish, small enough that a few per worker stay
+  // far below the memory the decoder may take.
+  // A jsonl row names every channel, some five times the bytes of its frame.
+  constexpr std::size_t kPieceBytes = std::size_t{1} << 20;
+  const std::size_t pieceBytes = o.format == TableFormat::Jsonl ? kPieceBytes / 4 : kPieceBytes;
+  PieceReader pieces([&reader](char* into, std::size_t max) { return reader.readBytes(into, max); },
+                     pieceBytes);
+  PieceDecodeSettings settings;
+  settings.layout = RowLayout{fmt, o.format, o.header};
+  settings.numbered = o.log != "-";
+  settings.maxRecords = o.maxRecords;
+  settings.report = o.report;
+  settings.limits = limits ? &*limits : nullptr;
+  settings.workers = workers;
+  const WriteBytes writeCsv = [&csv](std::string_view bytes) { return csv.write(bytes); };
+  const WriteBytes writeProblems = [problemSink](std::string_view bytes) {
+    return problemSink->write(bytes);
+  };
+  Progress progress(reader.size());
+  PieceDecodeResult piece =
+      DecodeInPieces(pieces, writeCsv, problemSink ? &writeProblems : nullptr, settings,
+                     [&](std::int64_t records) { progress.update(reader.bytesRead(), records); });
+  progress.clear();
+  reader.close();
+
+  Decoded decoded;
+  decoded.outcome.linesRead = piece.lines;
+  decoded.outcome.cutLines = piece.cutLines;
+  decoded.outcome.failedFields = piece.tally.failedFields;
+  decoded.outcome.separatorHint = piece.tally.separatorHint(fmt);
+  decoded.records = piece.records;
+  decoded.reported = std::move(piece.reported);
+  if (reader.error()) {
+    decoded.error = reader.error();
+    return decoded;
+  }
+  decoded.error = piece.error;
+  if (!decoded.error && problemSink) {
+    decoded.error = problemSink->commit();
+    decoded.problemFields = piece.problems.fields;
+    decoded.problemLines = piece.problems.lines;
+    if (limits) decoded.limitViolations = piece.problems.violations;
   }
   if (!decoded.error) decoded.error = csv.commit();
   return decoded;
@@ -385,6 +417,10 @@ std::optional<FileError> WriteReport(const std::string& target, const TelemetryR
   return error;
 }
 
+unsigned Cores() {
+  return std::max(1u, std::thread::hardware_concurrency());
+}
+
 struct RunResult {
   int status = 0;
   std::int64_t records = 0;
@@ -433,7 +469,14 @@ RunResult Run(const BatchOptions& o, TemporaryNames& temporaries, const Voice& v
     if (auto error = problemSink.open(targets.problems)) return status(Failure(voice, *error));
     problems.emplace(problemSink, limits, fmt);
   }
-  const Decoded decoded = DecodeToCsv(o, reader, csv, fmt, problems ? &*problems : nullptr);
+  // Reading stops at --max-records when no problem report wants the lines beyond it; that
+  // early stop is the sequential reading's own.
+  const unsigned workers = o.jobs > 0 ? static_cast<unsigned>(o.jobs) : Cores();
+  const bool onCores = workers > 1 && (o.maxRecords < 0 || problems);
+  const Decoded decoded =
+      onCores
+          ? DecodeOnCores(o, reader, csv, fmt, problems ? &problemSink : nullptr, limits, workers)
+          : DecodeToCsv(o, reader, csv, fmt, problems ? &*problems : nullptr);
   if (decoded.error) return status(Failure(voice, *decoded.error));
   std::string summary = Summary(o, decoded, csv);
   if (o.report > 0) {
@@ -469,18 +512,21 @@ int RunAll(const BatchOptions& options) {
     o.log = logs[0];
     return Run(o, temporaries, Voice{}).status;
   }
+  unsigned jobs = options.jobs > 0 ? static_cast<unsigned>(options.jobs) : Cores();
+  jobs = static_cast<unsigned>(std::min<std::size_t>(jobs, logs.size()));
+  // Cores left over when there are fewer logs than workers go to each log's own pieces.
+  const int workersPerLog = static_cast<int>(
+      std::max(1u, (options.jobs > 0 ? static_cast<unsigned>(options.jobs) : Cores()) / jobs));
   std::vector<RunResult> results(logs.size());
   std::atomic<std::size_t> next{0};
   auto work = [&] {
     for (std::size_t i; (i = next.fetch_add(1)) < logs.size();) {
       BatchOptions o = options;
       o.log = logs[i];
+      o.jobs = workersPerLog;
       results[i] = Run(o, temporaries, Voice{"ormis-decode: " + logs[i] + ": "});
     }
   };
-  unsigned jobs = options.jobs > 0 ? static_cast<unsigned>(options.jobs)
-                                   : std::max(1u, std::thread::hardware_concurrency());
-  jobs = static_cast<unsigned>(std::min<std::size_t>(jobs, logs.size()));
   std::vector<std::thread> workers;
   for (unsigned w = 1; w < jobs; ++w) workers.emplace_back(work);
   work();

@@ -27,8 +27,9 @@ int HexDigit(char c) noexcept {
 }
 
 // False when the field did not convert and the slot kept its value.
-bool ConvertField(int channel, std::string_view field, TelemetryRecord& rec, NumberFormat fmt) {
-  double& slot = rec.value[static_cast<std::size_t>(channel)];
+bool ConvertField(int channel, std::string_view field, std::array<double, CHANNEL_COUNT>& values,
+                  NumberFormat fmt) {
+  double& slot = values[static_cast<std::size_t>(channel)];
   switch (FieldKindOf(channel)) {
     case FieldKind::Decimal: {
       double v;
@@ -56,16 +57,43 @@ constexpr std::array<std::int8_t, CHANNEL_COUNT + 1> kDecimalBelow = [] {
   return table;
 }();
 
-FieldConversion DecodeFields(std::string_view afterMarker, TelemetryRecord& rec, NumberFormat fmt) {
+// The first blank from p on, or end. Fields are a few bytes long: one 8-byte word mostly
+// holds the whole field and its blank, which beats both a byte loop and a library search.
+const char* FindBlank(const char* p, const char* end) noexcept {
+  constexpr std::uint64_t kOnes = 0x0101010101010101;
+  constexpr std::uint64_t kHighs = 0x8080808080808080;
+  for (; end - p >= 8; p += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, p, 8);
+    const std::uint64_t x = word ^ (kOnes * ' ');
+    // The lowest flagged byte is a blank for sure; bytes above it may be flagged falsely.
+    const std::uint64_t blanks = (x - kOnes) & ~x & kHighs;
+    if (blanks != 0) {
+      if constexpr (std::endian::native == std::endian::little) {
+        return p + std::countr_zero(blanks) / 8;
+      } else {
+        break;
+      }
+    }
+  }
+  while (p != end && *p != ' ') ++p;
+  return p;
+}
+
+}  // namespace
+
+// Letters are not upper-cased first: the decimal exponent and the hex digits read in either
+// case, and a blank is a blank.
+FieldConversion DecodeSysFields(std::string_view afterMarker,
+                                std::array<double, CHANNEL_COUNT>& values, NumberFormat fmt) {
   FieldConversion result;
   if (afterMarker.empty()) return result;
   const char* p = afterMarker.data();
   const char* const end = p + afterMarker.size();
   for (int channel = 0; channel < CHANNEL_COUNT; ++channel) {
-    // Fields are a few bytes long: a plain loop beats a library search per field.
-    const char* blank = p;
-    while (blank != end && *blank != ' ') ++blank;
-    if (!ConvertField(channel, std::string_view(p, static_cast<std::size_t>(blank - p)), rec, fmt))
+    const char* blank = FindBlank(p, end);
+    if (!ConvertField(channel, std::string_view(p, static_cast<std::size_t>(blank - p)), values,
+                      fmt))
       result.failed |= std::uint32_t{1} << channel;
     result.present = channel + 1;
     if (blank == end) break;
@@ -73,8 +101,6 @@ FieldConversion DecodeFields(std::string_view afterMarker, TelemetryRecord& rec,
   }
   return result;
 }
-
-}  // namespace
 
 void UpperCaseAscii(std::string& text) noexcept {
   // Without a branch the compiler handles many bytes at a time; every frame passes here.
@@ -127,7 +153,7 @@ FieldConversion DecodeSysLineOverSlot(std::string_view fromMarker, TelemetryReco
                                       NumberFormat fmt) {
   slot.sysText.assign(fromMarker);
   UpperCaseAscii(slot.sysText);
-  return DecodeFields(std::string_view(slot.sysText).substr(kSysMarker.size()), slot, fmt);
+  return DecodeSysFields(std::string_view(slot.sysText).substr(kSysMarker.size()), slot.value, fmt);
 }
 
 void FieldTally::add(std::string_view afterMarker, FieldConversion conversion, NumberFormat fmt) {

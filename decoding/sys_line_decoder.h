@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -31,6 +32,11 @@ struct FieldConversion {
 // decimal fields can fail: a hex field without digits reads 0.
 FieldConversion DecodeSysLineOverSlot(std::string_view fromMarker, TelemetryRecord& slot,
                                       NumberFormat fmt);
+
+// The fields alone, from the raw text after the marker in any case, over `values`: what
+// DecodeSysLineOverSlot does to the slot's values, for a caller that needs no frame text.
+FieldConversion DecodeSysFields(std::string_view afterMarker,
+                                std::array<double, CHANNEL_COUNT>& values, NumberFormat fmt);
 
 // Field counts over the decoded records of one load. Fields that did not convert keep an
 // earlier value and look like data, so a load says how many there were; when most decimal

@@ -131,6 +131,17 @@ bool LogReader::readInto(RecordCollector& collector, std::size_t maxBytes) {
   return true;
 }
 
+std::size_t LogReader::readBytes(char* into, std::size_t maxBytes) {
+  if (fd_ < 0 || ended_) return 0;
+  std::size_t got = 0;
+  if (auto reason = readSome(into, maxBytes, got)) error_ = FileError{name_, std::move(*reason)};
+  if (got == 0) {
+    ended_ = true;
+    close();
+  }
+  return got;
+}
+
 std::optional<FileError> LogFileLoad::open(const std::string& path) {
   path_ = path;
   opened_ = false;

@@ -41,6 +41,9 @@ class LogReader {
   // read to its end (the collector then has its last line) or a read failed (error() says
   // why); the log is closed then.
   bool readInto(RecordCollector& collector, std::size_t maxBytes = kReadChunk);
+  // The same read for callers that cut the text up themselves: the bytes read into `into`,
+  // 0 once the log is read to its end or a read failed (error() says which).
+  std::size_t readBytes(char* into, std::size_t maxBytes);
   void close();
 
   // For a capture still being written: at the end of the bytes to read, the log stays open

@@ -63,6 +63,11 @@ constexpr std::uint64_t kPowersOfTen[] = {1,
                                           10000000000000000,
                                           100000000000000000};
 
+// c / 100 for any 32-bit c, spelled out: left to itself the compiler picks a slow divide.
+std::uint32_t Div100(std::uint32_t c) {
+  return static_cast<std::uint32_t>((std::uint64_t{c} * 0x51EB851F) >> 37);
+}
+
 char* WriteFixed2(char* p, double x, char separator) {
   std::uint64_t bits;
   std::memcpy(&bits, &x, sizeof bits);
@@ -83,6 +88,32 @@ char* WriteFixed2(char* p, double x, char separator) {
     if ((scaled & ((std::uint64_t{1} << s) - 1)) >= (std::uint64_t{1} << (s - 1))) ++cents;
   }
   if (negative && cents != 0) *p++ = '-';
+  if (cents < 1000000) {
+    // Below 10000.00, where nearly every telemetry value lies: 32-bit steps and no loops.
+    const auto c = static_cast<std::uint32_t>(cents);
+    const std::uint32_t whole = Div100(c);
+    std::uint32_t low = whole;
+    if (whole >= 100) {
+      const std::uint32_t high = Div100(whole);
+      low = whole - high * 100;
+      if (high >= 10) {
+        std::memcpy(p, kDigitPairs + 2 * high, 2);
+        p += 2;
+      } else {
+        *p++ = static_cast<char>('0' + high);
+      }
+      std::memcpy(p, kDigitPairs + 2 * low, 2);
+      p += 2;
+    } else if (whole >= 10) {
+      std::memcpy(p, kDigitPairs + 2 * whole, 2);
+      p += 2;
+    } else {
+      *p++ = static_cast<char>('0' + whole);
+    }
+    *p = separator;
+    std::memcpy(p + 1, kDigitPairs + 2 * (c - whole * 100), 2);
+    return p + 3;
+  }
   std::uint64_t whole = cents / 100;
   int digits = 1;
   for (std::uint64_t t = whole; t >= 100; t /= 100) digits += 2;

@@ -314,6 +314,50 @@ TEST(DecodeSysLineOverSlot, ReportsWhichFieldsDidNotConvert) {
   }
 }
 
+TEST(DecodeSysFields, ReadsTheRawFieldsInAnyCaseAsTheUpperCasedFrame) {
+  const char* const frames[] = {
+      "sys 1.5e2 2E-1 3e 4.0 5,5 6 7 8 9 10 11 12 13 14 15 16 17 0a0b 0A0B ffff Ff7f 0 1 2 3 "
+      "abcdefabc 7 8 9 extra",
+      "Sys x 1e400 1e-400 . - + 0 0 0 0 0 0 0 0 0 0 0 zz 00fg",
+      "SYS ",
+      // Fields across the 8-byte words the blanks are looked for in, and bytes with the top
+      // bit set beside blanks.
+      "SYS 12345678 1234567.12345678 \x80\xa0 \xff  -0.5 7 0123456789abcdef 8 9 a 1 2 3 4 5 6 7 "
+      "1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1",
+  };
+  for (const char* frame : frames) {
+    for (const NumberFormat fmt : {kDot, kComma}) {
+      TelemetryRecord whole;
+      const FieldConversion expected = DecodeSysLineOverSlot(frame, whole, fmt);
+      std::array<double, CHANNEL_COUNT> values{};
+      const FieldConversion got = DecodeSysFields(std::string_view(frame).substr(4), values, fmt);
+      EXPECT_EQ(got.failed, expected.failed) << frame;
+      EXPECT_EQ(got.present, expected.present) << frame;
+      // And field by field as a plain split at each blank reads them.
+      const std::string_view fields = std::string_view(frame).substr(4);
+      std::size_t start = 0;
+      for (int i = 0; i < CHANNEL_COUNT; ++i) {
+        double want = 0;
+        if (i < got.present) {
+          std::size_t blank = fields.find(' ', start);
+          if (blank == std::string_view::npos) blank = fields.size();
+          const std::string_view field = fields.substr(start, blank - start);
+          start = blank + 1;
+          if (FieldKindOf(i) == FieldKind::Decimal) {
+            if (ParseDecimal(field, want, fmt).ec != std::errc()) want = 0;
+          } else {
+            const double raw = HexValue(field);
+            want = FieldKindOf(i) == FieldKind::HexMagnitude ? std::fabs(raw) : raw / 256.0;
+          }
+        }
+        EXPECT_EQ(std::signbit(values[i]), std::signbit(whole.value[i])) << frame << " #" << i;
+        EXPECT_EQ(values[i], whole.value[i]) << frame << " #" << i;
+        EXPECT_EQ(values[i], want) << frame << " #" << i;
+      }
+    }
+  }
+}
+
 TEST(RecordCollector, EveryMarkedLineIsARecordUpToTheLastSlot) {
   RecordStore store;
   std::string text = "SYS \r\n";  // marker at the end of the line: no fields, still a record

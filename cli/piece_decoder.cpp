@@ -1,0 +1,286 @@
+#include "cli/piece_decoder.h"
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "decoding/capture_time.h"
+#include "decoding/frame_scanner.h"
+#include "presentation/csv_export.h"
+#include "presentation/problem_report.h"
+
+namespace ormis {
+namespace {
+
+// A marked line of a piece.
+struct Frame {
+  std::uint32_t offset = 0;  // in the piece's text, or in its copies
+  std::uint32_t length = 0;
+  std::uint32_t marker = 0;
+  bool copied = false;  // a cut line, which the scanner hands over from its own buffer
+  bool cut = false;
+  std::int64_t line = 0;  // in the piece, from 1
+};
+
+struct Piece {
+  std::uint64_t seq = 0;
+  std::string text;
+  // Found by the scan.
+  std::vector<Frame> frames;
+  std::string copies;
+  std::int64_t lines = 0;
+  std::int64_t cutLines = 0;
+  // Lines and frames of the pieces before.
+  std::int64_t lineBase = 0;
+  std::int64_t recordBase = 0;
+  // Made by the decoding.
+  std::string rows;
+  std::string problems;
+  std::int64_t kept = 0;
+  FieldTally tally;
+  ProblemCounts counts;
+  std::optional<TelemetryRecord> reported;
+  bool done = false;
+
+  void reset(std::uint64_t number) {
+    seq = number;
+    frames.clear();
+    copies.clear();
+    rows.clear();
+    problems.clear();
+    kept = 0;
+    tally = FieldTally{};
+    counts = ProblemCounts{};
+    reported.reset();
+    done = false;
+  }
+};
+
+class Workers {
+ public:
+  Workers(const PieceDecodeSettings& settings, bool withProblems)
+      : settings_(settings), withProblems_(withProblems) {
+    const unsigned n = settings.workers > 0 ? settings.workers : 1;
+    for (unsigned i = 0; i < n; ++i) threads_.emplace_back([this] { work(); });
+  }
+  ~Workers() {
+    {
+      std::lock_guard lock(mutex_);
+      closing_ = true;
+    }
+    queued_.notify_all();
+    for (std::thread& thread : threads_) thread.join();
+  }
+  Workers(const Workers&) = delete;
+  Workers& operator=(const Workers&) = delete;
+
+  void add(Piece* piece) {
+    {
+      std::lock_guard lock(mutex_);
+      queue_.push_back(piece);
+    }
+    queued_.notify_one();
+  }
+  void waitFor(const Piece& piece) {
+    std::unique_lock lock(mutex_);
+    finished_.wait(lock, [&piece] { return piece.done; });
+  }
+
+ private:
+  Piece* take() {
+    std::unique_lock lock(mutex_);
+    queued_.wait(lock, [this] { return !queue_.empty() || closing_; });
+    if (queue_.empty()) return nullptr;
+    Piece* piece = queue_.front();
+    queue_.pop_front();
+    return piece;
+  }
+
+  void work() {
+    // Pieces are taken in order and each is scanned before its worker waits, so the piece
+    // a worker waits on is always being scanned by another.
+    while (Piece* piece = take()) {
+      scan(*piece);
+      {
+        std::unique_lock lock(mutex_);
+        counted_.wait(lock, [&] { return nextToCount_ == piece->seq; });
+        piece->lineBase = lineBase_;
+        piece->recordBase = recordBase_;
+        lineBase_ += piece->lines;
+        recordBase_ += static_cast<std::int64_t>(piece->frames.size());
+        ++nextToCount_;
+      }
+      counted_.notify_all();
+      decode(*piece);
+      {
+        std::lock_guard lock(mutex_);
+        piece->done = true;
+      }
+      finished_.notify_all();
+    }
+  }
+
+  static void scan(Piece& piece) {
+    const std::string& text = piece.text;
+    const auto begin = reinterpret_cast<std::uintptr_t>(text.data());
+    auto onFrame = [&piece, begin, end = begin + text.size()](
+                       std::string_view line, std::size_t marker, FrameScanner::Place place) {
+      Frame frame;
+      frame.length = static_cast<std::uint32_t>(line.size());
+      frame.marker = static_cast<std::uint32_t>(marker);
+      frame.cut = place.cut;
+      frame.line = place.line;
+      const auto at = reinterpret_cast<std::uintptr_t>(line.data());
+      if (at >= begin && at + line.size() <= end) {
+        frame.offset = static_cast<std::uint32_t>(at - begin);
+      } else {
+        frame.copied = true;
+        frame.offset = static_cast<std::uint32_t>(piece.copies.size());
+        piece.copies.append(line);
+      }
+      piece.frames.push_back(frame);
+    };
+    FrameScanner scanner;
+    scanner.feed(text, onFrame);
+    scanner.finish(onFrame);
+    piece.lines = scanner.lines();
+    piece.cutLines = scanner.cutLines();
+  }
+
+  void decode(Piece& piece) const {
+    const RowLayout& layout = settings_.layout;
+    const NumberFormat fmt = layout.fmt;
+    const bool jsonl = layout.table == TableFormat::Jsonl;
+    TelemetryRecord record;
+    for (std::size_t k = 0; k < piece.frames.size(); ++k) {
+      const Frame& frame = piece.frames[k];
+      const std::string_view line = std::string_view(frame.copied ? piece.copies : piece.text)
+                                        .substr(frame.offset, frame.length);
+      const std::string_view fromMarker = line.substr(frame.marker);
+      const std::int64_t number = piece.recordBase + static_cast<std::int64_t>(k) + 1;
+      const std::int64_t lineNumber = piece.lineBase + frame.line;
+      if (settings_.maxRecords >= 0 && number > settings_.maxRecords) {
+        if (!withProblems_) break;
+        AppendBeyondLimitProblems(piece.problems, lineNumber, frame.cut, piece.counts);
+        continue;
+      }
+      // The frame's upper-cased text is only wanted for the record report.
+      record.value.fill(0);
+      const std::string_view fields = fromMarker.substr(kSysMarker.size());
+      const FieldConversion conversion = DecodeSysFields(fields, record.value, fmt);
+      piece.tally.add(fields, conversion, fmt);
+      ++piece.kept;
+      if (number == settings_.report) {
+        piece.reported.emplace();
+        DecodeSysLineOverSlot(fromMarker, *piece.reported, fmt);
+      }
+      if (withProblems_) {
+        AppendDecodedFrameProblems(piece.problems, lineNumber, number, fromMarker, frame.cut,
+                                   record, settings_.limits, fmt, piece.counts);
+      }
+      if (!layout.table) {
+        AppendCsvRow(piece.rows, record.value, fmt);
+      } else if (jsonl) {
+        const std::optional<CaptureTime> time = ParseCaptureTime(line);
+        AppendTableRow(piece.rows, *layout.table, record.value, settings_.numbered ? lineNumber : 0,
+                       time ? time->text : std::string_view());
+      } else {
+        AppendTableRow(piece.rows, *layout.table, record.value, 0, {});
+      }
+    }
+  }
+
+  const PieceDecodeSettings& settings_;
+  const bool withProblems_;
+  std::mutex mutex_;
+  std::condition_variable queued_;
+  std::condition_variable counted_;
+  std::condition_variable finished_;
+  std::deque<Piece*> queue_;
+  bool closing_ = false;
+  std::uint64_t nextToCount_ = 0;
+  std::int64_t lineBase_ = 0;
+  std::int64_t recordBase_ = 0;
+  std::vector<std::thread> threads_;
+};
+
+}  // namespace
+
+PieceDecodeResult DecodeInPieces(PieceReader& pieces, const WriteBytes& writeRows,
+                                 const WriteBytes* writeProblems,
+                                 const PieceDecodeSettings& settings,
+                                 const std::function<void(std::int64_t)>& progress) {
+  PieceDecodeResult result;
+  auto write = [&result](const WriteBytes& to, std::string_view bytes) {
+    if (!result.error && !bytes.empty()) result.error = to(bytes);
+  };
+  {
+    std::string header;
+    if (settings.layout.header) {
+      if (settings.layout.table) {
+        AppendTableHeader(header, *settings.layout.table);
+      } else {
+        AppendCsvHeader(header);
+      }
+    }
+    write(writeRows, header);
+    if (writeProblems) {
+      header.clear();
+      AppendProblemHeader(header);
+      write(*writeProblems, header);
+    }
+  }
+
+  // One piece per worker, one being written and one being read keep every worker busy.
+  const std::size_t inFlightMax = std::max(1u, settings.workers) + 2;
+  std::deque<std::unique_ptr<Piece>> inFlight;
+  std::vector<std::unique_ptr<Piece>> spare;
+  Workers workers(settings, writeProblems != nullptr);
+  std::uint64_t seq = 0;
+  bool reading = true;
+  while (reading || !inFlight.empty()) {
+    if (reading && inFlight.size() < inFlightMax) {
+      std::unique_ptr<Piece> piece;
+      if (!spare.empty()) {
+        piece = std::move(spare.back());
+        spare.pop_back();
+      } else {
+        piece = std::make_unique<Piece>();
+      }
+      // A failed write stops the reading; the pieces under way still finish.
+      if (result.error || !pieces.next(piece->text)) {
+        reading = false;
+        spare.push_back(std::move(piece));
+        continue;
+      }
+      piece->reset(seq++);
+      workers.add(piece.get());
+      inFlight.push_back(std::move(piece));
+      continue;
+    }
+    Piece& oldest = *inFlight.front();
+    workers.waitFor(oldest);
+    write(writeRows, oldest.rows);
+    if (writeProblems) write(*writeProblems, oldest.problems);
+    result.records += oldest.kept;
+    result.lines += oldest.lines;
+    result.cutLines += oldest.cutLines;
+    result.tally.decimalFields += oldest.tally.decimalFields;
+    result.tally.failedFields += oldest.tally.failedFields;
+    result.tally.otherSeparatorReads += oldest.tally.otherSeparatorReads;
+    result.problems.add(oldest.counts);
+    if (oldest.reported) result.reported = std::move(*oldest.reported);
+    if (progress) progress(result.records);
+    spare.push_back(std::move(inFlight.front()));
+    inFlight.pop_front();
+  }
+  return result;
+}
+
+}  // namespace ormis

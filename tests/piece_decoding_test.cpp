@@ -1,0 +1,281 @@
+// A log cut into pieces and decoded on several threads must give the bytes and the numbers
+// of one reading from start to end.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "cli/piece_decoder.h"
+#include "cli/piece_reader.h"
+#include "cli/problem_rows.h"
+#include "decoding/capture_time.h"
+#include "decoding/record_collector.h"
+#include "presentation/csv_export.h"
+#include "presentation/problem_report.h"
+#include "presentation/table_formats.h"
+#include "reference_scan.h"
+
+namespace ormis {
+namespace {
+
+using testing::ReferenceFrame;
+using testing::ReferenceScan;
+
+// Hands out `text` in reads of the sizes given in turn, as a pipe would.
+PieceReader::Read ReadsOf(const std::string& text, std::vector<std::size_t> sizes) {
+  return [&text, sizes, at = std::size_t{0}, turn = std::size_t{0}](char* into,
+                                                                    std::size_t max) mutable {
+    const std::size_t n = std::min({max, sizes[turn++ % sizes.size()], text.size() - at});
+    std::copy_n(text.data() + at, n, into);
+    at += n;
+    return n;
+  };
+}
+
+// Texts where cuts go wrong: every kind of line end, CR LF across reads, lines past the
+// limit with the marker before and after it, and no line end at the end.
+std::vector<std::string> AwkwardTexts() {
+  std::vector<std::string> texts = {
+      "",
+      "SYS 1 2\n",
+      "SYS 1 2",
+      "a\r\nSYS 1\r\nb SYS 2\r\n\r\nSYS 3",
+      "SYS 1\rSYS 2\r\rSYS 3\r",
+      "\n\n\r\r\n\nSYS x\n",
+      "SYS 0123456789abcdefghij\nshort SYS 1\n" + std::string(40, 'z') + " SYS late\nSYS end",
+      std::string(50, 'q') + "\r\n" + "SYS " + std::string(30, '7') + "\r\nSYS a\r\n",
+      "SYS long line without an end " + std::string(100, 'w'),
+  };
+  std::mt19937 random(12);
+  const std::string alphabet = "SYsy 1\r\n\nab";
+  for (int n = 0; n < 40; ++n) {
+    std::string text(random() % 300, ' ');
+    for (char& c : text) c = alphabet[random() % alphabet.size()];
+    texts.push_back(text);
+  }
+  return texts;
+}
+
+TEST(PieceReader, PiecesScannedApartFindTheFramesAndLinesOfTheWhole) {
+  constexpr std::size_t kMaxLine = 16;
+  for (const std::string& text : AwkwardTexts()) {
+    const testing::ReferenceScanResult whole = ReferenceScan(text, kMaxLine);
+    for (std::size_t pieceBytes : {1, 2, 3, 5, 17, 64, 1000}) {
+      for (const std::vector<std::size_t>& reads :
+           {std::vector<std::size_t>{1}, {3, 1, 7}, {40}, {4096}}) {
+        SCOPED_TRACE("text \"" + text + "\", pieces of " + std::to_string(pieceBytes) +
+                     ", first read " + std::to_string(reads[0]));
+        PieceReader pieces(ReadsOf(text, reads), pieceBytes, kMaxLine, 40);
+        std::vector<ReferenceFrame> frames;
+        std::int64_t lines = 0, cutLines = 0;
+        std::string piece;
+        std::string joined;
+        while (pieces.next(piece)) {
+          ASSERT_LE(piece.size(), pieceBytes + 40 + kMaxLine + 1);
+          // A piece that is not the last ends with its line.
+          if (!joined.empty()) {
+            ASSERT_TRUE(joined.back() == '\n' || joined.back() == '\r');
+            ASSERT_FALSE(joined.back() == '\r' && piece.front() == '\n');
+          }
+          joined += piece;
+          FrameScanner scanner(kMaxLine);
+          auto onFrame = [&](std::string_view line, std::size_t marker, FrameScanner::Place at) {
+            frames.push_back({std::string(line), marker, lines + at.line, at.cut});
+          };
+          scanner.feed(piece, onFrame);
+          scanner.finish(onFrame);
+          lines += scanner.lines();
+          cutLines += scanner.cutLines();
+        }
+        EXPECT_EQ(frames, whole.frames);
+        EXPECT_EQ(lines, whole.lines);
+        EXPECT_EQ(cutLines, whole.cutLines);
+      }
+    }
+  }
+}
+
+TEST(PieceReader, KeepsOnlyABitMoreThanTheLimitOfAnEndlessLine) {
+  const std::string text = "SYS 1\n" + std::string(100000, 'x') + "\nSYS 2\n";
+  PieceReader pieces(ReadsOf(text, {1000}), 64, 16, 1000);
+  std::string piece, joined;
+  while (pieces.next(piece)) {
+    EXPECT_LE(piece.size(), 64u + 1000u + 17u);
+    joined += piece;
+  }
+  EXPECT_EQ(joined, "SYS 1\n" + std::string(17, 'x') + "\nSYS 2\n");
+}
+
+struct Decoding {
+  std::string rows;
+  std::string problems;
+  std::int64_t records = 0;
+  std::int64_t lines = 0;
+  std::int64_t cutLines = 0;
+  std::int64_t failedFields = 0;
+  ProblemCounts counts;
+  std::string reported;
+};
+
+// The plain way: the collector reads the text in one go and each record is written as it
+// comes.
+Decoding DecodeInOneGo(const std::string& text, const PieceDecodeSettings& s) {
+  Decoding d;
+  const NumberFormat fmt = s.layout.fmt;
+  if (s.layout.header) {
+    s.layout.table ? AppendTableHeader(d.rows, *s.layout.table) : AppendCsvHeader(d.rows);
+  }
+  AppendProblemHeader(d.problems);
+  RecordCollector collector(
+      [&](const TelemetryRecord& record, const RecordCollector::FrameOrigin& origin) {
+        ++d.records;
+        if (d.records == s.report) d.reported = record.sysText;
+        AppendDecodedFrameProblems(d.problems, origin.line, d.records,
+                                   origin.text.substr(origin.marker), origin.cut, record, s.limits,
+                                   fmt, d.counts);
+        if (!s.layout.table) return AppendCsvRow(d.rows, record.value, fmt);
+        const std::optional<CaptureTime> time = ParseCaptureTime(origin.text);
+        AppendTableRow(d.rows, *s.layout.table, record.value, s.numbered ? origin.line : 0,
+                       time ? time->text : std::string_view());
+      },
+      s.maxRecords, fmt);
+  collector.reportBeyondLimit([&](const RecordCollector::FrameOrigin& origin) {
+    AppendBeyondLimitProblems(d.problems, origin.line, origin.cut, d.counts);
+  });
+  collector.feed(text);
+  collector.finish();
+  d.lines = collector.outcome().linesRead;
+  d.cutLines = collector.outcome().cutLines;
+  d.failedFields = collector.outcome().failedFields;
+  return d;
+}
+
+Decoding DecodeCut(const std::string& text, const PieceDecodeSettings& s, std::size_t pieceBytes,
+                   std::vector<std::size_t> reads) {
+  Decoding d;
+  PieceReader pieces(ReadsOf(text, std::move(reads)), pieceBytes);
+  const WriteBytes rows = [&d](std::string_view bytes) {
+    d.rows += bytes;
+    return std::optional<FileError>();
+  };
+  const WriteBytes problems = [&d](std::string_view bytes) {
+    d.problems += bytes;
+    return std::optional<FileError>();
+  };
+  PieceDecodeResult r = DecodeInPieces(pieces, rows, &problems, s);
+  EXPECT_FALSE(r.error);
+  d.records = r.records;
+  d.lines = r.lines;
+  d.cutLines = r.cutLines;
+  d.failedFields = r.tally.failedFields;
+  d.counts = r.problems;
+  d.reported = r.reported.sysText;
+  return d;
+}
+
+// Where two long texts part, with a little of each from there, rather than megabytes.
+std::string Parting(const std::string& a, const std::string& b) {
+  const auto at = static_cast<std::size_t>(
+      std::mismatch(a.begin(),
+                    a.begin() + static_cast<std::ptrdiff_t>(std::min(a.size(), b.size())),
+                    b.begin())
+          .first -
+      a.begin());
+  return "they part at byte " + std::to_string(at) + ": \"" + a.substr(at, 60) + "\" vs \"" +
+         b.substr(at, 60) + "\"";
+}
+
+void ExpectSame(const Decoding& a, const Decoding& b) {
+  EXPECT_TRUE(a.rows == b.rows) << Parting(a.rows, b.rows);
+  EXPECT_TRUE(a.problems == b.problems) << Parting(a.problems, b.problems);
+  EXPECT_EQ(a.records, b.records);
+  EXPECT_EQ(a.lines, b.lines);
+  EXPECT_EQ(a.cutLines, b.cutLines);
+  EXPECT_EQ(a.failedFields, b.failedFields);
+  EXPECT_EQ(a.counts.fields, b.counts.fields);
+  EXPECT_EQ(a.counts.lines, b.counts.lines);
+  EXPECT_EQ(a.counts.violations, b.counts.violations);
+  EXPECT_EQ(a.reported, b.reported);
+}
+
+// Frames whole and damaged, a timestamp, comma fields, CR LF, and a line past 1 MiB.
+std::string MixedCapture() {
+  std::string text;
+  std::mt19937 random(5);
+  for (int i = 0; i < 3000; ++i) {
+    if (i % 7 == 0) text += "ground: pass\r\n";
+    if (i % 11 == 0) text += "2026-03-01T10:00:15Z ";
+    text += i % 2 ? "SYS " : "sys ";
+    const int fields = i % 13 == 0 ? 20 : 29;
+    for (int f = 0; f < fields; ++f) {
+      if (f == 3 && i % 17 == 0) {
+        text += "x1,5";
+      } else if (f < 17) {
+        text += std::to_string(static_cast<int>(random() % 2000) - 1000);
+        text += '.';
+        text += std::to_string(10 + random() % 90);
+      } else {
+        text += '0';
+        text += std::to_string(random() % 900 + 100);
+      }
+      text += f + 1 < fields ? " " : "";
+    }
+    if (i == 1500) text.append((std::size_t{1} << 20) + 10, 'L');
+    text += i % 5 == 0 ? "\n" : "\r\n";
+  }
+  text += "SYS 1.00 2.00";  // no line end
+  return text;
+}
+
+TEST(DecodeInPieces, WritesTheBytesAndCountsOfOneReadingInEveryFormat) {
+  const std::string text = MixedCapture();
+  const LimitsParse limits = ParseLimits("[0]\nred low = -900\nyellow high = 500\n");
+  ASSERT_TRUE(limits.limits) << limits.error->message();
+  std::vector<std::optional<TableFormat>> formats = {std::nullopt, TableFormat::Csv,
+                                                     TableFormat::Tsv, TableFormat::Jsonl};
+  for (const auto& format : formats) {
+    for (const std::int64_t maxRecords : {-1, 0, 1234}) {
+      PieceDecodeSettings s;
+      s.layout = RowLayout{NumberFormat{'.'}, format, maxRecords != 0};
+      s.maxRecords = maxRecords;
+      s.report = 777;
+      s.limits = &*limits.limits;
+      s.numbered = maxRecords != 1234;
+      const Decoding one = DecodeInOneGo(text, s);
+      if (maxRecords != 0) {
+        ASSERT_GT(one.counts.fields, 0);
+        ASSERT_GT(one.counts.violations, 0);
+      }
+      for (const unsigned workers : {1u, 2u, 3u}) {
+        for (const std::size_t pieceBytes :
+             {std::size_t{1}, std::size_t{997}, std::size_t{1} << 16}) {
+          SCOPED_TRACE(std::to_string(workers) + " workers, pieces of " +
+                       std::to_string(pieceBytes) + ", --max-records " +
+                       std::to_string(maxRecords));
+          s.workers = workers;
+          ExpectSame(DecodeCut(text, s, pieceBytes, {4093, 1, 65536}), one);
+        }
+      }
+    }
+  }
+}
+
+TEST(DecodeInPieces, StopsReadingAfterAFailedWriteAndSaysWhy) {
+  const std::string text = MixedCapture();
+  PieceReader pieces(ReadsOf(text, {4096}), 4096);
+  int writes = 0;
+  const WriteBytes failing = [&writes](std::string_view) {
+    if (++writes < 3) return std::optional<FileError>();
+    return std::optional<FileError>(FileError{"out.csv", "No space left on device"});
+  };
+  PieceDecodeSettings s;
+  const PieceDecodeResult r = DecodeInPieces(pieces, failing, nullptr, s);
+  ASSERT_TRUE(r.error);
+  EXPECT_EQ(r.error->message(), "out.csv: No space left on device");
+  EXPECT_EQ(writes, 3);
+}
+
+}  // namespace
+}  // namespace ormis
