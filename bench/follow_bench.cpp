@@ -25,31 +25,14 @@
 #include <string>
 #include <vector>
 
+#include "no_prompt.h"
 #include "ui/form1.h"
 #include "ui/log_follow.h"
 #include "ui/record_navigator.h"
-#include "ui/user_prompt.h"
 
 namespace {
 
-class NoProgress : public ormis::LoadProgress {
- public:
-  bool update(qint64, qint64) override { return true; }
-};
-
-class NoPrompt : public ormis::UserPrompt {
- public:
-  std::optional<QString> askOpenPath(QWidget*, const QString&) override { return std::nullopt; }
-  std::optional<QString> askRecordNumber(QWidget*, int) override { return std::nullopt; }
-  std::optional<QString> askFirstRecord(QWidget*, qint64) override { return std::nullopt; }
-  void showInputError(QWidget*, const QString&) override {}
-  void showLoadError(QWidget*, const QString& message) override {
-    std::fprintf(stderr, "load error: %s\n", qPrintable(message));
-  }
-  std::unique_ptr<ormis::LoadProgress> startLoad(QWidget*, const QString&) override {
-    return std::make_unique<NoProgress>();
-  }
-};
+using ormis::bench::NoPrompt;
 
 std::string Frame(int n) {
   const int s = n * 10;

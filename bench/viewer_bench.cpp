@@ -12,35 +12,13 @@
 #include <fstream>
 #include <vector>
 
+#include "no_prompt.h"
 #include "ui/form1.h"
 #include "ui/record_navigator.h"
-#include "ui/user_prompt.h"
 
 namespace {
 
-class NoProgress : public ormis::LoadProgress {
- public:
-  bool update(qint64, qint64) override { return true; }
-};
-
-class NoPrompt : public ormis::UserPrompt {
- public:
-  std::optional<QString> askOpenPath(QWidget*, const QString&) override { return std::nullopt; }
-  std::optional<QString> askRecordNumber(QWidget*, int) override { return std::nullopt; }
-  std::optional<QString> askFirstRecord(QWidget*, qint64) override { return std::nullopt; }
-  void showInputError(QWidget*, const QString&) override {}
-  void showLoadError(QWidget*, const QString& message) override {
-    std::fprintf(stderr, "load error: %s\n", qPrintable(message));
-  }
-  std::unique_ptr<ormis::LoadProgress> startLoad(QWidget*, const QString&) override {
-    return std::make_unique<NoProgress>();
-  }
-  std::optional<SaveAnswer> askSavePath(QWidget*, const QString&, const QString&,
-                                        const QStringList&) override {
-    return std::nullopt;
-  }
-  void showSaveError(QWidget*, const QString&, const QString&) override {}
-};
+using ormis::bench::NoPrompt;
 
 double MedianMs(std::vector<qint64> ns) {
   std::sort(ns.begin(), ns.end());

@@ -52,8 +52,17 @@ bool ParseCount(const std::string& text, std::int64_t& value) {
   return ec == std::errc() && ptr == text.data() + text.size() && value >= 0;
 }
 
-enum : int { kReport = 256, kReportOutput, kSeparator, kMaxRecords, kVersion, kFormat, kNoHeader,
-             kProblems, kLimits };
+enum : int {
+  kReport = 256,
+  kReportOutput,
+  kSeparator,
+  kMaxRecords,
+  kVersion,
+  kFormat,
+  kNoHeader,
+  kProblems,
+  kLimits
+};
 
 constexpr option kLongOptions[] = {
     {"output", required_argument, nullptr, 'o'},
@@ -187,8 +196,7 @@ ParsedOptions ParseBatchOptions(const std::vector<std::string>& args) {
     o.log = positional[0];
   }
   if (parsed.error.empty() && positional.size() > 1) {
-    const bool stdinLog =
-        std::find(positional.begin(), positional.end(), "-") != positional.end();
+    const bool stdinLog = std::find(positional.begin(), positional.end(), "-") != positional.end();
     if (!o.output.empty()) {
       parsed.error = "--output names one file; several logs each get their own";
     } else if (!o.reportOutput.empty()) {

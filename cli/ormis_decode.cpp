@@ -385,8 +385,8 @@ std::string OutputKind(const BatchOptions& o) {
 
 std::string Summary(const BatchOptions& o, const Decoded& d, const Sink& csv) {
   std::string summary = Plural(d.records, " record", " records") + " decoded from " +
-                        Plural(d.outcome.linesRead, " line", " lines") + "; " + OutputKind(o) + " written to " +
-                        csv.where();
+                        Plural(d.outcome.linesRead, " line", " lines") + "; " + OutputKind(o) +
+                        " written to " + csv.where();
   if (const std::int64_t cut = d.outcome.cutLines; cut > 0) {
     summary += "; " + Plural(cut, " line was", " lines were") +
                " longer than 1 MiB and read only up to there";
@@ -395,8 +395,9 @@ std::string Summary(const BatchOptions& o, const Decoded& d, const Sink& csv) {
     summary += "; " + Plural(d.outcome.failedFields, " field", " fields") + " did not convert";
   }
   if (d.problemFields) {
-    summary += "; problem report: " + Plural(*d.problemFields, " problem field", " problem fields") +
-               ", " + Plural(*d.problemLines, " problem line", " problem lines");
+    summary +=
+        "; problem report: " + Plural(*d.problemFields, " problem field", " problem fields") +
+        ", " + Plural(*d.problemLines, " problem line", " problem lines");
     if (d.limitViolations) {
       summary += ", " + Plural(*d.limitViolations, " value", " values") + " out of limits";
     }
@@ -442,7 +443,7 @@ RunResult Run(const BatchOptions& o, TemporaryNames& temporaries, const Voice& v
     for (const std::string& other : {targets.csv, targets.report}) {
       if (!other.empty() && SameTarget(targets.problems, other)) {
         return status(UsageError(voice, "the problem report cannot go to " + targets.problems +
-                          " too: another output goes there"));
+                                            " too: another output goes there"));
       }
     }
   }
@@ -458,7 +459,8 @@ RunResult Run(const BatchOptions& o, TemporaryNames& temporaries, const Voice& v
   }
   LogReader reader;
   if (auto error = OpenLog(o, reader)) return status(Failure(voice, *error));
-  if (auto error = CheckTargetsSpareTheLog(o, reader.fd(), targets)) return status(Failure(voice, *error));
+  if (auto error = CheckTargetsSpareTheLog(o, reader.fd(), targets))
+    return status(Failure(voice, *error));
   const NumberFormat fmt = ChooseNumberFormat(o);
   Sink csv(temporaries);
   if (auto error = csv.open(targets.csv)) return status(Failure(voice, *error));
@@ -482,8 +484,9 @@ RunResult Run(const BatchOptions& o, TemporaryNames& temporaries, const Voice& v
   if (o.report > 0) {
     if (o.report > decoded.records) {
       Say(voice, summary);
-      return status(UsageError(voice, "--report " + std::to_string(o.report) + ": the log holds only " +
-                        Plural(decoded.records, " record", " records")));
+      return status(UsageError(voice, "--report " + std::to_string(o.report) +
+                                          ": the log holds only " +
+                                          Plural(decoded.records, " record", " records")));
     }
     if (auto error = WriteReport(targets.report, decoded.reported, fmt, temporaries)) {
       return status(Failure(voice, *error));
@@ -542,7 +545,8 @@ int RunAll(const BatchOptions& options) {
   }
   std::string total = "total: " + Plural(static_cast<std::int64_t>(logs.size()), " log", " logs") +
                       ", " + Plural(records, " record", " records") + " decoded";
-  if (failed > 0) total += "; " + Plural(static_cast<std::int64_t>(failed), " log", " logs") + " failed";
+  if (failed > 0)
+    total += "; " + Plural(static_cast<std::int64_t>(failed), " log", " logs") + " failed";
   Say(total);
   return worst;
 }

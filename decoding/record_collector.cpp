@@ -53,8 +53,7 @@ TelemetryRecord& RecordCollector::stagedRecord() {
   return staged_[at];
 }
 
-void RecordCollector::take(std::string_view line, std::size_t marker,
-                           FrameScanner::Place place) {
+void RecordCollector::take(std::string_view line, std::size_t marker, FrameScanner::Place place) {
   ++markedLines_;
   if (!keeps(markedLines_)) {
     if (onBeyond_) onBeyond_(FrameOrigin{place.line, line, marker, place.cut});
@@ -87,9 +86,8 @@ void RecordCollector::take(std::string_view line, std::size_t marker,
 }
 
 void RecordCollector::feed(std::string_view bytes) {
-  scanner_.feed(bytes, [this](std::string_view line, std::size_t marker, FrameScanner::Place place) {
-    take(line, marker, place);
-  });
+  scanner_.feed(bytes, [this](std::string_view line, std::size_t marker,
+                              FrameScanner::Place place) { take(line, marker, place); });
 }
 
 void RecordCollector::finish() {

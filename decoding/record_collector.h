@@ -60,10 +60,10 @@ class RecordCollector {
   RecordCollector(RecordSink onRecord, std::int64_t limit, NumberFormat fmt);
   // The same, for consumers that also need where each record came from.
   struct FrameOrigin {
-    std::int64_t line = 0;  // the line's number in the text, from 1
-    std::string_view text;  // the whole raw line, valid during the call only
-    std::size_t marker = 0; // where "SYS " starts in it
-    bool cut = false;       // the line was longer than FrameScanner::kMaxLine
+    std::int64_t line = 0;   // the line's number in the text, from 1
+    std::string_view text;   // the whole raw line, valid during the call only
+    std::size_t marker = 0;  // where "SYS " starts in it
+    bool cut = false;        // the line was longer than FrameScanner::kMaxLine
   };
   using FrameSink = std::function<void(const TelemetryRecord&, const FrameOrigin&)>;
   RecordCollector(FrameSink onFrame, std::int64_t limit, NumberFormat fmt);
@@ -105,10 +105,10 @@ class RecordCollector {
   std::vector<TelemetryRecord> staged_;
   std::vector<FieldTally> stagedTally_;
   std::int64_t committed_ = 0;
-  RecordSink onRecord_;                  // or the stream's consumer
-  FrameSink onFrame_;                    // or one that wants the origin too
+  RecordSink onRecord_;  // or the stream's consumer
+  FrameSink onFrame_;    // or one that wants the origin too
   BeyondLimitSink onBeyond_;
-  TelemetryRecord streamed_;             // the record handed to it
+  TelemetryRecord streamed_;  // the record handed to it
   FrameScanner scanner_;
   FieldTally tally_;
   std::int64_t kept_ = 0;

@@ -515,6 +515,16 @@ void Form1::PlotChannel(int channel) {
   replot();
 }
 
+QMenu* Form1::viewMenu() {
+  // Made by whichever part of the window adds to it first, before Info.
+  if (!viewMenu_) {
+    viewMenu_ = new QMenu(tr("&View"), menuBar());
+    viewMenu_->setObjectName(QStringLiteral("MnuView"));
+    menuBar()->insertMenu(infoAction_, viewMenu_);
+  }
+  return viewMenu_;
+}
+
 void Form1::buildLimitsAndProblemsMenus() {
   loadLimitsAction_ = new QAction(tr("Load &limits\u2026"), fileMenu_);
   loadLimitsAction_->setObjectName(QStringLiteral("MenuFileLoadLimits"));
@@ -524,13 +534,7 @@ void Form1::buildLimitsAndProblemsMenus() {
   fileMenu_->insertAction(goTo + 1 < fileActions.size() ? fileActions[goTo + 1] : nullptr,
                           loadLimitsAction_);
 
-  QMenu* viewMenu = menuBar()->findChild<QMenu*>(QStringLiteral("MnuView"));
-  if (!viewMenu) {
-    viewMenu = new QMenu(tr("&View"), menuBar());
-    viewMenu->setObjectName(QStringLiteral("MnuView"));
-    menuBar()->insertMenu(infoAction_, viewMenu);
-  }
-  problemsAction_ = viewMenu->addAction(tr("Frame &problems\u2026"));
+  problemsAction_ = viewMenu()->addAction(tr("Frame &problems\u2026"));
   problemsAction_->setObjectName(QStringLiteral("MenuViewProblems"));
 }
 

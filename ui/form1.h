@@ -176,6 +176,8 @@ class Form1 : public QMainWindow {
   void copyRecordText();
   // Ctrl+C in a text box copies its selection; without one, the record as for the window.
   bool copyFromTextBox(QObject* box, QKeyEvent* event);
+  // The View menu, where the chart, following and the problem list add their items.
+  QMenu* viewMenu();
   void buildLimitsAndProblemsMenus();
   void loadLimitsFromDialog();
   // Takes the limits of the file at `path`, for the value boxes, the chart and the problem

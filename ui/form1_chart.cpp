@@ -79,18 +79,13 @@ void Form1::buildChartMenus() {
   copyRecordAction_ = addFileAction(tr("Cop&y record as text"), "MenuFileCopyRecord");
   copyRecordAction_->setShortcut(QKeySequence::Copy);
 
-  // One View menu, whoever adds to it first; the axis choice heads it.
-  viewMenu_ = menuBar()->findChild<QMenu*>(QStringLiteral("MnuView"));
-  if (!viewMenu_) {
-    viewMenu_ = new QMenu(tr("&View"), menuBar());
-    viewMenu_->setObjectName(QStringLiteral("MnuView"));
-    menuBar()->insertMenu(infoAction_, viewMenu_);
-  }
-  QAction* first = viewMenu_->actions().value(0);
-  auto* xAxisMenu = new QMenu(tr("&X axis"), viewMenu_);
+  // The axis choice heads the View menu.
+  QMenu* view = viewMenu();
+  QAction* first = view->actions().value(0);
+  auto* xAxisMenu = new QMenu(tr("&X axis"), view);
   xAxisMenu->setObjectName(QStringLiteral("MnuViewXAxis"));
-  viewMenu_->insertMenu(first, xAxisMenu);
-  if (first) viewMenu_->insertSeparator(first);
+  view->insertMenu(first, xAxisMenu);
+  if (first) view->insertSeparator(first);
   // The disabled capture-time entry says why in its tooltip.
   xAxisMenu->setToolTipsVisible(true);
   auto* xAxisGroup = new QActionGroup(xAxisMenu);

@@ -18,13 +18,7 @@
 namespace ormis {
 
 void Form1::buildFollowMenu() {
-  // One View menu, whoever adds to it first, before Info.
-  QMenu* view = menuBar()->findChild<QMenu*>(QStringLiteral("MnuView"));
-  if (!view) {
-    view = new QMenu(QStringLiteral("&View"), menuBar());
-    view->setObjectName(QStringLiteral("MnuView"));
-    menuBar()->insertMenu(infoAction_, view);
-  }
+  QMenu* view = viewMenu();
   followAction_ = view->addAction(tr("&Follow"));
   followAction_->setObjectName(QStringLiteral("MenuViewFollow"));
   followAction_->setCheckable(true);
