@@ -7,21 +7,9 @@
 #include "decoding/limits.h"
 #include "decoding/number_format.h"
 #include "decoding/record_store.h"
+#include "presentation/problem_report.h"
 
 namespace ormis {
-
-// What the problem report has listed, for the summary.
-struct ProblemCounts {
-  std::int64_t fields = 0;      // problem fields
-  std::int64_t lines = 0;       // problems of whole lines
-  std::int64_t violations = 0;  // values out of limits
-
-  void add(const ProblemCounts& other) {
-    fields += other.fields;
-    lines += other.lines;
-    violations += other.violations;
-  }
-};
 
 // The report's rows for a frame that became `record`: its line cut, its field problems, then
 // its values out of limits (none without a table). fromMarker is the raw line from "SYS " on.

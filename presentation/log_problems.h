@@ -60,8 +60,7 @@ class LogProblems {
  private:
   void frame(const TelemetryRecord& decoded, const RecordCollector::FrameOrigin& origin);
   void beyondLimit(const RecordCollector::FrameOrigin& origin);
-  void add(std::int64_t line, std::int64_t record, int channel, std::string_view field,
-           std::string_view reason);
+  void add(const ProblemRow& row);
 
   NumberFormat format_;
   std::optional<LimitsTable> limits_;
@@ -69,6 +68,7 @@ class LogProblems {
   std::vector<HeldProblemRow> rows_;
   std::int64_t rowCount_ = 0;
   std::int64_t records_ = 0;
+  ProblemCounts counts_;       // not shown; the report's rows are
   RecordCollector collector_;  // last: its sinks call into the members above
 };
 

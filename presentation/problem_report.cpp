@@ -55,18 +55,6 @@ void AppendEscapedField(std::string& out, std::string_view raw) {
   }
 }
 
-void AppendFieldProblemRows(std::string& out, std::int64_t line, std::int64_t record,
-                            const FrameProblems& problems) {
-  for (const FieldProblem& p : problems) {
-    AppendProblemRow(out, {line, record, p.channel, p.field, ProblemReason(p.kind)});
-  }
-}
-
-void AppendLineProblemRow(std::string& out, std::int64_t line, std::int64_t record,
-                          LineProblemKind kind) {
-  AppendProblemRow(out, {line, record, -1, {}, ProblemReason(kind)});
-}
-
 std::string LimitReason(const LimitVerdict& verdict) {
   const bool low = verdict.which == LimitKind::RedLow || verdict.which == LimitKind::YellowLow;
   std::string reason = low ? "below " : "above ";
@@ -74,16 +62,6 @@ std::string LimitReason(const LimitVerdict& verdict) {
   reason += ' ';
   AppendShortestNumber(reason, verdict.limit);
   return reason;
-}
-
-void AppendLimitRows(std::string& out, std::int64_t line, std::int64_t record,
-                     const LimitViolations& violations) {
-  for (const LimitViolation& v : violations) {
-    std::string value;
-    AppendShortestNumber(value, v.value);
-    const std::string reason = LimitReason(v.verdict);
-    AppendProblemRow(out, {line, record, v.channel, value, reason});
-  }
 }
 
 }  // namespace ormis

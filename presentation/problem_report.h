@@ -6,6 +6,9 @@
 
 #include "decoding/frame_problems.h"
 #include "decoding/limits.h"
+#include "decoding/number_format.h"
+#include "decoding/record_store.h"
+#include "presentation/table_formats.h"
 
 namespace ormis {
 
@@ -36,16 +39,59 @@ void AppendProblemRow(std::string& out, const ProblemRow& row);
 // The escaping of the field column.
 void AppendEscapedField(std::string& out, std::string_view raw);
 
-// One row per field problem of the frame.
-void AppendFieldProblemRows(std::string& out, std::int64_t line, std::int64_t record,
-                            const FrameProblems& problems);
-void AppendLineProblemRow(std::string& out, std::int64_t line, std::int64_t record,
-                          LineProblemKind kind);
-// One row per channel out of limits.
-void AppendLimitRows(std::string& out, std::int64_t line, std::int64_t record,
-                     const LimitViolations& violations);
-
 // "below red low 7.71" / "above yellow high 8.2".
 std::string LimitReason(const LimitVerdict& verdict);
+
+// What a problem report has listed, for the summary.
+struct ProblemCounts {
+  std::int64_t fields = 0;      // problem fields
+  std::int64_t lines = 0;       // problems of whole lines
+  std::int64_t violations = 0;  // values out of limits
+
+  void add(const ProblemCounts& other) {
+    fields += other.fields;
+    lines += other.lines;
+    violations += other.violations;
+  }
+};
+
+// The rows of a frame that became `record`, in the report's order: its cut, its field
+// problems in channel order, then its values out of limits (none without a table), each
+// handed to emit(const ProblemRow&) while the row's texts are alive. fromMarker is the raw
+// line from "SYS " on. The batch report and the viewer's list both take their rows from here.
+template <typename Emit>
+void ForEachFrameProblemRow(std::int64_t line, std::int64_t record, std::string_view fromMarker,
+                            bool cut, const TelemetryRecord& decoded, const LimitsTable* limits,
+                            NumberFormat fmt, ProblemCounts& counts, Emit&& emit) {
+  if (cut) {
+    emit(ProblemRow{line, record, -1, {}, ProblemReason(LineProblemKind::LineCut)});
+    ++counts.lines;
+  }
+  const FrameProblems problems = ListFieldProblems(fromMarker, fmt);
+  for (const FieldProblem& p : problems) {
+    emit(ProblemRow{line, record, p.channel, p.field, ProblemReason(p.kind)});
+  }
+  counts.fields += problems.count;
+  if (!limits) return;
+  const LimitViolations violations = ListLimitViolations(*limits, decoded.value, problems.channels);
+  for (const LimitViolation& v : violations) {
+    std::string value;
+    AppendShortestNumber(value, v.value);
+    const std::string reason = LimitReason(v.verdict);
+    emit(ProblemRow{line, record, v.channel, value, reason});
+  }
+  counts.violations += violations.count;
+}
+
+// The rows of a marked line beyond the records kept, which became no record.
+template <typename Emit>
+void ForEachBeyondLimitRow(std::int64_t line, bool cut, ProblemCounts& counts, Emit&& emit) {
+  if (cut) {
+    emit(ProblemRow{line, 0, -1, {}, ProblemReason(LineProblemKind::LineCut)});
+    ++counts.lines;
+  }
+  emit(ProblemRow{line, 0, -1, {}, ProblemReason(LineProblemKind::BeyondMaxRecords)});
+  ++counts.lines;
+}
 
 }  // namespace ormis

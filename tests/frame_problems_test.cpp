@@ -173,33 +173,41 @@ TEST(ProblemReport, EscapesTheFieldSoARowStaysOneLineThatNeedsNoQuoting) {
   }
 }
 
-TEST(ProblemReport, RowsForFieldsLinesAndLimits) {
+TEST(ProblemReport, RowsOfAFrameInTheReportsOrder) {
   std::vector<std::string> fields = GoodFields();
   fields[19] = "504;9";
   fields.resize(27);
+  TelemetryRecord decoded;
+  decoded.value[6] = 90.25;
+  decoded.value[17] = 7.7;
+  decoded.value[19] = -316.5;  // its field did not convert: not judged
+  const LimitsParse limits = ParseLimits(
+      "[Battery Current]\nyellow low = 0\n[Battery Voltage]\nred low = 7.71\n"
+      "[Temp Sensor 1]\nred high = 85\n");
+  ASSERT_TRUE(limits.limits);
   std::string out;
   AppendProblemHeader(out);
-  AppendFieldProblemRows(out, 14, 5, ListFieldProblems(Frame(fields), kDot));
-  AppendLineProblemRow(out, 15, 6, LineProblemKind::LineCut);
-  AppendLineProblemRow(out, 16, 0, LineProblemKind::LineCut);
-  AppendLineProblemRow(out, 3017, 0, LineProblemKind::BeyondMaxRecords);
-  LimitViolations v;
-  v.item[0] = {19, -316.5, {LimitLevel::Yellow, LimitKind::YellowLow, 0}};
-  v.item[1] = {17, 7.7, {LimitLevel::Red, LimitKind::RedLow, 7.71}};
-  v.item[2] = {6, 90.25, {LimitLevel::Red, LimitKind::RedHigh, 85}};
-  v.count = 3;
-  AppendLimitRows(out, 144, 48, v);
+  ProblemCounts counts;
+  const auto append = [&out](const ProblemRow& row) { AppendProblemRow(out, row); };
+  ForEachFrameProblemRow(14, 5, Frame(fields), true, decoded, &*limits.limits, kDot, counts,
+                         append);
+  ForEachFrameProblemRow(15, 6, Frame(GoodFields()), false, decoded, nullptr, kDot, counts, append);
+  ForEachBeyondLimitRow(3017, true, counts, append);
+  ForEachBeyondLimitRow(3018, false, counts, append);
   EXPECT_EQ(out,
             "line;record;channel;name;field;reason\r\n"
+            "14;5;;;;line cut at 1 MiB\r\n"
             "14;5;19;Battery Current;504\\x3B9;not a number\r\n"
             "14;5;27;Magnetometer Y Axis;;missing field (fewer than 29)\r\n"
             "14;5;28;Magnetometer Z Axis;;missing field (fewer than 29)\r\n"
-            "15;6;;;;line cut at 1 MiB\r\n"
-            "16;;;;;line cut at 1 MiB\r\n"
+            "14;5;6;Temp Sensor 1;90.25;above red high 85\r\n"
+            "14;5;17;Battery Voltage;7.7;below red low 7.71\r\n"
+            "3017;;;;;line cut at 1 MiB\r\n"
             "3017;;;;;marked line beyond --max-records\r\n"
-            "144;48;19;Battery Current;-316.5;below yellow low 0\r\n"
-            "144;48;17;Battery Voltage;7.7;below red low 7.71\r\n"
-            "144;48;6;Temp Sensor 1;90.25;above red high 85\r\n");
+            "3018;;;;;marked line beyond --max-records\r\n");
+  EXPECT_EQ(counts.fields, 3);
+  EXPECT_EQ(counts.lines, 4);
+  EXPECT_EQ(counts.violations, 2);
 }
 
 }  // namespace
