@@ -11,6 +11,7 @@
 
 #include "ui/form1.h"
 #include "ui/log_follow.h"
+#include "ui/problem_list.h"
 #include "ui/qt_chart_surface.h"
 #include "ui/record_navigator.h"
 #include "ui/user_prompt.h"
@@ -146,6 +147,8 @@ void Form1::takeAppended() {
   // The channels plotted stay, overlays included, and so does a zoom into them.
   replot();
   chart_->setMarker(navigator_->position());
+  // A listing still reading the log is left to finish; the next update lists again.
+  if (problemList_ && !problemList_->busy()) refreshProblemList();
 }
 
 QString Form1::rangeNotice(const LoadOutcome& outcome) const {

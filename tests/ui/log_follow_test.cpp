@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QSignalSpy>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include "tests/ui/ui_fixtures.h"
 #include "ui/form1.h"
 #include "ui/log_follow.h"
+#include "ui/problem_list.h"
 #include "ui/qt_chart_surface.h"
 #include "ui/recent_logs.h"
 #include "ui/record_navigator.h"
@@ -81,6 +83,7 @@ class LogFollowTest : public QObject {
   void aStartThatIsNoRecordNumberIsRefused_data();
   void aStartThatIsNoRecordNumberIsRefused();
   void theLastThousandSlideWithTheCapture();
+  void theProblemListTakesInAppendedLines();
 };
 
 void LogFollowTest::appendedFramesShowAndAnUnendedLineWaits() {
@@ -282,6 +285,25 @@ void LogFollowTest::theLastThousandSlideWithTheCapture() {
   Append(bench.log, Capture(5, 1211));
   QTRY_COMPARE_WITH_TIMEOUT(bench.form.navigator().position(), 495, kShows);
   QCOMPARE(bench.value0(), QStringLiteral("7100"));
+}
+
+void LogFollowTest::theProblemListTakesInAppendedLines() {
+  Bench bench;
+  bench.open(Capture(3));
+  Child<QAction>(bench.form, QStringLiteral("MenuViewProblems"))->trigger();
+  ProblemListWindow* list = bench.form.problemList();
+  QVERIFY(list);
+  QTRY_VERIFY(!list->busy());
+  QCOMPARE(list->model().rowCount(), 0);
+
+  QByteArray damaged = SysLine(4);
+  damaged.replace("SYS 40 ", "SYS 4x0 ");
+  Append(bench.log, damaged + "\r\n");
+  QTRY_COMPARE_WITH_TIMEOUT(bench.count(), QStringLiteral("SYST: 4"), kShows);
+  QTRY_COMPARE_WITH_TIMEOUT(list->model().rowCount(), 1, kShows);
+  const QAbstractItemModel* rows = list->table().model();
+  QCOMPARE(rows->data(rows->index(0, ProblemTableModel::kRecord)).toString(), QStringLiteral("4"));
+  QCOMPARE(rows->data(rows->index(0, ProblemTableModel::kField)).toString(), QStringLiteral("4x0"));
 }
 
 ORMIS_UI_TEST_MAIN(LogFollowTest)
