@@ -13,6 +13,7 @@
 
 #include "tests/ui/test_main.h"
 #include "tests/ui/ui_fixtures.h"
+#include "tests/ui/window_bench.h"
 #include "ui/chart_surface.h"
 #include "ui/form1.h"
 #include "ui/qt_chart_surface.h"
@@ -40,20 +41,12 @@ QByteArray StampedCapture(int count, int gapFrom = 0, int gapTo = -1) {
 }
 
 // A shown window in a fresh folder, with a fake answering its dialogs.
-struct Bench {
-  bool freshSettings = (ViewerSettings()->clear(), true);
-  QTemporaryDir dir;
-  CurrentDirScope cwd{dir.path()};
-  FakePrompt prompt;
-  Form1 form{NumberFormat{'.'}, prompt};
-  Form1Controls ui{form};
-
+struct Bench : WindowBench {
   Bench() {
     form.show();
     form.activateWindow();
     if (!QTest::qWaitForWindowActive(&form)) qFatal("the window never became active");
   }
-  QString path(const QString& name) const { return dir.filePath(name); }
   void open(const QString& name, const QByteArray& bytes) {
     prompt.openAnswer = WriteFile(path(name), bytes);
     ui.openAction->trigger();

@@ -27,6 +27,7 @@
 
 #include "tests/ui/test_main.h"
 #include "tests/ui/ui_fixtures.h"
+#include "tests/ui/window_bench.h"
 #include "ui/form1.h"
 #include "ui/form2.h"
 #include "ui/qt_chart_surface.h"
@@ -104,15 +105,7 @@ QByteArrayList Lines(const QByteArray& bytes) {
 }
 
 // A window with its own prompt, in a fresh folder that is the current directory.
-struct Bench {
-  bool freshSettings = (ViewerSettings()->clear(), true);  // before the window reads them
-  QTemporaryDir dir;
-  CurrentDirScope cwd{dir.path()};
-  FakePrompt prompt;
-  Form1 form{NumberFormat{'.'}, prompt};
-  Form1Controls ui{form};
-
-  QString path(const QString& name) const { return dir.filePath(name); }
+struct Bench : WindowBench {
   QString writeLog(const QString& name, const QByteArray& bytes) {
     return WriteFile(path(name), bytes);
   }

@@ -12,6 +12,7 @@
 
 #include "tests/ui/test_main.h"
 #include "tests/ui/ui_fixtures.h"
+#include "tests/ui/window_bench.h"
 #include "ui/form1.h"
 #include "ui/log_follow.h"
 #include "ui/problem_list.h"
@@ -45,13 +46,7 @@ QList<double> ChartValues(Form1& form) {
   return values;
 }
 
-struct Bench {
-  bool freshSettings = (ViewerSettings()->clear(), true);
-  QTemporaryDir dir;
-  CurrentDirScope cwd{dir.path()};
-  FakePrompt prompt;
-  Form1 form{NumberFormat{'.'}, prompt};
-  Form1Controls ui{form};
+struct Bench : WindowBench {
   QAction* follow = Child<QAction>(form, QStringLiteral("MenuViewFollow"));
   QString log = dir.filePath(QStringLiteral("pass.txt"));
 

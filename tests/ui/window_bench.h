@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QSettings>
+#include <QString>
+#include <QTemporaryDir>
+
+#include "tests/ui/ui_fixtures.h"
+#include "ui/form1.h"
+#include "ui/recent_logs.h"
+
+namespace ormis::testing {
+
+// A main window with its own prompt, in a fresh folder that is the current directory, with
+// the viewer's settings cleared before the window reads them.
+struct WindowBench {
+  bool freshSettings = (ViewerSettings()->clear(), true);
+  QTemporaryDir dir;
+  CurrentDirScope cwd{dir.path()};
+  FakePrompt prompt;
+  Form1 form{NumberFormat{'.'}, prompt};
+  Form1Controls ui{form};
+
+  QString path(const QString& name) const { return dir.filePath(name); }
+};
+
+}  // namespace ormis::testing
