@@ -157,6 +157,8 @@ class Workers {
     const RowLayout& layout = settings_.layout;
     const NumberFormat fmt = layout.fmt;
     const bool jsonl = layout.table == TableFormat::Jsonl;
+    // The classic CSV needs no values unless frames are checked for problems.
+    const bool rowsFromText = !layout.table && !withProblems_;
     TelemetryRecord record;
     for (std::size_t k = 0; k < piece.frames.size(); ++k) {
       const Frame& frame = piece.frames[k];
@@ -171,10 +173,13 @@ class Workers {
         continue;
       }
       // The frame's upper-cased text is only wanted for the record report.
-      record.value.fill(0);
       const std::string_view fields = fromMarker.substr(kSysMarker.size());
-      const FieldConversion conversion = DecodeSysFields(fields, record.value, fmt);
-      piece.tally.add(fields, conversion, fmt);
+      if (rowsFromText) {
+        piece.tally.add(fields, AppendCsvRowOfFields(piece.rows, fields, fmt), fmt);
+      } else {
+        record.value.fill(0);
+        piece.tally.add(fields, DecodeSysFields(fields, record.value, fmt), fmt);
+      }
       ++piece.kept;
       if (number == settings_.report) {
         piece.reported.emplace();
@@ -184,6 +189,7 @@ class Workers {
         AppendDecodedFrameProblems(piece.problems, lineNumber, number, fromMarker, frame.cut,
                                    record, settings_.limits, fmt, piece.counts);
       }
+      if (rowsFromText) continue;  // the row is written
       if (!layout.table) {
         AppendCsvRow(piece.rows, record.value, fmt);
       } else if (jsonl) {

@@ -10,41 +10,8 @@
 namespace ormis {
 namespace {
 
-constexpr std::array<std::int8_t, 256> kHexDigit = [] {
-  std::array<std::int8_t, 256> table{};
-  for (auto& d : table) d = -1;
-  for (int c = 0; c < 10; ++c)
-    table[static_cast<std::size_t>('0' + c)] = static_cast<std::int8_t>(c);
-  for (int c = 0; c < 6; ++c) {
-    table[static_cast<std::size_t>('A' + c)] = static_cast<std::int8_t>(10 + c);
-    table[static_cast<std::size_t>('a' + c)] = static_cast<std::int8_t>(10 + c);
-  }
-  return table;
-}();
-
 int HexDigit(char c) noexcept {
-  return kHexDigit[static_cast<unsigned char>(c)];
-}
-
-// False when the field did not convert and the slot kept its value.
-bool ConvertField(int channel, std::string_view field, std::array<double, CHANNEL_COUNT>& values,
-                  NumberFormat fmt) {
-  double& slot = values[static_cast<std::size_t>(channel)];
-  switch (FieldKindOf(channel)) {
-    case FieldKind::Decimal: {
-      double v;
-      if (ParseDecimalField(field, v, fmt).ec != std::errc()) return false;
-      slot = v;
-      break;
-    }
-    case FieldKind::HexMagnitude:
-      slot = std::fabs(static_cast<double>(HexValue(field)));
-      break;
-    case FieldKind::HexDiv256:
-      slot = static_cast<double>(HexValue(field)) / 256.0;
-      break;
-  }
-  return true;
+  return detail::kHexDigit[static_cast<unsigned char>(c)];
 }
 
 // Decimal channels among channels 0 to n - 1.
@@ -57,48 +24,35 @@ constexpr std::array<std::int8_t, CHANNEL_COUNT + 1> kDecimalBelow = [] {
   return table;
 }();
 
-// The first blank from p on, or end. Fields are a few bytes long: one 8-byte word mostly
-// holds the whole field and its blank, which beats both a byte loop and a library search.
-const char* FindBlank(const char* p, const char* end) noexcept {
-  constexpr std::uint64_t kOnes = 0x0101010101010101;
-  constexpr std::uint64_t kHighs = 0x8080808080808080;
-  for (; end - p >= 8; p += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, p, 8);
-    const std::uint64_t x = word ^ (kOnes * ' ');
-    // The lowest flagged byte is a blank for sure; bytes above it may be flagged falsely.
-    const std::uint64_t blanks = (x - kOnes) & ~x & kHighs;
-    if (blanks != 0) {
-      if constexpr (std::endian::native == std::endian::little) {
-        return p + std::countr_zero(blanks) / 8;
-      } else {
-        break;
-      }
-    }
-  }
-  while (p != end && *p != ' ') ++p;
-  return p;
-}
-
 }  // namespace
+
+bool ConvertSysField(int channel, std::string_view field, double& value, NumberFormat fmt) {
+  switch (FieldKindOf(channel)) {
+    case FieldKind::Decimal: {
+      double v;
+      if (ParseDecimalField(field, v, fmt).ec != std::errc()) return false;
+      value = v;
+      break;
+    }
+    case FieldKind::HexMagnitude:
+      value = std::fabs(static_cast<double>(HexValue(field)));
+      break;
+    case FieldKind::HexDiv256:
+      value = static_cast<double>(HexValue(field)) / 256.0;
+      break;
+  }
+  return true;
+}
 
 // Letters are not upper-cased first: the decimal exponent and the hex digits read in either
 // case, and a blank is a blank.
 FieldConversion DecodeSysFields(std::string_view afterMarker,
                                 std::array<double, CHANNEL_COUNT>& values, NumberFormat fmt) {
   FieldConversion result;
-  if (afterMarker.empty()) return result;
-  const char* p = afterMarker.data();
-  const char* const end = p + afterMarker.size();
-  for (int channel = 0; channel < CHANNEL_COUNT; ++channel) {
-    const char* blank = FindBlank(p, end);
-    if (!ConvertField(channel, std::string_view(p, static_cast<std::size_t>(blank - p)), values,
-                      fmt))
+  result.present = ForEachSysField(afterMarker, [&](int channel, std::string_view field) {
+    if (!ConvertSysField(channel, field, values[static_cast<std::size_t>(channel)], fmt))
       result.failed |= std::uint32_t{1} << channel;
-    result.present = channel + 1;
-    if (blank == end) break;
-    p = blank + 1;
-  }
+  });
   return result;
 }
 
@@ -161,17 +115,11 @@ void FieldTally::add(std::string_view afterMarker, FieldConversion conversion, N
   if (conversion.failed == 0) return;
   failedFields += std::popcount(conversion.failed);
   const NumberFormat other{fmt.decimalSeparator == '.' ? ',' : '.'};
-  std::size_t start = 0;
-  for (int channel = 0; channel < conversion.present; ++channel) {
-    std::size_t blank = afterMarker.find(' ', start);
-    if (blank == std::string_view::npos) blank = afterMarker.size();
+  ForEachSysField(afterMarker, [&](int channel, std::string_view field) {
     double v;
-    if ((conversion.failed >> channel & 1) != 0 &&
-        ParseDecimal(afterMarker.substr(start, blank - start), v, other).ec == std::errc()) {
+    if ((conversion.failed >> channel & 1) != 0 && ParseDecimal(field, v, other).ec == std::errc())
       ++otherSeparatorReads;
-    }
-    start = blank + 1;
-  }
+  });
 }
 
 std::optional<char> FieldTally::separatorHint(NumberFormat fmt) const {

@@ -8,6 +8,7 @@
 #include "decoding/file_error.h"
 #include "decoding/number_format.h"
 #include "decoding/record_store.h"
+#include "decoding/sys_line_decoder.h"
 
 namespace ormis {
 
@@ -16,6 +17,11 @@ void AppendCsvHeader(std::string& out);
 // One record's line: every value with two decimals followed by ";".
 void AppendCsvRow(std::string& out, const std::array<double, CHANNEL_COUNT>& values,
                   NumberFormat fmt);
+// The line AppendCsvRow writes for the values DecodeSysFields gives a frame over zeros,
+// made from the fields' text where that is enough; what became of the fields is returned.
+// The batch decoder's hot path: most decimal fields are copied rather than parsed.
+FieldConversion AppendCsvRowOfFields(std::string& out, std::string_view afterMarker,
+                                     NumberFormat fmt);
 std::string CsvText(std::span<const TelemetryRecord> records, NumberFormat fmt);
 
 // The header and one line per record, to `path`; an empty path writes nothing and is no

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "decoding/number_format.h"
 
@@ -22,6 +24,21 @@ void AppendFixed2Text(std::string& out, double x, NumberFormat fmt);
 // Appends the texts of count values, each followed by terminator.
 void AppendFixed2Row(std::string& out, const double* values, std::size_t count, char terminator,
                      NumberFormat fmt);
+
+// The writers behind the texts above, for callers that fill their own buffer: each may use
+// up to kFixed2Bytes from p on as scratch and returns the end of its text.
+inline constexpr std::size_t kFixed2Bytes = 24;
+// -cents / 100 or cents / 100 with two decimals; "-" only when cents is not 0.
+char* WriteCents(char* p, bool negative, std::uint64_t cents, char separator) noexcept;
+// Fixed2Text's bytes for |x| below 9E16; nullptr, with nothing written, for the rest.
+char* WriteFixed2(char* p, double x, char separator) noexcept;
+// Fixed2Text's bytes for the value a decimal field's text parses to, taken from its digits
+// without parsing it; nullptr, with nothing written, for the texts that need the value
+// itself: an exponent, over 15 digits, a third decimal that sits exactly on a half, or
+// anything that is not a plain number. `readable` is how many bytes from the text's start
+// may be read; 16 or more let the bytes be handled all at once.
+char* WriteFixed2OfDecimalText(char* p, std::string_view text, char separator,
+                               std::size_t readable = 0) noexcept;
 
 // A whole number with at least two digits, zero-padded after any sign: 7 gives "07", -5 "-05".
 std::string TwoDigitText(double x);

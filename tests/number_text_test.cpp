@@ -1,13 +1,18 @@
 #include "presentation/number_text.h"
 
+#include "decoding/number_format.h"
+
 #include <gtest/gtest.h>
 
 #include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <random>
 #include <string>
+#include <string_view>
+#include <system_error>
 
 namespace ormis {
 namespace {
@@ -98,6 +103,136 @@ TEST(Fixed2Text, AgreesWithTheExactDecimalExpansionOnManyValues) {
     }
     ASSERT_EQ(Fixed2Text(x, kDot), ReferenceFixed2(x)) << x;
   }
+}
+
+// The text of a decimal field written from its digits, as a field sits in a frame: followed
+// by more bytes when `readable` says so.
+std::optional<std::string> FromDigits(const std::string& text, NumberFormat fmt,
+                                      const std::string& after = "") {
+  const std::string frame = text + after;
+  char out[kFixed2Bytes];
+  char* end = WriteFixed2OfDecimalText(out, std::string_view(frame).substr(0, text.size()),
+                                       fmt.decimalSeparator, frame.size());
+  if (!end) return std::nullopt;
+  return std::string(out, end);
+}
+
+// What the text's parsed value gives, the twin that the digits must match.
+std::string FromValue(const std::string& text, NumberFormat fmt) {
+  double v = 0;
+  EXPECT_EQ(ParseDecimal(text, v, fmt).ec, std::errc()) << text;
+  return Fixed2Text(v, fmt);
+}
+
+TEST(WriteFixed2OfDecimalText, WritesTheParsedValuesTextOrLeavesItToTheValue) {
+  const std::string far(20, ' ');  // the bytes beyond the text may be read
+  struct Case {
+    const char* text;
+    const char* expected;  // nullptr: left to the value
+  };
+  const Case cases[] = {
+      {"7.90", "7.90"},
+      {"534.5", "534.50"},
+      {"12", "12.00"},
+      {"7.", "7.00"},
+      {"-6.93", "-6.93"},
+      {"0", "0.00"},
+      {"-0", "0.00"},
+      {"-0.00", "0.00"},
+      {"-0.004", "0.00"},
+      {"-0.0625", "-0.06"},
+      {"0.0651", "0.07"},
+      {"0.125", "0.13"},
+      {"-19.375", "-19.38"},
+      {"0.1250", "0.13"},
+      {"9.999", "10.00"},
+      {"99.9951", "100.00"},
+      {"+7.5", "7.50"},
+      {"007.5", "7.50"},
+      {"00", "0.00"},
+      {"123456789012345", "123456789012345.00"},
+      {"1234567890123.45", "1234567890123.45"},
+      // Texts that only their value settles, or that are no plain number.
+      {"2.675", nullptr},
+      {"0.005", nullptr},
+      {"1234567890123456", nullptr},
+      {"1.234567890123456", nullptr},
+      {"1E5", nullptr},
+      {".5", nullptr},
+      {"-", nullptr},
+      {"", nullptr},
+      {"1.2.3", nullptr},
+      {"12a", nullptr},
+      {"1,5", nullptr},
+      {"--1", nullptr},
+  };
+  for (const Case& c : cases) {
+    for (const std::string& after : {std::string(), far}) {
+      const std::optional<std::string> text = FromDigits(c.text, kDot, after);
+      if (c.expected) {
+        ASSERT_TRUE(text) << c.text;
+        EXPECT_EQ(*text, c.expected) << c.text;
+        EXPECT_EQ(*text, FromValue(c.text, kDot)) << c.text;
+      } else {
+        EXPECT_FALSE(text) << c.text << " gave " << text.value_or("");
+      }
+    }
+  }
+  // A run of digits far longer than any output leaves the output alone.
+  EXPECT_FALSE(FromDigits(std::string(100000, '7'), kDot, far));
+  EXPECT_EQ(FromDigits("-7,5", kComma, far), "-7,50");
+  EXPECT_EQ(FromDigits("7", kComma), "7,00");
+  EXPECT_FALSE(FromDigits("7.5", kComma, far));
+}
+
+TEST(WriteFixed2OfDecimalText, AgreesWithTheParsedValueOnManyTexts) {
+  std::mt19937_64 rng(20261213);
+  const auto digits = [&rng](int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += static_cast<char>('0' + rng() % 10);
+    return s;
+  };
+  const char junk[] = {' ', '.', ',', '-', '+', 'e', 'E', '5', '0', 'x', '\xC3'};
+  int fromDigits = 0;
+  for (int i = 0; i < 300000; ++i) {
+    const NumberFormat fmt = i % 3 == 0 ? kComma : kDot;
+    std::string text;
+    const unsigned sign = rng() % 8;
+    if (sign == 0) text += '+';
+    if (sign >= 5) text += '-';
+    if (rng() % 10 == 0) text.append(1 + rng() % 3, '0');  // leading zeros
+    text += digits(static_cast<int>(rng() % 9));
+    if (rng() % 4 != 0) {
+      text += fmt.decimalSeparator;
+      switch (rng() % 4) {
+        case 0:  // on or near a midpoint
+          text += digits(2);
+          text += rng() % 2 ? "5" : "125";
+          text.append(rng() % 3, '0');
+          if (rng() % 3 == 0) text += '1';
+          break;
+        case 1:
+          text += digits(static_cast<int>(rng() % 3));
+          break;
+        default:
+          text += digits(static_cast<int>(rng() % 10));
+      }
+    }
+    if (rng() % 20 == 0) text.insert(rng() % (text.size() + 1), 1, junk[rng() % sizeof junk]);
+    if (rng() % 30 == 0) {
+      text += 'E';
+      text += digits(1);
+    }
+    std::string after;
+    for (unsigned n = rng() % 24; n > 0; --n) after += junk[rng() % sizeof junk];
+    const std::optional<std::string> written = FromDigits(text, fmt, after);
+    double v;
+    if (!written) continue;
+    ++fromDigits;
+    ASSERT_EQ(ParseDecimal(text, v, fmt).ec, std::errc()) << text;
+    ASSERT_EQ(*written, Fixed2Text(v, fmt)) << text << " followed by '" << after << "'";
+  }
+  EXPECT_GT(fromDigits, 150000);  // the digits do settle most texts
 }
 
 TEST(GeneralText, FifteenSignificantDigitsWithoutTrailingZeros) {

@@ -3,11 +3,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
+#include <initializer_list>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "decoding/record_collector.h"
+#include "decoding/sys_line_decoder.h"
 #include "decoding/telemetry_loading.h"
 #include "presentation/csv_export.h"
 #include "presentation/output_file.h"
@@ -129,6 +133,72 @@ TEST(CsvExport, HasAHeaderAndOneLinePerRecordWithTwoDecimals) {
     EXPECT_EQ(line.back(), ';');
   }
   EXPECT_EQ(CrLfLines(CsvText(store.records(), {','}))[3].substr(0, 6), "-0,50;");
+}
+
+// The batch decoder writes rows from the fields' text; they must be the rows of the decoded
+// values, for the frames of a capture and for damaged ones alike.
+TEST(CsvExport, RowsFromTheFieldsTextAreTheRowsOfTheDecodedValues) {
+  std::mt19937_64 rng(1213);
+  const auto pick = [&rng](std::initializer_list<const char*> texts) {
+    return std::string(texts.begin()[rng() % texts.size()]);
+  };
+  const auto hex = [&rng](int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += "0123456789ABCDEFabcdef"[rng() % 22];
+    return s;
+  };
+  const auto decimal = [&rng](char separator) {
+    std::string s = rng() % 3 == 0 ? "-" : "";
+    s += std::to_string(rng() % (rng() % 2 ? 100 : 100000000));
+    if (rng() % 4 != 0) s += separator + std::to_string(rng() % 100000).substr(0, rng() % 6);
+    return s;
+  };
+  for (int i = 0; i < 20000; ++i) {
+    const NumberFormat fmt{i % 4 == 0 ? ',' : '.'};
+    std::vector<std::string> fields;
+    for (int channel = 0; channel < CHANNEL_COUNT; ++channel) {
+      fields.push_back(FieldKindOf(channel) == FieldKind::Decimal ? decimal(fmt.decimalSeparator)
+                                                                  : hex(4));
+    }
+    // Damage as captures show it.
+    switch (rng() % 8) {
+      case 0:
+        fields.resize(rng() % CHANNEL_COUNT);
+        break;
+      case 1:
+        fields.push_back(decimal(fmt.decimalSeparator));
+        break;
+      case 2:
+        fields[rng() % fields.size()] = "";
+        break;
+      case 3:
+        fields[rng() % fields.size()] =
+            pick({"1E5", "-1e-3", "x", "12a", "1.2.3", ".5", "+3", "1,5", "007", "1E300", "-0",
+                  "99999999999999999", "2.675"});
+        break;
+      case 4:
+        fields[5 + rng() % 12] = hex(static_cast<int>(rng() % 12));
+        break;
+      case 5:
+        fields[5 + rng() % 12] += pick({"Z", " ", ".5", "-"});
+        break;
+      default:
+        break;
+    }
+    std::string afterMarker;
+    for (std::size_t k = 0; k < fields.size(); ++k) afterMarker += (k ? " " : "") + fields[k];
+    if (rng() % 50 == 0) afterMarker.clear();
+
+    std::array<double, CHANNEL_COUNT> values{};
+    const FieldConversion decoded = DecodeSysFields(afterMarker, values, fmt);
+    std::string expected;
+    AppendCsvRow(expected, values, fmt);
+    std::string row = "earlier rows;";
+    const FieldConversion fromText = AppendCsvRowOfFields(row, afterMarker, fmt);
+    ASSERT_EQ(row, "earlier rows;" + expected) << afterMarker;
+    ASSERT_EQ(fromText.failed, decoded.failed) << afterMarker;
+    ASSERT_EQ(fromText.present, decoded.present) << afterMarker;
+  }
 }
 
 TEST(OutputFiles, PasteLoadsWriteTempFilesInTheWorkingDirectory) {
