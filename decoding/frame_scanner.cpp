@@ -33,15 +33,6 @@ const char* FrameScanner::afterLineEnd(const char* t, const char* end) {
   return t + 1;
 }
 
-const char* FindLineEnd(const char* from, const char* to) noexcept {
-  const auto* lf =
-      static_cast<const char*>(std::memchr(from, '\n', static_cast<std::size_t>(to - from)));
-  const char* stop = lf ? lf : to;
-  const auto* cr =
-      static_cast<const char*>(std::memchr(from, '\r', static_cast<std::size_t>(stop - from)));
-  return cr ? cr : stop;
-}
-
 const char* FindLastLineEnd(const char* from, const char* to) noexcept {
   const auto* lf =
       static_cast<const char*>(::memrchr(from, '\n', static_cast<std::size_t>(to - from)));
@@ -120,9 +111,40 @@ __attribute__((target("avx2"))) std::int64_t CountLineEndsAvx2(const char*& p, c
   }
   return count;
 }
+
+// The first LF or CR, 32 bytes at a time: its place, or where fewer than 32 bytes are left.
+__attribute__((target("avx2"))) const char* FindLineEndAvx2(const char* p, const char* to) {
+  const __m256i lfs = _mm256_set1_epi8('\n');
+  const __m256i crs = _mm256_set1_epi8('\r');
+  while (to - p >= 32) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    const auto ends = static_cast<unsigned>(_mm256_movemask_epi8(
+        _mm256_or_si256(_mm256_cmpeq_epi8(v, lfs), _mm256_cmpeq_epi8(v, crs))));
+    if (ends != 0) return p + __builtin_ctz(ends);
+    p += 32;
+  }
+  return p;
+}
 #endif
 
 }  // namespace
+
+const char* FindLineEnd(const char* from, const char* to) noexcept {
+#if defined(ORMIS_AVX2)
+  // One pass for both bytes, where two library searches would read the line twice.
+  if (HasAvx2()) {
+    const char* p = FindLineEndAvx2(from, to);
+    if (to - p >= 32) return p;
+    from = p;
+  }
+#endif
+  const auto* lf =
+      static_cast<const char*>(std::memchr(from, '\n', static_cast<std::size_t>(to - from)));
+  const char* stop = lf ? lf : to;
+  const auto* cr =
+      static_cast<const char*>(std::memchr(from, '\r', static_cast<std::size_t>(stop - from)));
+  return cr ? cr : stop;
+}
 
 const char* FindMarker(const char* from, const char* to) noexcept {
   const char* p = from;

@@ -73,8 +73,14 @@ void FrameScanner::feed(std::string_view bytes, F&& onFrame) {
       counted = lineStart;
       hand(onFrame, std::string_view(lineStart, static_cast<std::size_t>(lineEnd - lineStart)),
            static_cast<std::size_t>(marker - lineStart), Place{lines_ + 1, false});
+      if (lineEnd == regionEnd) break;
+      // The frame's own line end is counted here, so frame after frame nothing is counted
+      // twice; a CR LF is one end.
       q = lineEnd + 1;
-      if (q >= regionEnd) break;
+      if (*lineEnd == '\r' && q != regionEnd && *q == '\n') ++q;
+      ++lines_;
+      counted = q;
+      if (q == regionEnd) break;
     }
     lines_ += CountLineEnds(counted, regionEnd);
     // Only a CR that is the piece's last byte waits for its LF; one whose LF was taken
