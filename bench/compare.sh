@@ -4,6 +4,10 @@
 #   reference_decode.py      a plain Python decoder writing the same kind of CSV
 # and checks the goals: on the clean capture at most 3x grep and at least 50x faster than
 # Python, on the noisy one at most 1x grep, and at most 32 MiB of memory on either.
+# ormis-decode is timed writing a new CSV, as a capture is decoded once. Writing over the
+# CSV of the run before is shown beside it: removing a recently written 200 MB file costs
+# extra wall time on some file systems (ext4 mounted with "discard" waits for the device),
+# which is time spent outside the program.
 # Usage: bash bench/compare.sh [FRAMES]   (default 1000000; captures go to $BENCH_DIR or /tmp)
 # ORMIS_DECODE=PATH times another build of ormis-decode, to set two builds side by side.
 set -euo pipefail
@@ -44,22 +48,27 @@ goal() {  # goal TEXT CONDITION: one line of the verdicts printed under the tabl
   if awk "BEGIN{exit !($2)}"; then goals+="met:    $1"$'\n'; else goals+="missed: $1"$'\n'; fi
 }
 
-printf '%-10s %8s %12s %10s %10s %10s %12s %12s\n' capture MiB "ormis (s)" "grep (s)" "python (s)" "ormis MiB" "vs grep" "python/ormis"
+printf '%-10s %8s %10s %12s %10s %10s %10s %10s %12s\n' capture MiB "ormis (s)" "over old (s)" "grep (s)" \
+  "python (s)" "ormis MiB" "vs grep" "python/ormis"
 for name in frames noisy; do
   log="$work/$name.txt"
   cat "$log" >/dev/null  # warm the page cache for everyone alike
   # Turn about, so a burst of load elsewhere falls on both alike; the best of three of each.
-  ours="" floor="" ourmem=0
+  ours="" over="" floor="" ourmem=0
   for i in 1 2 3; do
+    rm -f "$work/$name.csv"
     read -r secs mem < <(ONCE=1 measure "$decode" "$log" -o "$work/$name.csv")
     ours=$(least "$ours" "$secs")
     [ "$mem" -gt "$ourmem" ] && ourmem=$mem
+    read -r secs _ < <(ONCE=1 measure "$decode" "$log" -o "$work/$name.csv")
+    over=$(least "$over" "$secs")
     read -r secs _ < <(ONCE=1 measure grep -ci 'sys ' "$log")
     floor=$(least "$floor" "$secs")
   done
   read -r py _ < <(ONCE=1 measure python3 "$root/bench/reference_decode.py" "$log" "$work/$name.py.csv")
   size=$(($(stat -c %s "$log") / 1048576))
-  printf '%-10s %8s %12s %10s %10s %10s %12s %12s\n' "$name" "$size" "$ours" "$floor" "$py" "$ourmem" \
+  printf '%-10s %8s %10s %12s %10s %10s %10s %10s %12s\n' "$name" "$size" "$ours" "$over" "$floor" "$py" \
+    "$ourmem" \
     "$(awk "BEGIN{printf \"%.2fx\", $ours / ($floor > 0 ? $floor : 0.01)}")" \
     "$(awk "BEGIN{printf \"%.1fx\", $py / ($ours > 0 ? $ours : 0.01)}")"
   if [ "$name" = frames ]; then

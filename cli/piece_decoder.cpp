@@ -162,8 +162,8 @@ class Workers {
     TelemetryRecord record;
     for (std::size_t k = 0; k < piece.frames.size(); ++k) {
       const Frame& frame = piece.frames[k];
-      const std::string_view line = std::string_view(frame.copied ? piece.copies : piece.text)
-                                        .substr(frame.offset, frame.length);
+      const std::string_view source = frame.copied ? piece.copies : piece.text;
+      const std::string_view line = source.substr(frame.offset, frame.length);
       const std::string_view fromMarker = line.substr(frame.marker);
       const std::int64_t number = piece.recordBase + static_cast<std::int64_t>(k) + 1;
       const std::int64_t lineNumber = piece.lineBase + frame.line;
@@ -175,7 +175,9 @@ class Workers {
       // The frame's upper-cased text is only wanted for the record report.
       const std::string_view fields = fromMarker.substr(kSysMarker.size());
       if (rowsFromText) {
-        piece.tally.add(fields, AppendCsvRowOfFields(piece.rows, fields, fmt), fmt);
+        // The bytes after the line, up to the end of its text, may be read.
+        const std::size_t readableAfter = source.size() - (frame.offset + frame.length);
+        piece.tally.add(fields, AppendCsvRowOfFields(piece.rows, fields, fmt, readableAfter), fmt);
       } else {
         record.value.fill(0);
         piece.tally.add(fields, DecodeSysFields(fields, record.value, fmt), fmt);

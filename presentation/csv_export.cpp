@@ -65,17 +65,17 @@ void AppendCsvRow(std::string& out, const std::array<double, CHANNEL_COUNT>& val
 }
 
 FieldConversion AppendCsvRowOfFields(std::string& out, std::string_view afterMarker,
-                                     NumberFormat fmt) {
+                                     NumberFormat fmt, std::size_t readableAfter) {
   char row[CHANNEL_COUNT * (kFixed2Bytes + 1) + 2];
   char* p = row;
   const char separator = fmt.decimalSeparator;
-  const char* const afterEnd = afterMarker.data() + afterMarker.size();
+  const char* const readableEnd = afterMarker.data() + afterMarker.size() + readableAfter;
   const Div256Texts& div256 = TheDiv256Texts();
   FieldConversion result;
   result.present = ForEachSysField(afterMarker, [&](int channel, std::string_view field) {
     char* end = FieldKindOf(channel) == FieldKind::Decimal
                     ? WriteFixed2OfDecimalText(p, field, separator,
-                                               static_cast<std::size_t>(afterEnd - field.data()))
+                                               static_cast<std::size_t>(readableEnd - field.data()))
                     : WriteHexFieldFixed2(p, div256, channel, field, separator);
     if (!end) {
       double value = 0;

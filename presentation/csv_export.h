@@ -20,8 +20,10 @@ void AppendCsvRow(std::string& out, const std::array<double, CHANNEL_COUNT>& val
 // The line AppendCsvRow writes for the values DecodeSysFields gives a frame over zeros,
 // made from the fields' text where that is enough; what became of the fields is returned.
 // The batch decoder's hot path: most decimal fields are copied rather than parsed.
+// `readableAfter` is how many bytes after afterMarker may be read (they are never taken for
+// field text); 16 or more let the last fields be handled as fast as the others.
 FieldConversion AppendCsvRowOfFields(std::string& out, std::string_view afterMarker,
-                                     NumberFormat fmt);
+                                     NumberFormat fmt, std::size_t readableAfter = 0);
 std::string CsvText(std::span<const TelemetryRecord> records, NumberFormat fmt);
 
 // The header and one line per record, to `path`; an empty path writes nothing and is no

@@ -193,8 +193,14 @@ TEST(CsvExport, RowsFromTheFieldsTextAreTheRowsOfTheDecodedValues) {
     const FieldConversion decoded = DecodeSysFields(afterMarker, values, fmt);
     std::string expected;
     AppendCsvRow(expected, values, fmt);
+    // The frame as it lies in a capture, followed by more text that may be read but is no
+    // part of it.
+    const std::string capture = afterMarker + pick({"", "\n", "\r\nSYS 1 2 3 4.5 6", " 77.7 8.5"}) +
+                                std::string(rng() % 20, "5 .,-"[rng() % 5]);
     std::string row = "earlier rows;";
-    const FieldConversion fromText = AppendCsvRowOfFields(row, afterMarker, fmt);
+    const FieldConversion fromText =
+        AppendCsvRowOfFields(row, std::string_view(capture).substr(0, afterMarker.size()), fmt,
+                             capture.size() - afterMarker.size());
     ASSERT_EQ(row, "earlier rows;" + expected) << afterMarker;
     ASSERT_EQ(fromText.failed, decoded.failed) << afterMarker;
     ASSERT_EQ(fromText.present, decoded.present) << afterMarker;
