@@ -2,6 +2,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <array>
 #include <filesystem>
 #include <optional>
 #include <random>
@@ -41,6 +42,37 @@ void BM_DecodeSysLineOverSlot(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_DecodeSysLineOverSlot);
+
+// One CSV row of a frame two ways: from the decoded values, and from the fields' text as the
+// batch decoder writes it. Their ratio is the point.
+void BM_CsvRowFromDecodedValues(benchmark::State& state) {
+  const std::string_view line = kFrame;
+  const std::string_view fields = line.substr(line.find("SYS ") + 4);
+  std::array<double, ormis::CHANNEL_COUNT> values{};
+  std::string out;
+  for (auto _ : state) {
+    out.clear();
+    values.fill(0);
+    benchmark::DoNotOptimize(ormis::DecodeSysFields(fields, values, {'.'}));
+    ormis::AppendCsvRow(out, values, {'.'});
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_CsvRowFromDecodedValues);
+
+void BM_CsvRowFromFieldText(benchmark::State& state) {
+  const std::string_view line = kFrame;
+  const std::string_view fields = line.substr(line.find("SYS ") + 4);
+  std::string out;
+  for (auto _ : state) {
+    out.clear();
+    benchmark::DoNotOptimize(ormis::AppendCsvRowOfFields(out, fields, {'.'}));
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_CsvRowFromFieldText);
 
 void BM_Fixed2Text(benchmark::State& state) {
   const std::vector<double> values = SensorValues();
