@@ -8,6 +8,10 @@
 #include <string>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "decoding/number_format.h"
 #include "decoding/record_store.h"
 
@@ -40,6 +44,17 @@ inline constexpr std::array<std::int8_t, 256> kHexDigit = [] {
 // may be followed by other bytes, as for HexValue): false, with `value` untouched, for a
 // longer run. Inline, because a frame has twelve hex fields.
 inline bool ShortHexValue(std::string_view token, std::int16_t& value) noexcept {
+  if (token.size() == 4) {
+    // The usual field: four digits looked up at once, not one after the other.
+    const auto digit = [&token](std::size_t i) {
+      return detail::kHexDigit[static_cast<unsigned char>(token[i])];
+    };
+    const int d0 = digit(0), d1 = digit(1), d2 = digit(2), d3 = digit(3);
+    if ((d0 | d1 | d2 | d3) >= 0) {
+      value = static_cast<std::int16_t>(d0 << 12 | d1 << 8 | d2 << 4 | d3);
+      return true;
+    }
+  }
   std::uint32_t v = 0;
   std::size_t i = 0;
   for (; i < token.size() && i < 5; ++i) {
@@ -57,45 +72,44 @@ inline bool ShortHexValue(std::string_view token, std::int16_t& value) noexcept 
 bool ConvertSysField(int channel, std::string_view field, double& value, NumberFormat fmt);
 
 namespace detail {
-// The first blank from p on, or end. Fields are a few bytes long: one 8-byte word mostly
-// holds the whole field and its blank, which beats both a byte loop and a library search.
-inline const char* FindBlank(const char* p, const char* end) noexcept {
-  constexpr std::uint64_t kOnes = 0x0101010101010101;
-  constexpr std::uint64_t kHighs = 0x8080808080808080;
-  for (; end - p >= 8; p += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, p, 8);
-    const std::uint64_t x = word ^ (kOnes * ' ');
-    // The lowest flagged byte is a blank for sure; bytes above it may be flagged falsely.
-    const std::uint64_t blanks = (x - kOnes) & ~x & kHighs;
-    if (blanks != 0) {
-      if constexpr (std::endian::native == std::endian::little) {
-        return p + std::countr_zero(blanks) / 8;
-      } else {
-        break;
-      }
-    }
+// Bit i set where p[i] is a blank, for n <= 64 bytes.
+inline std::uint64_t BlankMask(const char* p, std::size_t n) noexcept {
+  std::uint64_t mask = 0;
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i blank = _mm_set1_epi8(' ');
+  for (; i + 16 <= n; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    mask |= std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, blank)))} << i;
   }
-  while (p != end && *p != ' ') ++p;
-  return p;
+#endif
+  for (; i < n; ++i) mask |= std::uint64_t{p[i] == ' '} << i;
+  return mask;
 }
 }  // namespace detail
 
 // Calls visit(channel, field) for the fields after the marker, split at single blanks, up to
 // CHANNEL_COUNT of them, and returns how many there were. Every reader of a frame's fields
-// splits them here.
+// splits them here. The blanks are found 64 bytes at a time, ahead of the fields: looking
+// for each field's end from the one before would chain every field's work to the last.
 template <class Visit>
 int ForEachSysField(std::string_view afterMarker, Visit&& visit) {
   if (afterMarker.empty()) return 0;
-  const char* p = afterMarker.data();
-  const char* const end = p + afterMarker.size();
-  for (int channel = 0; channel < CHANNEL_COUNT; ++channel) {
-    const char* blank = detail::FindBlank(p, end);
-    visit(channel, std::string_view(p, static_cast<std::size_t>(blank - p)));
-    if (blank == end) return channel + 1;
-    p = blank + 1;
+  const char* const begin = afterMarker.data();
+  const char* const end = begin + afterMarker.size();
+  const char* field = begin;
+  int channel = 0;
+  for (const char* block = begin; block < end; block += 64) {
+    const auto n = static_cast<std::size_t>(end - block < 64 ? end - block : 64);
+    for (std::uint64_t blanks = detail::BlankMask(block, n); blanks != 0; blanks &= blanks - 1) {
+      const char* blank = block + std::countr_zero(blanks);
+      visit(channel, std::string_view(field, static_cast<std::size_t>(blank - field)));
+      if (++channel == CHANNEL_COUNT) return CHANNEL_COUNT;
+      field = blank + 1;
+    }
   }
-  return CHANNEL_COUNT;
+  visit(channel, std::string_view(field, static_cast<std::size_t>(end - field)));
+  return channel + 1;
 }
 
 // What became of one frame's fields.

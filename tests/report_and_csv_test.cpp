@@ -173,8 +173,10 @@ TEST(CsvExport, RowsFromTheFieldsTextAreTheRowsOfTheDecodedValues) {
         break;
       case 3:
         fields[rng() % fields.size()] =
-            pick({"1E5", "-1e-3", "x", "12a", "1.2.3", ".5", "+3", "1,5", "007", "1E300", "-0",
-                  "99999999999999999", "2.675"});
+            pick({"1E5",   "-1e-3", "x",    "12a",   "1.2.3", ".5",
+                  "+3",    "1,5",   "007",  "1E300", "-0",    "99999999999999999",
+                  "2.675", "0G12",  "-1FF", "00.5",  "1FFZ",  "fFfF",
+                  "7FFF",  "8000"});
         break;
       case 4:
         fields[5 + rng() % 12] = hex(static_cast<int>(rng() % 12));

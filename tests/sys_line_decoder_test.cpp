@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <optional>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -311,6 +312,33 @@ TEST(DecodeSysLineOverSlot, ReportsWhichFieldsDidNotConvert) {
         DecodeSysLineOverSlot(std::string("SYS ") + c.afterMarker, record, c.fmt);
     EXPECT_EQ(conversion.failed, c.failed) << c.afterMarker;
     EXPECT_EQ(conversion.present, c.present) << c.afterMarker;
+  }
+}
+
+// Every reader of fields splits them with ForEachSysField; it must split exactly as a plain
+// search for blanks does, wherever the blanks fall against its 64-byte blocks.
+TEST(ForEachSysField, SplitsAtEveryBlankAsAPlainSearchDoes) {
+  std::mt19937_64 rng(29);
+  for (int i = 0; i < 20000; ++i) {
+    std::string text(rng() % 400, 'x');
+    const unsigned every = 1 + static_cast<unsigned>(rng() % 12);  // blanks one byte in `every`
+    for (char& c : text) c = rng() % every == 0 ? ' ' : "0123456789.-ABx"[rng() % 15];
+    std::vector<std::pair<int, std::string>> expected;
+    if (!text.empty()) {
+      std::size_t start = 0;
+      for (int channel = 0; channel < CHANNEL_COUNT; ++channel) {
+        const std::size_t blank = text.find(' ', start);
+        expected.emplace_back(channel, text.substr(start, blank - start));
+        if (blank == std::string::npos) break;
+        start = blank + 1;
+      }
+    }
+    std::vector<std::pair<int, std::string>> seen;
+    const int count = ForEachSysField(text, [&seen](int channel, std::string_view field) {
+      seen.emplace_back(channel, std::string(field));
+    });
+    ASSERT_EQ(seen, expected) << '"' << text << '"';
+    ASSERT_EQ(count, static_cast<int>(expected.size())) << '"' << text << '"';
   }
 }
 
