@@ -30,7 +30,7 @@ struct Frame {
 
 struct Piece {
   std::uint64_t seq = 0;
-  std::string text;
+  PieceText text;
   // Found by the scan.
   std::vector<Frame> frames;
   std::string copies;
@@ -127,7 +127,7 @@ class Workers {
   }
 
   static void scan(Piece& piece) {
-    const std::string& text = piece.text;
+    const std::string_view text = piece.text.view();
     const auto begin = reinterpret_cast<std::uintptr_t>(text.data());
     auto onFrame = [&piece, begin, end = begin + text.size()](
                        std::string_view line, std::size_t marker, FrameScanner::Place place) {
@@ -162,7 +162,7 @@ class Workers {
     TelemetryRecord record;
     for (std::size_t k = 0; k < piece.frames.size(); ++k) {
       const Frame& frame = piece.frames[k];
-      const std::string_view source = frame.copied ? piece.copies : piece.text;
+      const std::string_view source = frame.copied ? piece.copies : piece.text.view();
       const std::string_view line = source.substr(frame.offset, frame.length);
       const std::string_view fromMarker = line.substr(frame.marker);
       const std::int64_t number = piece.recordBase + static_cast<std::int64_t>(k) + 1;

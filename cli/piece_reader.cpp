@@ -6,11 +6,11 @@
 namespace ormis {
 namespace {
 
-constexpr std::size_t kNone = std::string::npos;
+constexpr std::size_t kNone = std::string_view::npos;
 
 // Where the last whole line ends: after the last LF, or after a CR that is not the last byte
 // (a CR there may still be half of a CR LF). kNone when no line ends in the text.
-std::size_t LastCut(const std::string& text) {
+std::size_t LastCut(const PieceText& text) {
   const char* begin = text.data();
   const char* end = begin + text.size();
   const char* last = FindLastLineEnd(begin, end);
@@ -20,7 +20,7 @@ std::size_t LastCut(const std::string& text) {
 
 // Where the unfinished line at the end of the text starts; a CR that ends the text ends a
 // line whatever follows.
-std::size_t LastLineStart(const std::string& text) {
+std::size_t LastLineStart(const PieceText& text) {
   const char* begin = text.data();
   const char* last = FindLastLineEnd(begin, begin + text.size());
   return last ? static_cast<std::size_t>(last + 1 - begin) : 0;
@@ -35,14 +35,13 @@ PieceReader::PieceReader(Read read, std::size_t pieceBytes, std::size_t maxLine,
       maxLine_(std::max<std::size_t>(maxLine, 1)),
       readChunk_(std::max<std::size_t>(readChunk, 1)) {}
 
-bool PieceReader::readMore(std::string& piece) {
+bool PieceReader::readMore(PieceText& piece) {
   const std::size_t old = piece.size();
   const std::size_t want = old < pieceBytes_ ? std::min(pieceBytes_ - old, readChunk_) : readChunk_;
   // Reserved to the size a piece mostly reaches, not doubled past it.
-  if (piece.capacity() < old + want) piece.reserve(std::max(old + want, pieceBytes_ + readChunk_));
-  piece.resize(old + want);
-  const std::size_t got = read_(piece.data() + old, want);
-  piece.resize(old + got);
+  piece.reserve(std::max(old + want, pieceBytes_ + readChunk_));
+  const std::size_t got = read_(piece.grow(want), want);
+  piece.truncate(old + got);
   if (got == 0) return false;
   if (skipping_) {
     const char* from = piece.data() + old;
@@ -55,21 +54,21 @@ bool PieceReader::readMore(std::string& piece) {
   // by the piece and the scanner cuts them itself.
   const std::size_t open = LastLineStart(piece);
   if (piece.size() - open > maxLine_ + 1) {
-    piece.resize(open + maxLine_ + 1);
+    piece.truncate(open + maxLine_ + 1);
     skipping_ = true;
   }
   return true;
 }
 
-bool PieceReader::next(std::string& piece) {
+bool PieceReader::next(PieceText& piece) {
   piece.swap(carry_);
   carry_.clear();
   while (!ended_) {
     if (piece.size() >= pieceBytes_) {
       const std::size_t cut = LastCut(piece);
       if (cut != kNone) {
-        carry_.assign(piece, cut);
-        piece.resize(cut);
+        carry_.assign(piece.view().substr(cut));
+        piece.truncate(cut);
         return true;
       }
     }

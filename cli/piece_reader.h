@@ -2,7 +2,9 @@
 
 #include <cstddef>
 #include <functional>
-#include <string>
+#include <string_view>
+
+#include "cli/piece_text.h"
 
 #include "decoding/frame_scanner.h"
 
@@ -25,18 +27,18 @@ class PieceReader {
               std::size_t readChunk = kReadChunk);
 
   // Replaces `piece` with the next piece; false when the text is used up. The piece's
-  // capacity is reused, so callers can hand back the same strings over and over.
-  bool next(std::string& piece);
+  // capacity is reused, so callers can hand back the same buffers over and over.
+  bool next(PieceText& piece);
 
  private:
   // Reads once more onto the end of `piece`; false at the end of the text.
-  bool readMore(std::string& piece);
+  bool readMore(PieceText& piece);
 
   Read read_;
   std::size_t pieceBytes_;
   std::size_t maxLine_;
   std::size_t readChunk_;
-  std::string carry_;      // the start of the next piece
+  PieceText carry_;        // the start of the next piece
   bool skipping_ = false;  // dropping the rest of a line that went past maxLine_
   bool ended_ = false;
 };

@@ -70,9 +70,10 @@ TEST(PieceReader, PiecesScannedApartFindTheFramesAndLinesOfTheWhole) {
         PieceReader pieces(ReadsOf(text, reads), pieceBytes, kMaxLine, 40);
         std::vector<ReferenceFrame> frames;
         std::int64_t lines = 0, cutLines = 0;
-        std::string piece;
+        PieceText buffer;
         std::string joined;
-        while (pieces.next(piece)) {
+        while (pieces.next(buffer)) {
+          const std::string_view piece = buffer.view();
           ASSERT_LE(piece.size(), pieceBytes + 40 + kMaxLine + 1);
           // A piece that is not the last ends with its line.
           if (!joined.empty()) {
@@ -100,10 +101,11 @@ TEST(PieceReader, PiecesScannedApartFindTheFramesAndLinesOfTheWhole) {
 TEST(PieceReader, KeepsOnlyABitMoreThanTheLimitOfAnEndlessLine) {
   const std::string text = "SYS 1\n" + std::string(100000, 'x') + "\nSYS 2\n";
   PieceReader pieces(ReadsOf(text, {1000}), 64, 16, 1000);
-  std::string piece, joined;
+  PieceText piece;
+  std::string joined;
   while (pieces.next(piece)) {
     EXPECT_LE(piece.size(), 64u + 1000u + 17u);
-    joined += piece;
+    joined += piece.view();
   }
   EXPECT_EQ(joined, "SYS 1\n" + std::string(17, 'x') + "\nSYS 2\n");
 }
