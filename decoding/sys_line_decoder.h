@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -95,21 +96,26 @@ inline std::uint64_t BlankMask(const char* p, std::size_t n) noexcept {
 template <class Visit>
 int ForEachSysField(std::string_view afterMarker, Visit&& visit) {
   if (afterMarker.empty()) return 0;
-  const char* const begin = afterMarker.data();
-  const char* const end = begin + afterMarker.size();
-  const char* field = begin;
-  int channel = 0;
-  for (const char* block = begin; block < end; block += 64) {
-    const auto n = static_cast<std::size_t>(end - block < 64 ? end - block : 64);
-    for (std::uint64_t blanks = detail::BlankMask(block, n); blanks != 0; blanks &= blanks - 1) {
-      const char* blank = block + std::countr_zero(blanks);
-      visit(channel, std::string_view(field, static_cast<std::size_t>(blank - field)));
-      if (++channel == CHANNEL_COUNT) return CHANNEL_COUNT;
-      field = blank + 1;
+  const char* const end = afterMarker.data() + afterMarker.size();
+  const char* block = afterMarker.data();
+  const char* field = block;
+  std::uint64_t blanks = detail::BlankMask(block, std::min<std::size_t>(64, afterMarker.size()));
+  // One call of visit, so that it can be inlined.
+  for (int channel = 0;;) {
+    const char* fieldEnd = end;
+    if (blanks != 0) {
+      fieldEnd = block + std::countr_zero(blanks);
+      blanks &= blanks - 1;
+    } else if (end - block > 64) {
+      block += 64;
+      blanks = detail::BlankMask(block,
+                                 std::min<std::size_t>(64, static_cast<std::size_t>(end - block)));
+      continue;
     }
+    visit(channel, std::string_view(field, static_cast<std::size_t>(fieldEnd - field)));
+    if (++channel == CHANNEL_COUNT || fieldEnd == end) return channel;
+    field = fieldEnd + 1;
   }
-  visit(channel, std::string_view(field, static_cast<std::size_t>(end - field)));
-  return channel + 1;
 }
 
 // What became of one frame's fields.
