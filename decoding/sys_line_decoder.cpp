@@ -65,8 +65,10 @@ void UpperCaseAscii(std::string& text) noexcept {
 }
 
 float HexValue(std::string_view token) noexcept {
+  std::int16_t shortValue;
+  if (ShortHexValue(token, shortValue)) return static_cast<float>(shortValue);
   const std::size_t n = token.size();
-  // Telemetry fields have four digits: up to eight fit 32 bits with no further care.
+  // Runs of five to eight digits fit 32 bits with no further care.
   std::uint32_t small = 0;
   std::size_t run = 0;
   while (run < n && run < 9 && HexDigit(token[run]) >= 0) {

@@ -40,13 +40,16 @@ char* WriteHexFieldFixed2(char* p, const Div256Texts& div256, int channel, std::
                           char separator) {
   std::int16_t value;
   if (!ShortHexValue(field, value)) return nullptr;
+  const auto magnitude = static_cast<std::uint32_t>(value < 0 ? -value : value);
   if (FieldKindOf(channel) == FieldKind::HexMagnitude) {
-    return WriteCents(p, false, static_cast<std::uint32_t>(value < 0 ? -value : value) * 100u,
-                      separator);
+    return WriteCents(p, false, magnitude * 100u, separator);
   }
   const std::uint64_t text = div256[static_cast<std::uint16_t>(value)];
   std::memcpy(p, &text, sizeof text);
-  char* const end = p + (64 - std::countl_zero(text) + 7) / 8;
+  // The text's bytes lie in the word as in memory; the zeros after them are its high end.
+  const int unused =
+      std::endian::native == std::endian::little ? std::countl_zero(text) : std::countr_zero(text);
+  char* const end = p + (64 - unused + 7) / 8;
   end[-3] = separator;
   return end;
 }

@@ -172,6 +172,15 @@ char* WriteFixed2(char* p, double x, char separator) noexcept {
 
 namespace {
 
+// "0.00": a value that rounds to zero shows no sign, and many fields are "0".
+char* WriteZero(char* p, char separator) noexcept {
+  p[0] = '0';
+  p[1] = separator;
+  p[2] = '0';
+  p[3] = '0';
+  return p + 4;
+}
+
 #if defined(__SSE2__)
 // WriteFixed2OfDecimalText for a text of 1 to 16 bytes with 16 bytes readable from its start,
 // when the bytes alone settle it: a plain number whose whole part has no leading zero and
@@ -201,10 +210,7 @@ char* WriteDecimalBytes(char* p, const char* text, unsigned size, char separator
   }
   const unsigned keptDigits = digits & ((1u << kept) - 1);
   if ((mask(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('0'))) & keptDigits) == keptDigits) {
-    const std::uint32_t zero =
-        '0' | std::uint32_t{static_cast<unsigned char>(separator)} << 8 | 0x30300000;
-    std::memcpy(p, &zero, sizeof zero);  // a zero shows no sign
-    return p + 4;
+    return WriteZero(p, separator);
   }
   if (wholeEnd - first > 1 && text[first] == '0') return nullptr;
   _mm_storeu_si128(reinterpret_cast<__m128i*>(p), bytes);
@@ -280,13 +286,7 @@ char* WriteFixed2OfDecimalText(char* p, std::string_view text, char separator,
   }
   const std::uint64_t cents =
       whole * 100 + static_cast<unsigned>(tens - '0') * 10 + static_cast<unsigned>(ones - '0');
-  if (cents == 0 && !roundUp) {  // no sign on a zero, and many fields are "0"
-    p[0] = '0';
-    p[1] = separator;
-    p[2] = '0';
-    p[3] = '0';
-    return p + 4;
-  }
+  if (cents == 0 && !roundUp) return WriteZero(p, separator);
   if (roundUp || (*first == '0' && wholeDigits > 1)) {
     // A carry, or leading zeros.
     return WriteCents(p, negative, cents + roundUp, separator);
