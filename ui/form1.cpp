@@ -446,17 +446,21 @@ void Form1::goToRecord() {
   }
   const std::optional<QString> answer = prompt_.askRecordNumber(this, count);
   if (!answer) return;
-  bool number = false;
-  const int n = answer->trimmed().toInt(&number);
-  if (!number || n < 1 || n > count) {
-    prompt_.showInputError(this,
-                           tr("\"%1\" is not a record number: enter a whole number from 1 to %2.")
-                               .arg(answer->trimmed())
-                               .arg(count));
-    return;
-  }
-  navigator_->setPosition(n);
+  const std::optional<qint64> n = checkedRecordNumber(*answer, count);
+  if (!n) return;
+  navigator_->setPosition(static_cast<int>(*n));
   navigatorBar_->setFocus();
+}
+
+std::optional<qint64> Form1::checkedRecordNumber(const QString& answer, qint64 count) {
+  bool number = false;
+  const qint64 n = answer.trimmed().toLongLong(&number);
+  if (number && n >= 1 && n <= count) return n;
+  prompt_.showInputError(this,
+                         tr("\"%1\" is not a record number: enter a whole number from 1 to %2.")
+                             .arg(answer.trimmed())
+                             .arg(count));
+  return std::nullopt;
 }
 
 void Form1::refreshRecentMenu() {

@@ -132,6 +132,9 @@ class Form1 : public QMainWindow {
   void loadPastedText();
   void showPosition(int position);
   void goToRecord();
+  // The record number typed into a prompt, from 1 to count; nothing, after telling the
+  // user why, for any other text.
+  std::optional<qint64> checkedRecordNumber(const QString& answer, qint64 count);
   void refreshRecentMenu();
   // A log file dropped on the window opens as File > Open would; other drops are not ours.
   bool takeDrop(QDropEvent* event);

@@ -85,16 +85,9 @@ void Form1::askRangeStart() {
   const std::optional<QString> answer = prompt_.askFirstRecord(this, markedLines_);
   showRangeChoice();
   if (!answer) return;
-  bool number = false;
-  const qint64 n = answer->trimmed().toLongLong(&number);
-  if (!number || n < 1 || n > markedLines_) {
-    prompt_.showInputError(this,
-                           tr("\"%1\" is not a record number: enter a whole number from 1 to %2.")
-                               .arg(answer->trimmed())
-                               .arg(markedLines_));
-    return;
-  }
-  chooseRange({RecordRange::Kind::From, n});
+  const std::optional<qint64> n = checkedRecordNumber(*answer, markedLines_);
+  if (!n) return;
+  chooseRange({RecordRange::Kind::From, *n});
 }
 
 bool Form1::loadAgain() {
