@@ -637,7 +637,11 @@ void Form1::writeOutput(Output output, const std::string& bytes) {
   std::optional<FileError> error = KeepsForeignFile(
       path, output == kCsvFile ? ViewerFile::Csv : ViewerFile::Report, bytes,
       written == writtenFiles_.end() ? std::nullopt : std::optional(written->second));
-  if (!error) error = WriteOutputFile(path, bytes, outputs_.log);
+  // The viewer chose the name: a link or a FIFO planted there is refused, never written
+  // through or waited on.
+  AtomicFile::Options chosen;
+  chosen.chosenName = true;
+  if (!error) error = WriteOutputFile(path, bytes, outputs_.log, chosen);
   if (!error) {
     if (const std::optional<WrittenStamp> stamp = StampOf(path)) writtenFiles_[path] = *stamp;
   }

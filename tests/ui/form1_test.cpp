@@ -177,6 +177,8 @@ class Form1Test : public QObject {
   void aNewFileShowsItsOwnRecordsWhateverRangeWasAsked();
   void theViewerLeavesFilesItDidNotWrite_data();
   void theViewerLeavesFilesItDidNotWrite();
+  void aLinkOrFifoAtAViewersNameIsRefused_data();
+  void aLinkOrFifoAtAViewersNameIsRefused();
 };
 
 void Form1Test::startsWithNamesAndNothingLoaded() {
@@ -1418,6 +1420,63 @@ void Form1Test::theViewerLeavesFilesItDidNotWrite() {
   bench.openThroughMenu(bench.writeLog("pass.txt", Capture(2, 50)));
   QVERIFY(ReadFile(bench.path(name)) != own);
   QCOMPARE(ui.noticeStrip->text(), QString());
+}
+
+void Form1Test::aLinkOrFifoAtAViewersNameIsRefused_data() {
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<QString>("kind");
+  QTest::addColumn<bool>("pasted");
+  QTest::addRow("a link at the CSV") << "pass_syst.csv"
+                                     << "a symbolic link" << false;
+  QTest::addRow("a link at the report") << "pass.info"
+                                        << "a symbolic link" << false;
+  QTest::addRow("a dangling link") << "pass_syst.csv"
+                                   << "a symbolic link" << false;
+  QTest::addRow("a link at a paste's report") << "temp.info"
+                                              << "a symbolic link" << true;
+  // It would hold the window before its first paint, waiting for a reader.
+  QTest::addRow("a FIFO at the CSV") << "pass_syst.csv"
+                                     << "a FIFO" << false;
+}
+
+void Form1Test::aLinkOrFifoAtAViewersNameIsRefused() {
+  QFETCH(QString, name);
+  QFETCH(QString, kind);
+  QFETCH(bool, pasted);
+  Bench bench;
+  const Form1Controls& ui = bench.ui;
+  const QString at = bench.path(name);
+  const QString victim = bench.path(QStringLiteral("victim.csv"));
+  const bool dangling = QByteArray(QTest::currentDataTag()).startsWith("a dangling");
+  if (!dangling) WriteFile(victim, "another user's file\n");
+  if (kind == QLatin1String("a FIFO")) {
+    QCOMPARE(::mkfifo(QFile::encodeName(at).constData(), 0600), 0);
+  } else {
+    QVERIFY(QFile::link(victim, at));
+  }
+  QSignalSpy notices(&bench.form, &Form1::noticeShown);
+
+  if (pasted) {
+    ui.pasteBox->setPlainText(QString::fromLatin1(SysLine(1)));
+  } else {
+    bench.openThroughMenu(bench.writeLog("pass.txt", Capture(3)));
+  }
+  QCOMPARE(ui.countLabel->text(), QStringLiteral("SYST: %1").arg(pasted ? 1 : 3));
+  const QFileInfo left(at);
+  QCOMPARE(left.isSymLink(), kind != QLatin1String("a FIFO"));
+  QCOMPARE(QFile::exists(victim), !dangling);
+  if (!dangling) QCOMPARE(ReadFile(victim), QByteArray("another user's file\n"));
+  const QString tip = ui.noticeStrip->toolTip();
+  // A paste's files go by their names in the current folder.
+  const QString named = pasted ? name : at;
+  QVERIFY2(tip.contains(QStringLiteral("Not written: %1: refused: this is %2").arg(named, kind)),
+           qPrintable(tip));
+  QVERIFY(ui.noticeStrip->autoFillBackground());  // the error colour
+  QCOMPARE(notices.count(), 1);
+  // The other file goes out as usual.
+  const QString stem = pasted ? QStringLiteral("temp") : QStringLiteral("pass");
+  const QString other = name.endsWith(QLatin1String(".csv")) ? stem + ".info" : stem + "_syst.csv";
+  QVERIFY(!ReadFile(bench.path(other)).isEmpty());
 }
 
 ORMIS_UI_TEST_MAIN(Form1Test)
