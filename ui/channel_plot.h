@@ -19,7 +19,7 @@ int CategoryStep(int rows);
 
 // Shows channel `channel` of records 1..recordCount, one category per record. With no
 // records the chart is emptied; with 20 or fewer it keeps its label step, so the thinning of
-// an earlier, larger load stays.
+// an earlier, larger load stays. Gaps are told by reading the lines with '.'.
 void FillChannelChart(ChartSurface& chart, const RecordStore& store, int channel);
 
 // The same for several channels at once, the first one's unit on the first value axis.
