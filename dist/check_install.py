@@ -29,6 +29,9 @@ def expected_files(viewer):
     return files
 
 
+GENERIC_TYPES = {"text/plain", "text/csv", "application/octet-stream", "text/*", "*/*"}
+
+
 def png_size(path):
     with open(path, "rb") as f:
         head = f.read(24)
@@ -77,11 +80,19 @@ def main():
                 problems.append(f"{key} names '{program}', not an installed program")
         if entry.get("Icon") != "ormis-viewer":
             problems.append(f"Icon is '{entry.get('Icon')}', the icons are ormis-viewer")
+        # The viewer writes files beside what it opens: it may be offered under "Open with",
+        # but a generic type would make it the default opener of every text file.
+        for mime in entry.get("MimeType", "").split(";"):
+            if mime in GENERIC_TYPES:
+                problems.append(f"the desktop entry declares the generic type {mime}")
         metainfo = open(os.path.join(prefix, f"share/metainfo/{APP_ID}.metainfo.xml")).read()
         if f"<id>{APP_ID}</id>" not in metainfo:
             problems.append("the metainfo's id is not its file name")
         if '<launchable type="desktop-id">ormis-viewer.desktop</launchable>' not in metainfo:
             problems.append("the metainfo does not launch ormis-viewer.desktop")
+        for mime in re.findall(r"<mediatype>([^<]*)</mediatype>", metainfo):
+            if mime in GENERIC_TYPES:
+                problems.append(f"the metainfo provides the generic type {mime}")
         for binary in re.findall(r"<binary>([^<]*)</binary>", metainfo):
             if not os.path.exists(os.path.join(prefix, "bin", binary)):
                 problems.append(f"the metainfo provides '{binary}', which is not installed")

@@ -3,8 +3,16 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <string>
+
+#include "ui/field_gaps.h"
 
 namespace ormis {
+namespace {
+
+constexpr double kNoValue = std::numeric_limits<double>::quiet_NaN();
+
+}  // namespace
 
 int CategoryStep(int rows) {
   if (rows <= kRowsBeforeThinning) return 0;
@@ -16,24 +24,41 @@ int CategoryStep(int rows) {
 }
 
 ChartData MakeChartData(const RecordStore& store, const ChannelTable& table,
-                        std::span<const int> channels, std::span<const double> captureTimes) {
+                        std::span<const int> channels, std::span<const double> captureTimes,
+                        NumberFormat format) {
   const std::size_t count = static_cast<std::size_t>(std::max<int>(store.recordCount, 0));
+  std::vector<FieldConversion> conversions;
+  conversions.reserve(count);
+  for (std::size_t n = 1; n <= count; ++n)
+    conversions.push_back(ConversionOf(store.slot(static_cast<int>(n)), format));
+  // Record n's value of `channel`, or NaN with the reason in `gap`.
+  const auto valueOf = [&](std::size_t n, int channel, std::string& gap) {
+    const TelemetryRecord& record = store.slot(static_cast<int>(n));
+    gap = GapReason(record, conversions[n - 1], channel).toStdString();
+    return gap.empty() ? record.value[static_cast<std::size_t>(channel)] : kNoValue;
+  };
   ChartData data;
   for (const int channel :
        channels.first(std::min<std::size_t>(channels.size(), kMaxChartSeries))) {
     const ChannelInfo& info = table[static_cast<std::size_t>(channel)];
-    ChartSeries series{std::string(info.name), std::string(info.unit), {}, {}};
+    ChartSeries series{std::string(info.name), std::string(info.unit), {}, {}, {}};
     series.values.reserve(count);
-    for (std::size_t n = 1; n <= count; ++n)
-      series.values.push_back(
-          store.slot(static_cast<int>(n)).value[static_cast<std::size_t>(channel)]);
+    for (std::size_t n = 1; n <= count; ++n) {
+      std::string gap;
+      series.values.push_back(valueOf(n, channel, gap));
+      if (gap.empty()) continue;
+      series.gaps.resize(count);
+      series.gaps[n - 1] = std::move(gap);
+    }
     data.series.push_back(std::move(series));
   }
   data.onBoardTime.reserve(count);
-  for (std::size_t n = 1; n <= count; ++n)
-    data.onBoardTime.push_back(store.slot(static_cast<int>(n)).value[0]);
+  for (std::size_t n = 1; n <= count; ++n) {
+    std::string gap;
+    data.onBoardTime.push_back(valueOf(n, 0, gap));
+  }
   if (!captureTimes.empty()) {
-    data.captureTime.assign(count, std::numeric_limits<double>::quiet_NaN());
+    data.captureTime.assign(count, kNoValue);
     std::copy_n(captureTimes.begin(), std::min(count, captureTimes.size()),
                 data.captureTime.begin());
   }
@@ -42,12 +67,12 @@ ChartData MakeChartData(const RecordStore& store, const ChannelTable& table,
 
 void FillChannelChart(ChartSurface& chart, const RecordStore& store, const ChannelTable& table,
                       std::span<const int> channels, std::span<const double> captureTimes) {
-  if (store.recordCount <= 0 || channels.empty()) return;
+  if (channels.empty()) return;
   ShowChartData(chart, store.recordCount, MakeChartData(store, table, channels, captureTimes));
 }
 
 void ShowChartData(ChartSurface& chart, int recordCount, const ChartData& data) {
-  if (recordCount <= 0 || data.series.empty()) return;
+  if (data.series.empty()) return;
   const int step = CategoryStep(recordCount);
   chart.show(data, step > 0 ? step : chart.labelStep());
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "decoding/channel_table.h"
+#include "decoding/number_format.h"
 #include "decoding/record_store.h"
 #include "ui/chart_surface.h"
 
@@ -17,8 +18,8 @@ inline constexpr int kRowsBeforeThinning = 20;
 int CategoryStep(int rows);
 
 // Shows channel `channel` of records 1..recordCount, one category per record. With no
-// records the chart keeps what it shows; with 20 or fewer it keeps its label step, so the
-// thinning of an earlier, larger load stays.
+// records the chart is emptied; with 20 or fewer it keeps its label step, so the thinning of
+// an earlier, larger load stays. Gaps are told by reading the lines with '.'.
 void FillChannelChart(ChartSurface& chart, const RecordStore& store, int channel);
 
 // The same for several channels at once, the first one's unit on the first value axis.
@@ -26,12 +27,16 @@ void FillChannelChart(ChartSurface& chart, const RecordStore& store, int channel
 void FillChannelChart(ChartSurface& chart, const RecordStore& store, const ChannelTable& table,
                       std::span<const int> channels, std::span<const double> captureTimes = {});
 
-// Shows data made for `recordCount` records, with the label step FillChannelChart uses.
+// Shows data made for `recordCount` records, with the label step FillChannelChart uses; no
+// records empty the plot, so it never shows another load's.
 void ShowChartData(ChartSurface& chart, int recordCount, const ChartData& data);
 
-// What the chart needs of records 1..recordCount for those channels.
+// What the chart needs of records 1..recordCount for those channels. A value whose field did
+// not convert under `format`, or is missing, is a gap with its reason; an on-board time that
+// is one leaves its record without a place on that axis.
 ChartData MakeChartData(const RecordStore& store, const ChannelTable& table,
-                        std::span<const int> channels, std::span<const double> captureTimes);
+                        std::span<const int> channels, std::span<const double> captureTimes,
+                        NumberFormat format = {});
 
 // Ctrl+click on a channel: adds it to the plotted ones (up to kMaxChartSeries) or takes it
 // away when it is there already. The last one stays, so the chart never goes blank. Returns

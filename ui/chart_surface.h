@@ -14,12 +14,14 @@ struct LimitLine {
   QColor colour;
 };
 
-// One plotted channel: record n's value at values[n - 1].
+// One plotted channel: record n's value at values[n - 1], NaN where the record has none (a gap
+// in the line), with the reason at gaps[n - 1].
 struct ChartSeries {
   std::string name;  // trailing blanks are dropped on screen
   std::string unit;  // empty for a channel without one
   std::vector<double> values;
   std::vector<LimitLine> limits;
+  std::vector<std::string> gaps;  // empty where there is a value; may be shorter than values
 };
 
 // What the chart plots: up to kMaxChartSeries channels over the same records, and where each

@@ -59,6 +59,13 @@ std::string ReadoutText(const ChartData& data, int record, NumberFormat format) 
     text += '\n';
     text += Trimmed(series.name);
     text += ": ";
+    if (!std::isfinite(series.values[index])) {
+      // A gap in the line: say why rather than show a number.
+      text += "no value";
+      if (index < series.gaps.size() && !series.gaps[index].empty())
+        text.append(" (").append(series.gaps[index]).append(")");
+      continue;
+    }
     text += GeneralText(series.values[index], format);
     if (!series.unit.empty()) text.append(" ").append(series.unit);
   }

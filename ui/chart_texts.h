@@ -24,7 +24,8 @@ std::string ValueAxisTitle(std::span<const std::string_view> names, std::string_
 std::string XAxisTitle(ChartXMode mode, std::optional<AxisSpan> visibleTimes = std::nullopt);
 
 // What the hover readout says of record `record` (1-based): its number, its capture time when
-// the log has one, and each channel's value with its unit, one line each.
+// the log has one, and each channel's value with its unit, one line each; for a gap, why
+// there is no value.
 std::string ReadoutText(const ChartData& data, int record, NumberFormat format);
 
 }  // namespace ormis

@@ -30,10 +30,12 @@
 
 #include "decoding/telemetry_loading.h"
 #include "presentation/csv_export.h"
+#include "presentation/output_file.h"
 #include "presentation/problem_report.h"
 #include "presentation/record_report.h"
 #include "presentation/record_view.h"
 #include "ui/channel_plot.h"
+#include "ui/field_gaps.h"
 #include "ui/file_names.h"
 #include "ui/form2.h"
 #include "ui/limit_lines.h"
@@ -44,6 +46,7 @@
 #include "ui/record_navigator.h"
 #include "ui/user_prompt.h"
 #include "ui/value_box.h"
+#include "ui/viewer_files.h"
 #include "ui/widget_look.h"
 
 namespace ormis {
@@ -51,50 +54,29 @@ namespace {
 
 const QColor kWindowGrey(224, 224, 224);
 const QColor kDimmedText(150, 150, 150);
+const QColor kNoteRed(170, 0, 0);
+const QColor kErrorRed(190, 0, 0);
 const QString kLimitsKey = QStringLiteral("limitsFile");
 
 QString FromBytes(std::string_view bytes) {
   return QString::fromLocal8Bit(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
 
-// Which fields of the record's line did not convert, and how many it has. Decoding the
-// line again answers what the load knew, without a mask per slot to carry along.
-FieldConversion ConversionOf(const TelemetryRecord& record, NumberFormat format) {
-  if (record.sysText.size() < kSysMarker.size()) return {};
-  TelemetryRecord scratch;
-  return DecodeSysLineOverSlot(record.sysText, scratch, format);
-}
-
-// Channel `channel`'s field in a line: blank-separated, after the marker.
-std::string_view FieldOf(std::string_view sysText, int channel) {
-  std::string_view rest = sysText.substr(std::min(sysText.size(), kSysMarker.size()));
-  for (int i = 0; i < channel; ++i) {
-    const std::size_t blank = rest.find(' ');
-    if (blank == std::string_view::npos) return {};
-    rest.remove_prefix(blank + 1);
-  }
-  return rest.substr(0, rest.find(' '));
-}
-
-// Why the value of `channel` is not what the line says, or nothing when it is. A field that
-// does not convert, or is missing, leaves the value the slot held before: perhaps another
-// capture's.
-QString FlagNote(const TelemetryRecord& record, FieldConversion conversion, int channel) {
-  if (record.sysText.empty()) return QString();
-  if (channel >= conversion.present) {
-    return Form1::tr("the line has no field for this channel; showing the slot's earlier value");
-  }
-  if ((conversion.failed >> channel & 1) == 0) return QString();
-  return Form1::tr("field '%1' did not convert; showing the slot's earlier value")
-      .arg(DisplayText(FieldOf(record.sysText, channel)));
-}
-
 QString StaleNote(int n, int recordCount) {
-  return Form1::tr(
-             "Record %1 is not part of the current load (%2): its slot keeps what was "
-             "there before.")
+  return Form1::tr("Record %1 is not part of the current load (%2).")
       .arg(n)
       .arg(recordCount == 1 ? Form1::tr("1 record") : Form1::tr("%1 records").arg(recordCount));
+}
+
+// A note is dark red on the window's grey; a failure (a file not written, a log whose numbers
+// did not read) is white on red, so it is not taken for a note.
+void ShowNoticeLook(QLabel* strip, bool error) {
+  if (strip->autoFillBackground() == error) return;
+  strip->setAutoFillBackground(error);
+  QPalette palette = strip->palette();
+  palette.setColor(QPalette::Window, error ? kErrorRed : kWindowGrey);
+  palette.setColor(QPalette::WindowText, error ? QColor(Qt::white) : kNoteRed);
+  strip->setPalette(palette);
 }
 
 // The navigator action a key stands for, or none.
@@ -136,6 +118,11 @@ void UncheckRadio(QRadioButton* radio) {
 }
 
 }  // namespace
+
+RecordRange RangeShown(RecordRange asked, const LoadOutcome& outcome) {
+  if (asked.kind == RecordRange::Kind::From && outcome.markedLines < asked.first) return {};
+  return asked;
+}
 
 std::string PasteBoxBytes(const QString& boxText) {
   // The box hands its lines over joined by LF, which ends a line for the loader as CR LF
@@ -286,15 +273,21 @@ void Form1::openAtStart(const StartRequest& start) {
 }
 
 bool Form1::readLog(const std::string& path, LoadOutcome& outcome) {
-  auto load = std::make_unique<LogFileLoad>(store_, format_, range_);
-  if (followAction_->isChecked()) load->follow();
-  // The log followed until now must not commit into the store this load stages over.
+  // The log followed until now must not change the window while this load reads.
   if (follow_) follow_->setPaused(true);
-  std::optional<FileError> error = load->open(path);
-  if (!error) {
+  std::unique_ptr<RecordStore> store;
+  std::unique_ptr<LogFileLoad> load;
+  std::optional<FileError> error;
+  RecordRange range = range_;
+  for (;;) {
+    // Its own store: a cancelled or failed read leaves the one on screen as it was.
+    store = std::make_unique<RecordStore>();
+    load = std::make_unique<LogFileLoad>(*store, format_, range);
+    if (followAction_->isChecked()) load->follow();
+    error = load->open(path);
+    if (error) break;
     const std::unique_ptr<LoadProgress> progress = prompt_.startLoad(this, DisplayText(path));
     while (load->readSome(loadPieceSize_)) {
-      // Nothing is committed yet, so leaving here keeps the previous load.
       if (!progress->update(load->bytesRead(), load->totalBytes())) {
         if (follow_) follow_->setPaused(false);
         return false;
@@ -302,10 +295,16 @@ bool Form1::readLog(const std::string& path, LoadOutcome& outcome) {
     }
     outcome = load->commit();
     error = outcome.error;
+    if (error || RangeShown(range, outcome) == range) break;
+    range = RangeShown(range, outcome);
   }
   if (follow_) follow_->setPaused(false);
   if (!error) {
+    // The follower's load commits into the store it replaces.
     follow_.reset();
+    store_ = std::move(store);
+    range_ = range;
+    showRangeChoice();
     if (load->following()) {
       follow_ = std::make_unique<LogFollow>(std::move(load),
                                             QFile::decodeName(QByteArray::fromStdString(path)));
@@ -345,10 +344,18 @@ void Form1::clearPasteBox() {
 void Form1::loadPastedText() {
   follow_.reset();
   logPath_.clear();
-  const LoadOutcome outcome =
-      LoadPastedText(store_, PasteBoxBytes(pasteBox_->toPlainText()), format_, range_);
+  const std::string text = PasteBoxBytes(pasteBox_->toPlainText());
+  auto store = std::make_unique<RecordStore>();
+  LoadOutcome outcome = LoadPastedText(*store, text, format_, range_);
+  if (const RecordRange range = RangeShown(range_, outcome); !(range == range_)) {
+    range_ = range;
+    showRangeChoice();
+    store = std::make_unique<RecordStore>();
+    outcome = LoadPastedText(*store, text, format_, range_);
+  }
+  store_ = std::move(store);
   outputs_ = OutputNames::ForText();
-  noteOutput(kReportFile, StartRecordReport(outputs_.reportPath, outputs_.log));
+  writeOutput(kReportFile, RecordReportStartText());
   // The strip still named the last log while the files went to the working directory.
   pathStrip_->setText(tr("pasted text \u2192 %1").arg(outputsText()));
   pathStrip_->setCursorPosition(0);
@@ -370,7 +377,7 @@ void Form1::completeLoad(const LoadOutcome& outcome) {
   showLoadNotice(outcome, true);
   // Not a click on radio 0: it stays as it is while all the others are cleared.
   SelectChannel(0);
-  countLabel_->setText(QStringLiteral("SYST: %1").arg(store_.recordCount));
+  countLabel_->setText(QStringLiteral("SYST: %1").arg(store_->recordCount));
   // Another load is another pass: a zoom into the last one would mean nothing here.
   refreshXAxisChoice();
   chart_->resetView();
@@ -381,6 +388,7 @@ void Form1::completeLoad(const LoadOutcome& outcome) {
 void Form1::showLoadNotice(const LoadOutcome& outcome, bool announce) {
   QStringList briefs;   // for the strip, which holds one line
   QStringList details;  // for its tooltip
+  bool error = false;
   const auto note = [&](const QString& brief, const QString& more = QString()) {
     briefs << brief;
     details << (more.isEmpty() ? brief : brief + QLatin1Char(' ') + more);
@@ -402,6 +410,8 @@ void Form1::showLoadNotice(const LoadOutcome& outcome, bool announce) {
                               ? tr("1 field did not convert")
                               : tr("%1 fields did not convert").arg(outcome.failedFields);
     if (outcome.separatorHint) {
+      // The log's numbers were all but lost: a failed load, not a remark on a few fields.
+      error = true;
       const QChar theirs = QLatin1Char(*outcome.separatorHint);
       note(tr("%1: they use '%2' as decimal separator.").arg(count, theirs),
            tr("The viewer reads '%1': start it under a regional setting with '%2' to read them.")
@@ -410,8 +420,8 @@ void Form1::showLoadNotice(const LoadOutcome& outcome, bool announce) {
       note(count + QLatin1Char('.'));
     }
   }
-  const NoticeText loadNotice{briefs.join(QLatin1Char(' ')), details.join(QLatin1Char(' '))};
-  if (loadNotice.full != loadNotice_.full) {
+  const NoticeText loadNotice{briefs.join(QLatin1Char(' ')), details.join(QLatin1Char(' ')), error};
+  if (loadNotice.full != loadNotice_.full || loadNotice.error != loadNotice_.error) {
     loadNotice_ = loadNotice;
     refreshNotice();
     if (announce && !loadNotice_.full.isEmpty()) Q_EMIT noticeShown(loadNotice_.full);
@@ -426,20 +436,20 @@ void Form1::SelectChannel(int index) {
   for (std::size_t i = 0; i < channelRadios_.size(); ++i) {
     if (static_cast<int>(i) != index) UncheckRadio(channelRadios_[i]);
   }
-  navigator_->setMaximum(store_.recordCount);
+  navigator_->setMaximum(store_->recordCount);
   positionBox_->setText(PositionText(navigator_->position(), navigator_->maximum()));
   if (navigator_->position() > 0) ShowRecord(navigator_->position());
   PlotChannel(index);
 }
 
 void Form1::showPosition(int position) {
-  positionBox_->setText(PositionText(position, store_.recordCount));
+  positionBox_->setText(PositionText(position, store_->recordCount));
   chart_->setMarker(position);
   if (position > 0) ShowRecord(position);
 }
 
 void Form1::goToRecord() {
-  const int count = store_.recordCount;
+  const int count = store_->recordCount;
   if (count < 1) {
     prompt_.showInputError(this, tr("No records are loaded."));
     return;
@@ -481,13 +491,15 @@ void Form1::refreshRecentMenu() {
 }
 
 void Form1::ShowRecord(int n) {
-  const TelemetryRecord& record = store_.slot(n);
+  const TelemetryRecord& record = store_->slot(n);
   const RecordView view = MakeRecordView(record, format_);
-  const QString staleNote = n > store_.recordCount ? StaleNote(n, store_.recordCount) : QString();
+  const QString staleNote = n > store_->recordCount ? StaleNote(n, store_->recordCount) : QString();
   const FieldConversion conversion = ConversionOf(record, format_);
   for (std::size_t i = 0; i < valueBoxes_.size(); ++i) {
-    const QString flagNote = FlagNote(record, conversion, static_cast<int>(i));
-    // A value the line did not give, or one left from another load, says nothing of the
+    const QString gap = GapReason(record, conversion, static_cast<int>(i));
+    const QString flagNote =
+        gap.isEmpty() ? QString() : tr("%1; the line gives no value here").arg(gap);
+    // A value the line did not give, or a slot outside the load, says nothing of the
     // spacecraft, so it is not judged.
     const LimitVerdict verdict = flagNote.isEmpty() && staleNote.isEmpty()
                                      ? EvaluateLimits(limits_[i], record.value[i])
@@ -510,8 +522,8 @@ void Form1::ShowRecord(int n) {
     SetBoxColours(elapsedBox_, Qt::white, text);
     SetBoxColours(sysLineBox_, kWindowGrey, text);
   }
-  noteOutput(kReportFile, WriteRecordReport(outputs_.reportPath, view, outputs_.log));
-  noteOutput(kCsvFile, WriteCsvExport(outputs_.csvPath, store_.records(), format_, outputs_.log));
+  writeOutput(kReportFile, RecordReportText(view));
+  writeOutput(kCsvFile, CsvText(store_->records(), format_));
 }
 
 void Form1::PlotChannel(int channel) {
@@ -591,7 +603,7 @@ void Form1::showProblemList() {
     connect(problemList_, &ProblemListWindow::recordActivated, this, [this](int record) {
       // Rows count records over the whole log; the slots hold those of the range.
       const std::int64_t slot = record - shownFirst_ + 1;
-      if (slot >= 1 && slot <= store_.recordCount) {
+      if (slot >= 1 && slot <= store_->recordCount) {
         navigator_->setPosition(static_cast<int>(slot));
       }
     });
@@ -615,6 +627,27 @@ void Form1::refreshProblemList() {
   problemList_->list(std::move(source));
 }
 
+void Form1::writeOutput(Output output, const std::string& bytes) {
+  const std::string& path = output == kCsvFile ? outputs_.csvPath : outputs_.reportPath;
+  if (path.empty()) {
+    noteOutput(output, std::nullopt);
+    return;
+  }
+  const auto written = writtenFiles_.find(path);
+  std::optional<FileError> error = KeepsForeignFile(
+      path, output == kCsvFile ? ViewerFile::Csv : ViewerFile::Report, bytes,
+      written == writtenFiles_.end() ? std::nullopt : std::optional(written->second));
+  // The viewer chose the name: a link or a FIFO planted there is refused, never written
+  // through or waited on.
+  AtomicFile::Options chosen;
+  chosen.chosenName = true;
+  if (!error) error = WriteOutputFile(path, bytes, outputs_.log, chosen);
+  if (!error) {
+    if (const std::optional<WrittenStamp> stamp = StampOf(path)) writtenFiles_[path] = *stamp;
+  }
+  noteOutput(output, error);
+}
+
 void Form1::noteOutput(Output output, const std::optional<FileError>& error) {
   OutputProblem& problem = outputProblems_[output];
   if (!error) {
@@ -636,18 +669,21 @@ void Form1::refreshNotice() {
   // What was not written comes first, the setting that holds for the whole run last.
   std::vector<NoticeText> notices;
   for (const OutputProblem& problem : outputProblems_) {
-    if (problem.reported) notices.push_back({problem.text, problem.text});
+    if (problem.reported) notices.push_back({problem.text, problem.text, true});
   }
   notices.push_back(loadNotice_);
   notices.push_back({limitsNotice_, limitsNotice_});
   notices.push_back({settingNotice_, settingNotice_});
   QStringList briefs;
   QStringList details;
+  bool error = false;
   for (const NoticeText& notice : notices) {
     if (notice.full.isEmpty()) continue;
     briefs << notice.brief;
     details << notice.full;
+    error = error || notice.error;
   }
+  ShowNoticeLook(noticeStrip_, error);
   noticeStrip_->setText(ElideAtWord(briefs.join(QStringLiteral("  |  ")), noticeStrip_->font(),
                                     noticeStrip_->width()));
   noticeStrip_->setToolTip(details.join(QLatin1Char('\n')));

@@ -6,12 +6,15 @@
 #include <cstddef>
 #include <memory>
 #include <optional>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "decoding/limits.h"
 #include "decoding/record_collector.h"
 #include "decoding/record_store.h"
 #include "presentation/output_names.h"
+#include "ui/viewer_files.h"
 
 class QAction;
 class QActionGroup;
@@ -42,6 +45,11 @@ class RecentLogs;
 class RecordNavigator;
 class UserPrompt;
 class ValueBox;
+
+// The range a source is shown in, given what a load of `asked` found in it: a range that
+// starts past its marked lines gives way to the first records, so a new source never shows
+// nothing merely because the last one was longer.
+RecordRange RangeShown(RecordRange asked, const LoadOutcome& outcome);
 
 // The paste box text as bytes for the loader, one line per line of the box.
 std::string PasteBoxBytes(const QString& boxText);
@@ -80,7 +88,7 @@ class Form1 : public QMainWindow {
   // Opens the log, then steps to the record and selects the channel, as a user would.
   void openAtStart(const StartRequest& start);
 
-  const RecordStore& store() const { return store_; }
+  const RecordStore& store() const { return *store_; }
   const OutputNames& outputs() const { return outputs_; }
   RecordNavigator& navigator() { return *navigator_; }
   QtChartSurface& chart() { return *chart_; }
@@ -110,6 +118,8 @@ class Form1 : public QMainWindow {
   struct NoticeText {
     QString brief;  // what fits the strip
     QString full;   // with the advice, for the tooltip
+    // Something failed (not a mere note): the strip takes the error colour.
+    bool error = false;
   };
   struct OutputProblem {
     bool reported = false;
@@ -162,6 +172,9 @@ class Form1 : public QMainWindow {
   void takeAppended();
   // The range shown, or the records not kept, for the notice strip; empty when all are.
   QString rangeNotice(const LoadOutcome& outcome) const;
+  // Writes one of the current source's files at the name the viewer chose for it, unless a
+  // file it did not write is there; either way the notice strip says what became of it.
+  void writeOutput(Output output, const std::string& bytes);
   void noteOutput(Output output, const std::optional<FileError>& error);
   void refreshNotice();
 
@@ -237,7 +250,9 @@ class Form1 : public QMainWindow {
   std::array<QLabel*, CHANNEL_COUNT> unitLabels_;
 
   NumberFormat format_;
-  RecordStore store_;
+  // Each load fills a store of its own, so no value of an earlier load can pass for one of
+  // this load's; the store on screen is replaced when a load commits.
+  std::unique_ptr<RecordStore> store_ = std::make_unique<RecordStore>();
   OutputNames outputs_;  // where the shown record's report and the CSV go
   UserPrompt& prompt_;
   std::unique_ptr<QSettings> settings_;
@@ -251,6 +266,8 @@ class Form1 : public QMainWindow {
   std::int64_t markedLines_ = 0;  // in the source on screen
   std::int64_t shownFirst_ = 1;   // the marked line in slot 1
   std::array<OutputProblem, kOutputCount> outputProblems_;
+  // The files this session wrote, as it left them: it may replace those whatever they hold.
+  std::unordered_map<std::string, WrittenStamp> writtenFiles_;
   QString settingNotice_;  // the regional setting could not be used as it stands
   NoticeText loadNotice_;  // what the latest load could not take in
   QString limitsNotice_;   // the remembered limits file could not be used

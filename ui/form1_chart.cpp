@@ -134,11 +134,11 @@ void Form1::replot() {
     graphFrame_->setTitle(names.join(QStringLiteral(", ")));
   }
   std::vector<double> times;
-  times.reserve(store_.records().size());
-  for (const TelemetryRecord& record : store_.records()) times.push_back(record.captureTime);
-  ChartData data = MakeChartData(store_, kChannelTable, plotted_, times);
+  times.reserve(store_->records().size());
+  for (const TelemetryRecord& record : store_->records()) times.push_back(record.captureTime);
+  ChartData data = MakeChartData(*store_, kChannelTable, plotted_, times, format_);
   AddLimitLines(data, limits_, plotted_);
-  ShowChartData(*chart_, store_.recordCount, data);
+  ShowChartData(*chart_, store_->recordCount, data);
 }
 
 void Form1::toggleOverlay(int channel) {
@@ -151,7 +151,7 @@ void Form1::chooseXMode(ChartXMode mode) {
 }
 
 void Form1::refreshXAxisChoice() {
-  const auto records = store_.records();
+  const auto records = store_->records();
   const bool anyTime = std::any_of(records.begin(), records.end(), [](const TelemetryRecord& r) {
     return std::isfinite(r.captureTime);
   });
@@ -167,7 +167,7 @@ void Form1::refreshXAxisChoice() {
 
 void Form1::exportChart() {
   const QString title = tr("Export chart");
-  if (store_.recordCount < 1) {
+  if (store_->recordCount < 1) {
     prompt_.showSaveError(this, title, tr("No records are loaded."));
     return;
   }
@@ -233,7 +233,7 @@ void Form1::saveOutputAs(Output output) {
 void Form1::copyRecordText() {
   const int n = navigator_->position();
   if (!loadedOnce_ || n < 1) return;
-  QString text = QString::fromLocal8Bit(RecordReportText(MakeRecordView(store_.slot(n), format_)));
+  QString text = QString::fromLocal8Bit(RecordReportText(MakeRecordView(store_->slot(n), format_)));
   // The file's CR LF would paste as stray CRs here.
   text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   QGuiApplication::clipboard()->setText(text);

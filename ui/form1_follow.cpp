@@ -124,7 +124,7 @@ void Form1::takeAppended() {
   markedLines_ = outcome.markedLines;
   shownFirst_ = outcome.firstKept;
   showLoadNotice(outcome, false);
-  const int count = store_.recordCount;
+  const int count = store_->recordCount;
   if (count == before && slid == 0) return;  // all beyond what is shown
 
   countLabel_->setText(QStringLiteral("SYST: %1").arg(count));

@@ -1,10 +1,33 @@
 #include "ui/log_follow.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <algorithm>
 #include <utility>
 
 namespace ormis {
+namespace {
+
+// `length` bytes of the file from `at`, fewer where it ends sooner; empty when it cannot be read.
+QByteArray BytesAt(const QString& path, qint64 at, qint64 length) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly) || !file.seek(at)) return QByteArray();
+  return file.read(length);
+}
+
+}  // namespace
+
+ReadMarks ReadMarks::Take(const QString& path, qint64 readEnd) {
+  ReadMarks marks;
+  marks.head = BytesAt(path, 0, std::min(readEnd, kSample));
+  marks.tailAt = std::max<qint64>(0, readEnd - kSample);
+  marks.tail = BytesAt(path, marks.tailAt, readEnd - marks.tailAt);
+  return marks;
+}
+
+bool ReadMarks::holdIn(const QString& path) const {
+  return BytesAt(path, 0, head.size()) == head && BytesAt(path, tailAt, tail.size()) == tail;
+}
 
 LogFollow::LogFollow(std::unique_ptr<LogFileLoad> load, const QString& path, QObject* parent)
     : QObject(parent), load_(std::move(load)), path_(path) {
@@ -22,6 +45,7 @@ LogFollow::LogFollow(std::unique_ptr<LogFileLoad> load, const QString& path, QOb
   next_.setTimerType(Qt::PreciseTimer);
   connect(&next_, &QTimer::timeout, this, &LogFollow::readNow);
   sinceRead_.start();
+  marks_ = ReadMarks::Take(path_, load_->bytesRead());
 }
 
 LogFollow::~LogFollow() = default;
@@ -39,21 +63,31 @@ void LogFollow::changed() {
 
 void LogFollow::readNow() {
   if (paused_ || restarting_) return;
+  // Appending leaves the bytes read as they were; anything else changed what is on screen.
+  if (!marks_.holdIn(path_)) {
+    restart();
+    return;
+  }
   switch (load_->readAppended()) {
     case LogFileLoad::Growth::None:
       // A look that found nothing costs no update: the next line shows without waiting.
       return;
     case LogFileLoad::Growth::Appended:
       sinceRead_.restart();
+      marks_ = ReadMarks::Take(path_, load_->bytesRead());
       Q_EMIT appended();
       // A large append is read over several updates, so the window keeps painting.
       if (load_->moreAppended()) changed();
       return;
     case LogFileLoad::Growth::Restart:
-      restarting_ = true;
-      Q_EMIT restartNeeded();
+      restart();
       return;
   }
+}
+
+void LogFollow::restart() {
+  restarting_ = true;
+  Q_EMIT restartNeeded();
 }
 
 }  // namespace ormis

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QElapsedTimer>
 #include <QFileSystemWatcher>
 #include <QObject>
@@ -10,6 +11,22 @@
 #include "decoding/telemetry_loading.h"
 
 namespace ormis {
+
+// Samples of the bytes a follower has read, to tell a log that grew from one rewritten in
+// place (`cp other.txt log.txt`), which keeps its name and inode and may well grow: its first
+// bytes, and those just before where reading stopped.
+struct ReadMarks {
+  static constexpr qint64 kSample = 64;
+
+  // The samples of the first `readEnd` bytes of the file at `path`.
+  static ReadMarks Take(const QString& path, qint64 readEnd);
+  // Whether the file at `path` still holds those bytes where they were.
+  bool holdIn(const QString& path) const;
+
+  QByteArray head;
+  qint64 tailAt = 0;
+  QByteArray tail;
+};
 
 // Keeps reading a log that is still being written, into the store its load committed to.
 // The file watcher alone misses changes on file systems that send no events (network mounts,
@@ -36,15 +53,17 @@ class LogFollow : public QObject {
  Q_SIGNALS:
   // New records are in the store.
   void appended();
-  // The log shrank or another file took its name: it must be loaded again.
+  // The log shrank, was rewritten or another file took its name: it must be loaded again.
   void restartNeeded();
 
  private:
   void changed();
   void readNow();
+  void restart();
 
   std::unique_ptr<LogFileLoad> load_;
   QString path_;
+  ReadMarks marks_;  // of the bytes read so far
   QFileSystemWatcher watcher_;
   QTimer poll_;
   QTimer next_;  // the next read, no sooner than the rate allows

@@ -19,22 +19,24 @@ int CommandLineError(const QString& error) {
   return 2;
 }
 
-// --help, --version and a bad option value need no display, and QApplication aborts where
+// --help, --version and a wrong command line need no display, and QApplication aborts where
 // there is none, so they are answered before it starts. Qt's own options (-style, ...) are
-// still in argv here: read as long options, no letter of them passes for -h or -v.
+// still in argv here and are set aside; read as long options, no letter of the rest passes
+// for -h or -v.
 int AnswerWithoutDisplay(int& argc, char* argv[]) {
   QStringList arguments;
   for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
   QCommandLineParser parser;
   ormis::DescribeViewerOptions(parser);
   parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-  const ormis::ViewerOptions options = ormis::ParseViewerOptions(parser, arguments);
+  const ormis::ViewerOptions options =
+      ormis::ParseViewerOptions(parser, ormis::WithoutToolkitOptions(arguments));
   if (options.help || options.version) {
     QCoreApplication console(argc, argv);
     if (options.help) parser.showHelp(0);
     parser.showVersion();
   }
-  return options.badValue ? CommandLineError(options.error) : -1;
+  return options.error.isEmpty() ? -1 : CommandLineError(options.error);
 }
 
 }  // namespace

@@ -9,8 +9,8 @@ namespace ormis {
 // A channel's read-only value box. A plain QLineEdit shows the end of a text that does not
 // fit, which turns -0.015625 into 0.015625; this one shows the start and the whole text on
 // hover. It also marks a value that is not what the shown line says: a field that did not
-// convert keeps the slot's earlier value (an orange frame), and a record outside the current
-// load is left over from an earlier one (dimmed text).
+// convert or is missing gives none (an orange frame), and a record outside the current load
+// has no line at all (dimmed text).
 //
 // A value out of limits fills the box yellow or red. The selected channel is therefore not
 // told by a fill but by a bold blue frame, which shows on any of them.

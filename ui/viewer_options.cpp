@@ -1,5 +1,7 @@
 #include "ui/viewer_options.h"
 
+#include <algorithm>
+#include <iterator>
 #include <limits>
 
 #include "decoding/channel_table.h"
@@ -18,7 +20,56 @@ std::optional<int> WholeNumber(const QString& text, int lowest, int highest) {
   return n;
 }
 
+// QGuiApplication's and QApplication's own options, X11's included; Qt reads each with one
+// dash or two.
+const char* const kToolkitOptionsWithValue[] = {"platform",
+                                                "platformpluginpath",
+                                                "platformtheme",
+                                                "plugin",
+                                                "qwindowgeometry",
+                                                "qwindowicon",
+                                                "qwindowtitle",
+                                                "geometry",
+                                                "title",
+                                                "icon",
+                                                "display",
+                                                "session",
+                                                "style",
+                                                "stylesheet",
+                                                "name",
+                                                "visual"};
+const char* const kToolkitFlags[] = {"reverse", "widgetcount", "testability",  "nograb",
+                                     "dograb",  "sync",        "qmljsdebugger"};
+
 }  // namespace
+
+QStringList WithoutToolkitOptions(const QStringList& arguments) {
+  QStringList kept;
+  for (qsizetype i = 0; i < arguments.size(); ++i) {
+    const QString& argument = arguments[i];
+    if (i == 0 || !argument.startsWith(QLatin1Char('-'))) {
+      kept << argument;
+      continue;
+    }
+    if (argument == QLatin1String("--")) {
+      kept << arguments.mid(i);
+      break;
+    }
+    QString name = argument.mid(argument.startsWith(QLatin1String("--")) ? 2 : 1);
+    const qsizetype equals = name.indexOf(QLatin1Char('='));
+    const bool inlineValue = equals >= 0;
+    if (inlineValue) name.truncate(equals);
+    const auto named = [&name](const char* option) { return name == QLatin1String(option); };
+    if (std::any_of(std::begin(kToolkitOptionsWithValue), std::end(kToolkitOptionsWithValue),
+                    named)) {
+      if (!inlineValue) ++i;  // its value
+      continue;
+    }
+    if (std::any_of(std::begin(kToolkitFlags), std::end(kToolkitFlags), named)) continue;
+    kept << argument;
+  }
+  return kept;
+}
 
 void DescribeViewerOptions(QCommandLineParser& parser) {
   parser.setApplicationDescription(QStringLiteral("ORMIS-4 telemetry viewer"));
@@ -42,17 +93,15 @@ ViewerOptions ParseViewerOptions(QCommandLineParser& parser, const QStringList& 
   // --help-all would need the display for its list of Qt options; it gets the plain help.
   options.help = parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help-all"));
   options.version = parser.isSet(QStringLiteral("version"));
-  const auto fail = [&options](const QString& error, bool badValue) {
+  const auto fail = [&options](const QString& error) {
     options.error = error;
-    options.badValue = badValue;
     return options;
   };
   if (parser.isSet(kRecord)) {
     options.record = WholeNumber(parser.value(kRecord), 1, std::numeric_limits<int>::max());
     if (!options.record) {
       return fail(QStringLiteral("--record takes a record number from 1 on, not '%1'.")
-                      .arg(parser.value(kRecord)),
-                  true);
+                      .arg(parser.value(kRecord)));
     }
   }
   if (parser.isSet(kChannel)) {
@@ -60,19 +109,18 @@ ViewerOptions ParseViewerOptions(QCommandLineParser& parser, const QStringList& 
     if (!options.channel) {
       return fail(QStringLiteral("--channel takes a channel number from 0 to %1, not '%2'.")
                       .arg(CHANNEL_COUNT - 1)
-                      .arg(parser.value(kChannel)),
-                  true);
+                      .arg(parser.value(kChannel)));
     }
   }
-  if (!parsed) return fail(parser.errorText(), false);
+  if (!parsed) return fail(parser.errorText());
   const QStringList positional = parser.positionalArguments();
   if (positional.size() > 1) {
-    return fail(QStringLiteral("Only one LOG can be opened; %1 were given.").arg(positional.size()),
-                false);
+    return fail(
+        QStringLiteral("Only one LOG can be opened; %1 were given.").arg(positional.size()));
   }
   if (!positional.isEmpty()) options.log = positional.first();
   if (options.record && !options.log) {
-    return fail(QStringLiteral("--record needs a LOG to show the record of."), false);
+    return fail(QStringLiteral("--record needs a LOG to show the record of."));
   }
   return options;
 }

@@ -14,14 +14,17 @@ struct ViewerOptions {
   std::optional<int> channel;  // 0 to 28
   bool help = false;
   bool version = false;
-  // What is wrong with the command line; the program exits with status 2. A bad value of
-  // --record or --channel is told apart, as it can be found before Qt takes its own options.
+  // What is wrong with the command line; the program exits with status 2.
   QString error;
-  bool badValue = false;
 };
 
 // Describes the options to `parser`, for parsing and for --help.
 void DescribeViewerOptions(QCommandLineParser& parser);
+
+// `arguments` without the options QApplication takes for itself (-platform NAME, -style=S,
+// -reverse, ...), so the program's own can be checked before the window system starts, which
+// aborts where there is no display. Everything after "--" stays.
+QStringList WithoutToolkitOptions(const QStringList& arguments);
 
 // Reads `arguments` (argv as text, the program first). Qt's own options must be gone already,
 // except when only --help and --version matter.

@@ -6,10 +6,15 @@
 #include <QSignalSpy>
 #include <QValueAxis>
 #include <QtTest>
+#include <array>
+#include <cmath>
+#include <string>
 #include <vector>
 
+#include "decoding/sys_line_decoder.h"
 #include "tests/ui/test_main.h"
 #include "ui/channel_plot.h"
+#include "ui/chart_texts.h"
 #include "ui/qt_chart_surface.h"
 
 using namespace ormis;
@@ -37,7 +42,7 @@ class FakeChart : public ChartSurface {
 
 ChartData OneSeries(std::vector<double> values) {
   ChartData data;
-  data.series.push_back({"", "", std::move(values), {}});
+  data.series.push_back({"", "", std::move(values), {}, {}});
   return data;
 }
 
@@ -75,7 +80,8 @@ class ChannelPlotTest : public QObject {
   void categoryStepRoundsHalfToEven_data();
   void categoryStepRoundsHalfToEven();
   void aLoadShowsItsChannelForEveryRecordInOrder();
-  void noRecordsLeaveThePlotAsItWas();
+  void noRecordsEmptyThePlot();
+  void aValueTheLineDidNotGiveIsAGapWithItsReason();
   void labelStepFollowsTheLoadAndOutlivesSmallerOnes_data();
   void labelStepFollowsTheLoadAndOutlivesSmallerOnes();
   void qtChartDrawsEveryValueAtItsRecordWithoutAppends();
@@ -123,17 +129,59 @@ void ChannelPlotTest::aLoadShowsItsChannelForEveryRecordInOrder() {
   QCOMPARE(chart.step, 1);
 }
 
-void ChannelPlotTest::noRecordsLeaveThePlotAsItWas() {
+void ChannelPlotTest::noRecordsEmptyThePlot() {
   RecordStore store;
   Load(store, 12, 0, 40);
   FakeChart chart;
   FillChannelChart(chart, store, 0);
-  const std::vector<double> before = chart.values;
+  QCOMPARE(chart.values.size(), std::size_t{12});
 
-  store.recordCount = 0;  // a cleared paste box; the slots still hold the old load
+  // A cleared paste box: no curve of the load before may stay under the new source's name.
+  store.recordCount = 0;
   FillChannelChart(chart, store, 0);
-  QCOMPARE(chart.shows, 1);
-  QCOMPARE(chart.values, before);
+  QCOMPARE(chart.shows, 2);
+  QCOMPARE(chart.values, std::vector<double>());
+  QCOMPARE(chart.data.onBoardTime, std::vector<double>());
+}
+
+void ChannelPlotTest::aValueTheLineDidNotGiveIsAGapWithItsReason() {
+  RecordStore store;
+  store.recordCount = 3;
+  // Up to Battery Voltage (channel 17); the fields after it are missing.
+  const std::string hex = " 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000";
+  const std::string lines[] = {"SYS 10 0 0 0 0" + hex + " 7.5", "SYS 2X 0 0 0 0" + hex + " 7,9",
+                               "SYS 30 0 0"};
+  for (int n = 1; n <= 3; ++n) {
+    TelemetryRecord& record = store.slot(n);
+    DecodeSysLineOverSlot(lines[n - 1], record, NumberFormat{'.'});
+  }
+  const std::array<int, 2> channels{0, 17};
+  const ChartData data = MakeChartData(store, kChannelTable, channels, {}, NumberFormat{'.'});
+  QCOMPARE(data.series.size(), std::size_t{2});
+  const std::vector<double>& time = data.series[0].values;
+  const std::vector<double>& battery = data.series[1].values;
+  QCOMPARE(time[0], 10.0);
+  QVERIFY(std::isnan(time[1]));
+  QCOMPARE(time[2], 30.0);
+  QCOMPARE(battery[0], 7.5);
+  QVERIFY(std::isnan(battery[1]));
+  QVERIFY(std::isnan(battery[2]));
+  QCOMPARE(data.series[1].gaps.size(), std::size_t{3});
+  QCOMPARE(data.series[1].gaps[0], std::string());
+  QCOMPARE(data.series[1].gaps[1], std::string("field '7,9' did not convert"));
+  QCOMPARE(data.series[1].gaps[2], std::string("the line has no field for this channel"));
+  // A record without its on-board time has no place on that axis.
+  QCOMPARE(data.onBoardTime[0], 10.0);
+  QVERIFY(std::isnan(data.onBoardTime[1]));
+
+  // The readout tells the reason instead of a number.
+  const std::string readout = ReadoutText(data, 2, NumberFormat{'.'});
+  QVERIFY2(readout.find("Time: no value (field '2X' did not convert)") != std::string::npos,
+           readout.c_str());
+  QVERIFY2(
+      readout.find("Battery Voltage: no value (field '7,9' did not convert)") != std::string::npos,
+      readout.c_str());
+  QVERIFY(ReadoutText(data, 1, NumberFormat{'.'}).find("no value") == std::string::npos);
 }
 
 void ChannelPlotTest::labelStepFollowsTheLoadAndOutlivesSmallerOnes_data() {

@@ -394,8 +394,8 @@ void ChartScaleTest::titlesNameTheChannelAndTheAxis() {
 
 void ChartScaleTest::readoutNamesRecordTimeAndValues() {
   ChartData data;
-  data.series.push_back({"Battery Current    ", "mA", {504.9, -412.5}, {}});
-  data.series.push_back({"Light Sensor 1      ", "", {7, 23.5}, {}});
+  data.series.push_back({"Battery Current    ", "mA", {504.9, -412.5}, {}, {}});
+  data.series.push_back({"Light Sensor 1      ", "", {7, 23.5}, {}, {}});
   data.captureTime = {kPassStart, kNaN};
   QCOMPARE(ReadoutText(data, 1, NumberFormat{'.'}),
            std::string("Record 1   2026-12-01 10:00:01 UTC\n"

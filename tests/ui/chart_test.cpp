@@ -40,7 +40,7 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 const QSize kWindowChart(737, 225);
 
 ChartSeries Series(std::string name, std::string unit, std::vector<double> values) {
-  return ChartSeries{std::move(name), std::move(unit), std::move(values), {}};
+  return ChartSeries{std::move(name), std::move(unit), std::move(values), {}, {}};
 }
 
 // Values 1..count of a slow wave with a spike of `spike` at record spikeAt.
@@ -611,8 +611,7 @@ void ChartTest::picturesOfTheChart() {
   const int light2 = 7;
 
   ShownChart shown;
-  shown.plot(pass.data({batteryCurrent, light1, light2}),
-             CategoryStep(pass.store.recordCount));
+  shown.plot(pass.data({batteryCurrent, light1, light2}), CategoryStep(pass.store.recordCount));
   shown.chart.setMarker(40);
   QCOMPARE(shown.chart.valueAxisCount(), 2);
   QVERIFY(shown.view.grab().save(ShotPath(QStringLiteral("chart_two_axes.png"))));

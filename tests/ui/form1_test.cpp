@@ -7,6 +7,7 @@
 #include <QLineSeries>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -16,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QtTest>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -25,6 +27,8 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include "presentation/record_report.h"
+#include "presentation/record_view.h"
 #include "tests/ui/test_main.h"
 #include "tests/ui/ui_fixtures.h"
 #include "tests/ui/window_bench.h"
@@ -125,7 +129,7 @@ class Form1Test : public QObject {
   void loadShowsTheRecordAtTheNavigatorPosition();
   void radioSelectsItsChannelAcrossBothFrames();
   void cancelledOpenEmptiesPathAndFirstBoxesOnly();
-  void clearShowsSlotOneAndKeepsTheChart();
+  void clearShowsAnEmptySlotAndEmptiesTheChart();
   void radioBeforeAnyLoadShowsZerosAndWritesNothing();
   void navigatorMovedToZeroShowsNoRecord();
   void pasteWithTheNavigatorAtZeroLeavesTheReportStart();
@@ -169,6 +173,12 @@ class Form1Test : public QObject {
   void commandLineOpensAtItsRecordAndChannel();
   void infoOpensTheAboutBoxModeless();
   void exitClosesEveryWindow();
+  void aLogsFilesAreTheBatchDecodersWhateverWasLoadedBefore();
+  void aNewFileShowsItsOwnRecordsWhateverRangeWasAsked();
+  void theViewerLeavesFilesItDidNotWrite_data();
+  void theViewerLeavesFilesItDidNotWrite();
+  void aLinkOrFifoAtAViewersNameIsRefused_data();
+  void aLinkOrFifoAtAViewersNameIsRefused();
 };
 
 void Form1Test::startsWithNamesAndNothingLoaded() {
@@ -288,7 +298,7 @@ void Form1Test::cancelledOpenEmptiesPathAndFirstBoxesOnly() {
   QCOMPARE(form.store().recordCount, 12);
 }
 
-void Form1Test::clearShowsSlotOneAndKeepsTheChart() {
+void Form1Test::clearShowsAnEmptySlotAndEmptiesTheChart() {
   Bench bench;
   Form1& form = bench.form;
   const Form1Controls& ui = bench.ui;
@@ -301,17 +311,19 @@ void Form1Test::clearShowsSlotOneAndKeepsTheChart() {
   QCOMPARE(ui.pasteBox->toPlainText(), QString());
   QCOMPARE(ui.countLabel->text(), QStringLiteral("SYST: 0"));
   QCOMPARE(ui.positionBox->text(), QStringLiteral("#1 / 0"));
-  QCOMPARE(Box(ui, 0), QStringLiteral("10"));  // slot 1 still holds the file's first record
+  // Nothing of the file stays: slot 1 is as before any load, and the chart is empty.
+  QCOMPARE(Box(ui, 0), QStringLiteral("0"));
+  QCOMPARE(Box(ui, 6), QStringLiteral("0.00"));
+  QCOMPARE(ui.sysLineBox->text(), QString());
   QCOMPARE(HighlightedBoxes(ui), QList<int>{0});
   QCOMPARE(CheckedRadios(ui), QList<int>{});
   QCOMPARE(ui.graphFrame->title(), PaddedName(form, 0));
-  QCOMPARE(ChartValues(form).size(), 12);  // the old plot stays
-  QCOMPARE(ChartValues(form).first(), 1.25);
+  QCOMPARE(ChartValues(form), QList<double>());
   QVERIFY(form.outputs() == OutputNames::ForText());
 
   const QByteArrayList report = Lines(ReadFile(bench.path("temp.info")));
   QCOMPARE(report.size(), 34);
-  QCOMPARE(report.at(3), SysLine(1).mid(7));
+  QCOMPARE(report.at(3), QByteArray());
   const QByteArrayList csv = Lines(ReadFile(bench.path("temp_syst.csv")));
   QCOMPARE(csv.size(), 1);
   QVERIFY(csv.first().startsWith("Time               ;"));
@@ -354,7 +366,7 @@ void Form1Test::navigatorMovedToZeroShowsNoRecord() {
 
   ui.navigatorBar->triggerAction(QAbstractSlider::SliderToMinimum);
   QCOMPARE(ui.positionBox->text(), QStringLiteral("#1 / 0"));
-  QCOMPARE(Box(ui, 0), QStringLiteral("10"));
+  QCOMPARE(Box(ui, 0), QStringLiteral("0"));
   QVERIFY(QFile::exists(bench.path("temp.info")));
 }
 
@@ -638,30 +650,33 @@ void Form1Test::fieldsThatDidNotConvertAreCounted_data() {
   QTest::addColumn<QByteArray>("capture");
   QTest::addColumn<QString>("strip");
   QTest::addColumn<QString>("advice");  // added in the tooltip
+  QTest::addColumn<bool>("error");      // the strip in the error colour
   QByteArray pointLines;
   QByteArray commaLines;
   for (int i = 0; i < 4; ++i) {
     pointLines += DecimalLine('.') + "\r\n";
     commaLines += DecimalLine(',') + "\r\n";
   }
-  QTest::addRow("every field converts") << ',' << commaLines << QString() << QString();
+  QTest::addRow("every field converts") << ',' << commaLines << QString() << QString() << false;
   QTest::addRow("one field") << ',' << Capture(1) << QStringLiteral("1 field did not convert.")
-                             << QString();
+                             << QString() << false;
   // One decimal field in 17 per frame is not a log written with the other separator.
   QTest::addRow("a few fields, no hint")
-      << ',' << Capture(12) << QStringLiteral("12 fields did not convert.") << QString();
+      << ',' << Capture(12) << QStringLiteral("12 fields did not convert.") << QString() << false;
   QTest::addRow("log written with '.'")
       << ',' << pointLines
       << QStringLiteral("68 fields did not convert: they use '.' as decimal separator.")
       << QStringLiteral(
              " The viewer reads ',': start it under a regional setting with '.' to "
-             "read them.");
+             "read them.")
+      << true;
   QTest::addRow("log written with ','")
       << '.' << commaLines
       << QStringLiteral("68 fields did not convert: they use ',' as decimal separator.")
       << QStringLiteral(
              " The viewer reads '.': start it under a regional setting with ',' to "
-             "read them.");
+             "read them.")
+      << true;
 }
 
 void Form1Test::fieldsThatDidNotConvertAreCounted() {
@@ -669,6 +684,7 @@ void Form1Test::fieldsThatDidNotConvertAreCounted() {
   QFETCH(QByteArray, capture);
   QFETCH(QString, strip);
   QFETCH(QString, advice);
+  QFETCH(bool, error);
   QTemporaryDir dir;
   CurrentDirScope cwd(dir.path());
   FakePrompt prompt;
@@ -681,6 +697,11 @@ void Form1Test::fieldsThatDidNotConvertAreCounted() {
   QCOMPARE(ui.noticeStrip->text(), strip);
   QCOMPARE(ui.noticeStrip->toolTip(), strip + advice);
   QCOMPARE(notices.count(), strip.isEmpty() ? 0 : 1);
+  // A log whose numbers did not read is a failure, not a note: white on red.
+  ui.noticeStrip->resize(ui.noticeStrip->width(), 20);
+  const QImage strip1 = ui.noticeStrip->grab().toImage();
+  QCOMPARE(strip1.pixelColor(strip1.width() - 2, strip1.height() / 2) == QColor(190, 0, 0), error);
+  QCOMPARE(ui.noticeStrip->palette().color(QPalette::WindowText) == QColor(Qt::white), error);
   // The files are written all the same.
   QVERIFY(form.store().recordCount > 0);
   QCOMPARE(Lines(ReadFile(dir.filePath("pass_syst.csv"))).size(), form.store().recordCount + 1);
@@ -690,6 +711,7 @@ void Form1Test::fieldsThatDidNotConvertAreCounted() {
   QCOMPARE(ui.noticeStrip->toolTip(), strip + advice);
   ui.pasteBox->setPlainText(QString::fromLatin1(DecimalLine(separator)));
   QCOMPARE(ui.noticeStrip->toolTip(), QString());
+  QVERIFY(!ui.noticeStrip->autoFillBackground());
 }
 
 void Form1Test::regionalSettingWarningStaysInTheNoticeStrip() {
@@ -857,15 +879,15 @@ void Form1Test::valuesNotFromTheLineAreFlagged_data() {
       << LineWith(0, "2210") << LineWith(0, "2230") << QList<int>{} << QString();
   QTest::addRow("a time that does not convert")
       << LineWith(0, "2210") << LineWith(0, "223X") << QList<int>{0}
-      << QStringLiteral("field '223X' did not convert; showing the slot's earlier value");
+      << QStringLiteral("field '223X' did not convert; the line gives no value here");
   QTest::addRow("a field in the other separator")
       << LineWith(21, "0.5") << LineWith(21, "0,25") << QList<int>{21}
-      << QStringLiteral("field '0,25' did not convert; showing the slot's earlier value");
+      << QStringLiteral("field '0,25' did not convert; the line gives no value here");
   QList<int> missing;
   for (int i = 2; i < CHANNEL_COUNT; ++i) missing << i;
   QTest::addRow("a line cut short")
-      << LineWith(0, "2210") << QStringLiteral("SYS 7 8") << missing
-      << QStringLiteral("the line has no field for this channel; showing the slot's earlier value");
+      << LineWith(2, "77") << QStringLiteral("SYS 7 8") << missing
+      << QStringLiteral("the line has no field for this channel; the line gives no value here");
 }
 
 void Form1Test::valuesNotFromTheLineAreFlagged() {
@@ -876,7 +898,8 @@ void Form1Test::valuesNotFromTheLineAreFlagged() {
   Bench bench;
   const Form1Controls& ui = bench.ui;
   bench.openThroughMenu(bench.writeLog("before.txt", before.toLatin1() + "\r\n"));
-  const QString earlier = ui.valueBoxes[flagged.isEmpty() ? 0 : flagged.first()]->text();
+  const int first = flagged.isEmpty() ? 0 : flagged.first();
+  const QString earlier = ui.valueBoxes[static_cast<std::size_t>(first)]->text();
   bench.openThroughMenu(bench.writeLog("after.txt", line.toLatin1() + "\r\n"));
 
   QList<int> shown;
@@ -889,9 +912,13 @@ void Form1Test::valuesNotFromTheLineAreFlagged() {
   QCOMPARE(shown, flagged);
   if (flagged.isEmpty()) return;
   QLineEdit* box = ui.valueBoxes[static_cast<std::size_t>(flagged.first())];
-  // The value stays the slot's earlier one, as the files have it; the box says so.
-  QCOMPARE(box->text(), earlier);
-  QCOMPARE(box->toolTip(), earlier + "\n" + note);
+  // Nothing of the earlier log shows: the box holds what a slot holds before any load, as the
+  // files do, and says that it is no reading.
+  const QString unset = QString::fromStdString(
+      MakeRecordView(TelemetryRecord{}, NumberFormat{}).valueText[static_cast<std::size_t>(first)]);
+  QVERIFY(earlier != unset);
+  QCOMPARE(box->text(), unset);
+  QCOMPARE(box->toolTip(), unset + "\n" + note);
 
   // The orange frame is in the picture, inside the selection's frame on the selected box.
   const int frameX = box->property("highlighted").toBool() ? 4 : 1;
@@ -916,14 +943,12 @@ void Form1Test::recordOutsideTheLoadIsDimmed() {
   QCOMPARE(dimmed(), 0);
   QCOMPARE(ui.sysLineBox->toolTip(), QString());
 
-  // No records: slot 1 still shows the log's first record.
+  // No records: slot 1 is empty, as before any load.
   QTest::mouseClick(ui.clearButton, Qt::LeftButton);
-  QCOMPARE(Box(ui, 0), QStringLiteral("10"));
+  QCOMPARE(Box(ui, 0), QStringLiteral("0"));
   QCOMPARE(dimmed(), CHANNEL_COUNT);
-  const QString note = QStringLiteral(
-      "Record 1 is not part of the current load (0 records): its slot keeps what was there "
-      "before.");
-  QCOMPARE(ui.valueBoxes[0]->toolTip(), QStringLiteral("10\n") + note);
+  const QString note = QStringLiteral("Record 1 is not part of the current load (0 records).");
+  QCOMPARE(ui.valueBoxes[0]->toolTip(), QStringLiteral("0\n") + note);
   QCOMPARE(ui.sysLineBox->toolTip(), note);
   QCOMPARE(ui.elapsedBox->toolTip(), note);
   QCOMPARE(ui.sysLineBox->palette().color(QPalette::Text), QColor(150, 150, 150));
@@ -1262,6 +1287,196 @@ void Form1Test::exitClosesEveryWindow() {
   ui.exitAction->trigger();
   QVERIFY(!form.isVisible());
   QVERIFY(!form.aboutBox()->isVisible());
+}
+
+// The same log gives the same files, whatever the viewer held before: the batch decoder's.
+void Form1Test::aLogsFilesAreTheBatchDecodersWhateverWasLoadedBefore() {
+  Bench bench;
+  const Form1Controls& ui = bench.ui;
+  bench.openThroughMenu(bench.writeLog("a.txt", Capture(12)));
+  // Fields that do not convert and frames cut short, where a.txt's records had values.
+  const QByteArray damaged = "SYS 2X1 7 Y 10 1 0065 0180 0010\r\n" + Capture(1, 2) +
+                             "SYS 30 3,5 6\r\nSYS\r\nSYS 40 4 8 10 0 0066 01x0\r\n";
+  bench.openThroughMenu(bench.writeLog("b.txt", damaged));
+  QCOMPARE(ui.countLabel->text(), QStringLiteral("SYST: 4"));
+  bench.form.navigator().setPosition(3);
+
+  QTemporaryDir batch;
+  const QString log = batch.filePath(QStringLiteral("b.txt"));
+  WriteFile(log, damaged);
+  QProcess decode;
+  decode.setWorkingDirectory(batch.path());
+  decode.start(QStringLiteral(ORMIS_DECODE_PATH),
+               {QStringLiteral("--report"), QStringLiteral("3"), log});
+  QVERIFY(decode.waitForFinished());
+  QCOMPARE(decode.exitCode(), 0);
+  QCOMPARE(ReadFile(bench.path("b_syst.csv")),
+           ReadFile(batch.filePath(QStringLiteral("b_syst.csv"))));
+  QCOMPARE(ReadFile(bench.path("b.info")), ReadFile(batch.filePath(QStringLiteral("b.info"))));
+
+  // The chart has gaps where the line gave nothing, not a.txt's values.
+  QTest::mouseClick(ui.channelRadios[1], Qt::LeftButton);
+  const QList<QPointF> points = bench.form.chart().series()->points();
+  QCOMPARE(points.size(), 4);
+  QCOMPARE(points[0].y(), 7.0);
+  QCOMPARE(points[1].y(), 2.0);
+  QVERIFY(std::isnan(points[2].y()));  // 3,5 does not convert under '.'
+  QCOMPARE(points[3].y(), 4.0);
+}
+
+void Form1Test::aNewFileShowsItsOwnRecordsWhateverRangeWasAsked() {
+  Bench bench;
+  const Form1Controls& ui = bench.ui;
+  auto* from = Child<QAction>(bench.form, QStringLiteral("MenuViewRecordsFrom"));
+  auto* first = Child<QAction>(bench.form, QStringLiteral("MenuViewRecordsFirst"));
+  bench.openThroughMenu(bench.writeLog("long.txt", Capture(30)));
+  bench.prompt.firstRecordAnswer = QStringLiteral("20");
+  from->trigger();
+  QCOMPARE(ui.countLabel->text(), QStringLiteral("SYST: 11"));
+  QVERIFY(from->isChecked());
+
+  // A shorter file has no record 20: it starts at its first records, the chart with it.
+  bench.openThroughMenu(bench.writeLog("short.txt", Capture(5, 101)));
+  QCOMPARE(ui.countLabel->text(), QStringLiteral("SYST: 5"));
+  QVERIFY(first->isChecked());
+  QCOMPARE(ChartValues(bench.form), QList<double>({1010, 1020, 1030, 1040, 1050}));
+  QVERIFY(!ui.noticeStrip->text().contains(QStringLiteral("No records")));
+
+  // A file that has the range asked for keeps it.
+  bench.prompt.firstRecordAnswer = QStringLiteral("3");
+  from->trigger();
+  QCOMPARE(ui.countLabel->text(), QStringLiteral("SYST: 3"));
+  bench.openThroughMenu(bench.path("long.txt"));
+  QCOMPARE(ui.countLabel->text(), QStringLiteral("SYST: 28"));
+  QVERIFY(from->isChecked());
+  QCOMPARE(ChartValues(bench.form).first(), 30.0);
+
+  // A paste with fewer lines than the range start shows its own records too.
+  ui.pasteBox->setPlainText(QString::fromLatin1(SysLine(7)));
+  QCOMPARE(ui.countLabel->text(), QStringLiteral("SYST: 1"));
+  QCOMPARE(ChartValues(bench.form), QList<double>({70}));
+}
+
+void Form1Test::theViewerLeavesFilesItDidNotWrite_data() {
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<QByteArray>("there");  // what is at the name before the log is opened
+  QTest::addColumn<bool>("kept");
+  const QByteArray header = "Time               ;";
+  QTest::addRow("the batch decoder's longer table")
+      << "pass_syst.csv" << QByteArray() << true;  // filled in below from a longer log
+  QTest::addRow("a person's notes")
+      << "pass.info" << QByteArray("call the station at 10\n") << true;
+  QTest::addRow("someone's CSV") << "pass_syst.csv" << QByteArray("a;b\n1;2\n") << true;
+  QTest::addRow("an empty file") << "pass_syst.csv" << QByteArray() << false;
+  QTest::addRow("an earlier report")
+      << "pass.info" << QByteArray::fromStdString(RecordReportStartText()) + "SYS 1 2\r\n"
+      << false;
+}
+
+void Form1Test::theViewerLeavesFilesItDidNotWrite() {
+  QFETCH(QString, name);
+  QFETCH(QByteArray, there);
+  QFETCH(bool, kept);
+  Bench bench;
+  const Form1Controls& ui = bench.ui;
+  if (QByteArray(QTest::currentDataTag()).startsWith("the batch")) {
+    // The same log's table, with rows past the viewer's 3.
+    QTemporaryDir other;
+    CurrentDirScope cwd(other.path());
+    FakePrompt prompt;
+    Form1 longer(NumberFormat{'.'}, prompt);
+    longer.openLogFile(WriteFile(other.filePath("pass.txt"), Capture(5)).toStdString());
+    there = ReadFile(other.filePath(QStringLiteral("pass_syst.csv")));
+    QCOMPARE(Lines(there).size(), 6);
+  }
+  WriteFile(bench.path(name), there);
+  QSignalSpy notices(&bench.form, &Form1::noticeShown);
+  bench.openThroughMenu(bench.writeLog("pass.txt", Capture(3)));
+  const QString other = name.endsWith(QLatin1String(".csv")) ? "pass.info" : "pass_syst.csv";
+  QVERIFY(!ReadFile(bench.path(other)).isEmpty());  // the other file is written as usual
+  if (!kept) {
+    QVERIFY(ReadFile(bench.path(name)) != there);
+    QCOMPARE(ui.noticeStrip->text(), QString());
+    return;
+  }
+  QCOMPARE(ReadFile(bench.path(name)), there);
+  QVERIFY2(ui.noticeStrip->toolTip().startsWith(QStringLiteral("Not written: ") + bench.path(name) +
+                                                ": kept as it is"),
+           qPrintable(ui.noticeStrip->toolTip()));
+  QVERIFY(ui.noticeStrip->autoFillBackground());  // the error colour
+  QCOMPARE(notices.count(), 1);
+  // Stepping on leaves it too, and the strip goes on saying so.
+  bench.form.navigator().setPosition(2);
+  QCOMPARE(ReadFile(bench.path(name)), there);
+  QVERIFY(ui.noticeStrip->toolTip().contains(QStringLiteral("kept as it is")));
+
+  // Once the user takes it away, the viewer writes its own, and replaces its own from then on.
+  QVERIFY(QFile::remove(bench.path(name)));
+  bench.form.navigator().setPosition(3);
+  const QByteArray own = ReadFile(bench.path(name));
+  QVERIFY(!own.isEmpty());
+  QCOMPARE(ui.noticeStrip->text(), QString());
+  ui.pasteBox->setPlainText(QString::fromLatin1(Capture(1)));
+  bench.openThroughMenu(bench.writeLog("pass.txt", Capture(2, 50)));
+  QVERIFY(ReadFile(bench.path(name)) != own);
+  QCOMPARE(ui.noticeStrip->text(), QString());
+}
+
+void Form1Test::aLinkOrFifoAtAViewersNameIsRefused_data() {
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<QString>("kind");
+  QTest::addColumn<bool>("pasted");
+  QTest::addRow("a link at the CSV") << "pass_syst.csv"
+                                     << "a symbolic link" << false;
+  QTest::addRow("a link at the report") << "pass.info"
+                                        << "a symbolic link" << false;
+  QTest::addRow("a dangling link") << "pass_syst.csv"
+                                   << "a symbolic link" << false;
+  QTest::addRow("a link at a paste's report") << "temp.info"
+                                              << "a symbolic link" << true;
+  // It would hold the window before its first paint, waiting for a reader.
+  QTest::addRow("a FIFO at the CSV") << "pass_syst.csv"
+                                     << "a FIFO" << false;
+}
+
+void Form1Test::aLinkOrFifoAtAViewersNameIsRefused() {
+  QFETCH(QString, name);
+  QFETCH(QString, kind);
+  QFETCH(bool, pasted);
+  Bench bench;
+  const Form1Controls& ui = bench.ui;
+  const QString at = bench.path(name);
+  const QString victim = bench.path(QStringLiteral("victim.csv"));
+  const bool dangling = QByteArray(QTest::currentDataTag()).startsWith("a dangling");
+  if (!dangling) WriteFile(victim, "another user's file\n");
+  if (kind == QLatin1String("a FIFO")) {
+    QCOMPARE(::mkfifo(QFile::encodeName(at).constData(), 0600), 0);
+  } else {
+    QVERIFY(QFile::link(victim, at));
+  }
+  QSignalSpy notices(&bench.form, &Form1::noticeShown);
+
+  if (pasted) {
+    ui.pasteBox->setPlainText(QString::fromLatin1(SysLine(1)));
+  } else {
+    bench.openThroughMenu(bench.writeLog("pass.txt", Capture(3)));
+  }
+  QCOMPARE(ui.countLabel->text(), QStringLiteral("SYST: %1").arg(pasted ? 1 : 3));
+  const QFileInfo left(at);
+  QCOMPARE(left.isSymLink(), kind != QLatin1String("a FIFO"));
+  QCOMPARE(QFile::exists(victim), !dangling);
+  if (!dangling) QCOMPARE(ReadFile(victim), QByteArray("another user's file\n"));
+  const QString tip = ui.noticeStrip->toolTip();
+  // A paste's files go by their names in the current folder.
+  const QString named = pasted ? name : at;
+  QVERIFY2(tip.contains(QStringLiteral("Not written: %1: refused: this is %2").arg(named, kind)),
+           qPrintable(tip));
+  QVERIFY(ui.noticeStrip->autoFillBackground());  // the error colour
+  QCOMPARE(notices.count(), 1);
+  // The other file goes out as usual.
+  const QString stem = pasted ? QStringLiteral("temp") : QStringLiteral("pass");
+  const QString other = name.endsWith(QLatin1String(".csv")) ? stem + ".info" : stem + "_syst.csv";
+  QVERIFY(!ReadFile(bench.path(other)).isEmpty());
 }
 
 ORMIS_UI_TEST_MAIN(Form1Test)

@@ -127,15 +127,16 @@ void LimitsProblemsTest::valueBoxesShowTheShownRecordsLimits() {
 
 void LimitsProblemsTest::aFieldThatDidNotConvertIsNotJudged() {
   Bench bench;
-  QVERIFY(bench.loadLimits(bench.write(QStringLiteral("pass.limits"), kLimits)));
-  bench.ui.pasteBox->setPlainText(QString::fromLatin1(SysLine(4)));
+  // 0 is below the limit: judged, the empty slot's 0 would turn red.
+  QVERIFY(bench.loadLimits(bench.write(QStringLiteral("low.limits"), "[Time]\nred low = 5\n")));
+  bench.ui.pasteBox->setPlainText(QString::fromLatin1("SYS 0 1"));
   QCOMPARE(bench.box(0)->limitLevel(), LimitLevel::Red);
 
-  // Channel 0 keeps the slot's 40, which the line did not say.
+  // Channel 0 holds the empty slot's 0, which the line did not say.
   QByteArray damaged = SysLine(2);
   damaged.replace("SYS 20 ", "SYS 2x0 ");
   bench.ui.pasteBox->setPlainText(QString::fromLatin1(damaged));
-  QCOMPARE(bench.ui.valueBoxes[0]->text(), QStringLiteral("40"));
+  QCOMPARE(bench.ui.valueBoxes[0]->text(), QStringLiteral("0"));
   QVERIFY(bench.box(0)->flagged());
   QCOMPARE(bench.box(0)->limitLevel(), LimitLevel::None);
 }

@@ -71,6 +71,8 @@ class LogFollowTest : public QObject {
   void theViewKeepsUpOnlyFromTheLastRecord();
   void aShrunkOrReplacedLogLoadsAgain_data();
   void aShrunkOrReplacedLogLoadsAgain();
+  void theBytesReadAreKnownAgain_data();
+  void theBytesReadAreKnownAgain();
   void followOffStopsReadingAndTakesTheUnendedLine();
   void pastingStopsFollowingTheLog();
   void theRangeChoiceSaysWhatIsShown_data();
@@ -123,32 +125,65 @@ void LogFollowTest::theViewKeepsUpOnlyFromTheLastRecord() {
 
 void LogFollowTest::aShrunkOrReplacedLogLoadsAgain_data() {
   QTest::addColumn<bool>("replace");
-  QTest::addRow("truncated in place") << false;
-  QTest::addRow("another file renamed over it") << true;
+  QTest::addColumn<int>("length");  // of the log written over the first in place
+  QTest::addRow("truncated in place") << false << 2;
+  QTest::addRow("rewritten in place, longer") << false << 9;
+  QTest::addRow("another file renamed over it") << true << 7;
 }
 
 void LogFollowTest::aShrunkOrReplacedLogLoadsAgain() {
   QFETCH(bool, replace);
+  QFETCH(int, length);
   Bench bench;
   bench.open(Capture(6));
-  const QByteArray next = Capture(2, 100);
+  const QByteArray next = Capture(length, 100);
   if (replace) {
     const QString other = bench.dir.filePath(QStringLiteral("next.txt"));
-    WriteFile(other, next + Capture(5, 102));
+    WriteFile(other, next);
     QCOMPARE(std::rename(QFile::encodeName(other), QFile::encodeName(bench.log)), 0);
   } else {
-    WriteFile(bench.log, next);
+    WriteFile(bench.log, next);  // as cp does: the same file, cut and written again
   }
-  const QString count = replace ? QStringLiteral("SYST: 7") : QStringLiteral("SYST: 2");
-  QTRY_COMPARE_WITH_TIMEOUT(bench.count(), count, kShows);
+  QTRY_COMPARE_WITH_TIMEOUT(bench.count(), QStringLiteral("SYST: %1").arg(length), kShows);
   bench.form.navigator().setPosition(1);
   QCOMPARE(bench.value0(), QStringLiteral("1000"));
   QVERIFY(bench.prompt.loadErrors.isEmpty());
 
   // And it goes on following the file now under the name.
   Append(bench.log, Capture(1, 200));
-  const QString more = replace ? QStringLiteral("SYST: 8") : QStringLiteral("SYST: 3");
-  QTRY_COMPARE_WITH_TIMEOUT(bench.count(), more, kShows);
+  QTRY_COMPARE_WITH_TIMEOUT(bench.count(), QStringLiteral("SYST: %1").arg(length + 1), kShows);
+}
+
+void LogFollowTest::theBytesReadAreKnownAgain_data() {
+  QTest::addColumn<QByteArray>("after");  // what the file holds at the next look
+  QTest::addColumn<bool>("holds");
+  const QByteArray read = Capture(4);
+  QTest::addRow("unchanged") << read << true;
+  QTest::addRow("appended to") << read + Capture(2, 5) << true;
+  QTest::addRow("another log, longer") << Capture(9, 20) << false;
+  QTest::addRow("the same start, another end")
+      << read.left(read.size() - 3) + "99\n" + Capture(3) << false;
+  QTest::addRow("another start, the same end") << "X" + read.mid(1) << false;
+  QTest::addRow("cut") << read.left(read.size() - 1) << false;
+  QTest::addRow("gone") << QByteArray() << false;
+}
+
+void LogFollowTest::theBytesReadAreKnownAgain() {
+  QFETCH(QByteArray, after);
+  QFETCH(bool, holds);
+  QTemporaryDir dir;
+  const QString log = dir.filePath(QStringLiteral("pass.txt"));
+  const QByteArray read = Capture(4);
+  WriteFile(log, read + "GS1 unended");  // read up to the end of its last line
+  const ReadMarks marks = ReadMarks::Take(log, read.size());
+  QCOMPARE(marks.head, read.left(ReadMarks::kSample));
+  QCOMPARE(marks.tail, read.right(ReadMarks::kSample));
+  if (after.isEmpty()) {
+    QVERIFY(QFile::remove(log));
+  } else {
+    WriteFile(log, after);
+  }
+  QCOMPARE(marks.holdIn(log), holds);
 }
 
 void LogFollowTest::followOffStopsReadingAndTakesTheUnendedLine() {

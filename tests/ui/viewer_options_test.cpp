@@ -16,6 +16,8 @@ class ViewerOptionsTest : public QObject {
   void commandLineIsRead();
   void answersWithoutADisplay_data();
   void answersWithoutADisplay();
+  void toolkitOptionsAreSetAside_data();
+  void toolkitOptionsAreSetAside();
 };
 
 void ViewerOptionsTest::commandLineIsRead_data() {
@@ -79,6 +81,15 @@ void ViewerOptionsTest::answersWithoutADisplay_data() {
   QTest::addRow("bad channel") << QStringList{"--channel", "30"} << 2
                                << "ormis-viewer: --channel takes a channel number from 0 to "
                                   "28, not '30'.";
+  QTest::addRow("unknown option") << QStringList{"--bogus"} << 2
+                                  << "ormis-viewer: Unknown option 'bogus'.";
+  QTest::addRow("unknown option beside Qt's own")
+      << QStringList{"-style", "fusion", "--bogus", "pass.txt"} << 2
+      << "ormis-viewer: Unknown option 'bogus'.";
+  QTest::addRow("two logs") << QStringList{"a.txt", "b.txt"} << 2
+                            << "ormis-viewer: Only one LOG can be opened; 2 were given.";
+  QTest::addRow("usage line") << QStringList{"--bogus"} << 2
+                              << "Try 'ormis-viewer --help' for the options.";
 }
 
 // Where there is no display, QApplication aborts: these must be answered before it starts.
@@ -99,6 +110,29 @@ void ViewerOptionsTest::answersWithoutADisplay() {
   const QString printed = QString::fromLocal8Bit(status == 0 ? viewer.readAllStandardOutput()
                                                              : viewer.readAllStandardError());
   QVERIFY2(printed.split(QLatin1Char('\n')).contains(output), qPrintable(printed));
+}
+
+void ViewerOptionsTest::toolkitOptionsAreSetAside_data() {
+  QTest::addColumn<QStringList>("arguments");
+  QTest::addColumn<QStringList>("kept");
+  QTest::addRow("none") << QStringList{"--record", "3", "p.txt"}
+                        << QStringList{"--record", "3", "p.txt"};
+  QTest::addRow("with their values")
+      << QStringList{"-platform", "xcb", "--style", "fusion", "-reverse", "p.txt"}
+      << QStringList{"p.txt"};
+  QTest::addRow("value after =") << QStringList{"-style=fusion", "--platform=offscreen", "--bogus"}
+                                 << QStringList{"--bogus"};
+  QTest::addRow("a log named like one, after --")
+      << QStringList{"--", "-style", "x"} << QStringList{"--", "-style", "x"};
+  QTest::addRow("ours are kept") << QStringList{"--channel=2", "-display", ":1", "--version"}
+                                 << QStringList{"--channel=2", "--version"};
+}
+
+void ViewerOptionsTest::toolkitOptionsAreSetAside() {
+  QFETCH(QStringList, arguments);
+  QFETCH(QStringList, kept);
+  const QString program = QStringLiteral("ormis-viewer");
+  QCOMPARE(WithoutToolkitOptions(QStringList{program} + arguments), QStringList{program} + kept);
 }
 
 ORMIS_UI_TEST_MAIN(ViewerOptionsTest)

@@ -1,0 +1,41 @@
+#include "ui/field_gaps.h"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+#include "ui/file_names.h"
+
+namespace ormis {
+namespace {
+
+// Channel `channel`'s field in a line: blank-separated, after the marker.
+std::string_view FieldOf(std::string_view sysText, int channel) {
+  std::string_view rest = sysText.substr(std::min(sysText.size(), kSysMarker.size()));
+  for (int i = 0; i < channel; ++i) {
+    const std::size_t blank = rest.find(' ');
+    if (blank == std::string_view::npos) return {};
+    rest.remove_prefix(blank + 1);
+  }
+  return rest.substr(0, rest.find(' '));
+}
+
+}  // namespace
+
+FieldConversion ConversionOf(const TelemetryRecord& record, NumberFormat format) {
+  if (record.sysText.size() < kSysMarker.size()) return {};
+  std::array<double, CHANNEL_COUNT> scratch{};
+  return DecodeSysFields(std::string_view(record.sysText).substr(kSysMarker.size()), scratch,
+                         format);
+}
+
+QString GapReason(const TelemetryRecord& record, FieldConversion conversion, int channel) {
+  if (record.sysText.empty()) return QString();  // a slot no load has set
+  if (channel >= conversion.present)
+    return QStringLiteral("the line has no field for this channel");
+  if ((conversion.failed >> channel & 1) == 0) return QString();
+  return QStringLiteral("field '%1' did not convert")
+      .arg(DisplayText(FieldOf(record.sysText, channel)));
+}
+
+}  // namespace ormis
