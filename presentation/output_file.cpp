@@ -66,9 +66,24 @@ LinkEnd FollowLinks(const std::string& path) {
   }
 }
 
+std::string NameOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// What stands at a name, in a user's words.
+std::string KindOf(mode_t mode) {
+  if (S_ISLNK(mode)) return "a symbolic link";
+  if (S_ISDIR(mode)) return "a folder";
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISSOCK(mode)) return "a socket";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  return "something other than a file";
+}
+
 // Short and hidden: a long output name must still fit the 255-byte limit, and a leftover
 // must not clutter a listing.
-std::string TemporaryNameIn(const std::string& folder) {
+std::string TemporaryName() {
   std::uint32_t bits = 0;
   if (::getrandom(&bits, sizeof bits, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bits)) {
     bits = static_cast<std::uint32_t>(::getpid()) * 2654435761u ^
@@ -76,7 +91,7 @@ std::string TemporaryNameIn(const std::string& folder) {
   }
   char name[32];
   std::snprintf(name, sizeof name, ".ormis-%08x.tmp", static_cast<unsigned>(bits));
-  return folder + "/" + name;
+  return name;
 }
 
 }  // namespace
@@ -104,40 +119,57 @@ AtomicFile::~AtomicFile() {
 }
 
 void AtomicFile::forgetTemporaryName() {
-  if (options_.names && !tempPath_.empty()) options_.names->remove(tempPath_);
-  tempPath_.clear();
+  if (options_.names && !tempName_.empty()) options_.names->remove(folder_ + "/" + tempName_);
+  tempName_.clear();
 }
 
 void AtomicFile::discard() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
-  if (!tempPath_.empty()) ::unlink(tempPath_.c_str());
+  if (!tempName_.empty()) ::unlinkat(folderFd_, tempName_.c_str(), 0);
   forgetTemporaryName();
+  if (folderFd_ >= 0) ::close(folderFd_);
+  folderFd_ = -1;
 }
 
 std::optional<FileError> AtomicFile::open(const std::string& path) {
   discard();
   path_ = path;
   inPlace_ = false;
-  const LinkEnd end = FollowLinks(path);
-  if (end.error) return FileError{path, std::strerror(end.error)};
-  target_ = end.path;
-  viaLink_ = end.viaLink;
+  viaLink_ = false;
+  target_ = path;
+  if (!options_.chosenName) {
+    const LinkEnd end = FollowLinks(path);
+    if (end.error) return FileError{path, std::strerror(end.error)};
+    target_ = end.path;
+    viaLink_ = end.viaLink;
+  }
   folder_ = FolderOf(target_);
+  name_ = NameOf(target_);
+  if (name_.empty() || name_ == "." || name_ == "..") return FileError{path, std::strerror(EISDIR)};
+  // O_PATH needs no right to list the folder, only to pass through it, as open(2) would.
+  folderFd_ = ::open(folder_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (folderFd_ < 0) return folderError(errno);
 
   struct stat st {};
-  const bool exists = ::stat(target_.c_str(), &st) == 0;
+  const bool exists = ::fstatat(folderFd_, name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+  if (exists && options_.chosenName && !S_ISREG(st.st_mode)) {
+    FileError error{path, "refused: this is " + KindOf(st.st_mode) +
+                              ", not a file this program writes, and it is left untouched"};
+    discard();
+    return error;
+  }
   if (exists && S_ISDIR(st.st_mode)) return FileError{path, std::strerror(EISDIR)};
   if (exists && !S_ISREG(st.st_mode)) {
     // Renaming over /dev/null or a pipe would put a plain file in its place.
-    fd_ = ::open(target_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    fd_ = ::openat(folderFd_, name_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
     if (fd_ < 0) return FileError{path, std::strerror(errno)};
     inPlace_ = true;
     return std::nullopt;
   }
   // The rename would succeed on a write-protected file in a writable folder; like an
   // editor, we refuse instead. access() lets root through, as the kernel lets root write.
-  if (exists && ::faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0) {
+  if (exists && ::faccessat(folderFd_, name_.c_str(), W_OK, AT_EACCESS) != 0) {
     if (errno != EACCES) return FileError{path, std::strerror(errno)};
     return FileError{path,
                      "write-protected: you may not write this file, and it is left untouched"};
@@ -176,19 +208,19 @@ std::optional<FileError> AtomicFile::openTemporary(mode_t mode) {
   // The temporary sits in the target's folder so the final rename stays on one file
   // system. Naming an unnamed one later goes through /proc; without it, use a named one.
   if (options_.unnamedTemporary && ::access("/proc/self/fd", X_OK) == 0) {
-    fd_ = ::open(folder_.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+    fd_ = ::openat(folderFd_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
     if (fd_ >= 0) return std::nullopt;
     // File systems without O_TMPFILE say so in one of these ways.
     if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return folderError(errno);
   }
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string temp = TemporaryNameIn(folder_);
-    fd_ = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    std::string temp = TemporaryName();
+    fd_ = ::openat(folderFd_, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd_ >= 0) {
       // Listed only once created: removing a name another run holds would be worse than
       // leaving ours behind in the instant between the two.
-      tempPath_ = std::move(temp);
-      if (options_.names) options_.names->add(tempPath_);
+      tempName_ = std::move(temp);
+      if (options_.names) options_.names->add(folder_ + "/" + tempName_);
       return std::nullopt;
     }
     if (errno != EEXIST) return folderError(errno);
@@ -201,10 +233,10 @@ std::optional<FileError> AtomicFile::openTemporary(mode_t mode) {
 std::optional<FileError> AtomicFile::nameTemporary() {
   const std::string self = "/proc/self/fd/" + std::to_string(fd_);
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string temp = TemporaryNameIn(folder_);
-    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-      tempPath_ = std::move(temp);
-      if (options_.names) options_.names->add(tempPath_);
+    std::string temp = TemporaryName();
+    if (::linkat(AT_FDCWD, self.c_str(), folderFd_, temp.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      tempName_ = std::move(temp);
+      if (options_.names) options_.names->add(folder_ + "/" + tempName_);
       return std::nullopt;
     }
     if (errno != EEXIST) return FileError{path_, std::strerror(errno)};
@@ -229,7 +261,7 @@ std::optional<FileError> AtomicFile::write(std::string_view bytes) {
 
 std::optional<FileError> AtomicFile::commit() {
   if (fd_ < 0) return FileError{path_, "not open for writing"};
-  if (!inPlace_ && tempPath_.empty()) {
+  if (!inPlace_ && tempName_.empty()) {
     if (auto error = nameTemporary()) {
       discard();
       return error;
@@ -237,27 +269,32 @@ std::optional<FileError> AtomicFile::commit() {
   }
   const int fd = fd_;
   fd_ = -1;
-  if (::close(fd) != 0 || (!inPlace_ && ::rename(tempPath_.c_str(), target_.c_str()) != 0)) {
+  // renameat replaces the name itself: whatever was planted there since open() (a link, a
+  // FIFO) is swapped out, never written through.
+  if (::close(fd) != 0 ||
+      (!inPlace_ && ::renameat(folderFd_, tempName_.c_str(), folderFd_, name_.c_str()) != 0)) {
     FileError error{path_, std::strerror(errno)};
     discard();
     return error;
   }
   forgetTemporaryName();
+  discard();
   return std::nullopt;
 }
 
-std::optional<FileError> WriteWholeFile(const std::string& path, std::string_view bytes) {
-  AtomicFile file;
+std::optional<FileError> WriteWholeFile(const std::string& path, std::string_view bytes,
+                                        AtomicFile::Options options) {
+  AtomicFile file(options);
   if (auto error = file.open(path)) return error;
   if (auto error = file.write(bytes)) return error;
   return file.commit();
 }
 
 std::optional<FileError> WriteOutputFile(const std::string& path, std::string_view bytes,
-                                         const std::string& log) {
+                                         const std::string& log, AtomicFile::Options options) {
   if (path.empty()) return std::nullopt;
   if (auto error = CheckNotTheLog(path, log)) return error;
-  return WriteWholeFile(path, bytes);
+  return WriteWholeFile(path, bytes, options);
 }
 
 bool SameFile(const std::string& a, const std::string& b) {

@@ -28,10 +28,12 @@ class TemporaryNames {
 };
 
 // Writes a whole file through a temporary file beside it and a rename, so a failed or
-// killed write never leaves a cut file in place of a complete one. A link is followed to
-// its final target, which is the file replaced; devices and pipes are written in place.
-// The new file keeps the permission bits of the one it replaces, and a file the user may
-// not write is refused rather than replaced.
+// killed write never leaves a cut file in place of a complete one. At a path the user
+// typed, a link is followed to its final target, which is the file replaced, and devices
+// and pipes are written in place. At a name the program chose itself, nothing but a
+// regular file (or no file yet) is accepted; see Options::chosenName. The new file keeps
+// the permission bits of the one it replaces, and a file the user may not write is refused
+// rather than replaced.
 class AtomicFile {
  public:
   struct Options {
@@ -39,6 +41,12 @@ class AtomicFile {
     // An unnamed temporary (O_TMPFILE) vanishes with the process, even after kill -9. It
     // is used wherever the file system offers it; false forces a named one.
     bool unnamedTemporary = true;
+    // The program chose this name itself (an output beside the log it reads), so whatever
+    // stands there now was not named by the user: a symbolic link there could have been
+    // planted to make us write another user's file, and a FIFO would block us. A link or
+    // anything but a regular file is refused and left untouched, and the name is only ever
+    // replaced by a rename inside its folder, never opened.
+    bool chosenName = false;
   };
 
   AtomicFile() = default;
@@ -60,20 +68,26 @@ class AtomicFile {
 
   Options options_;
   int fd_ = -1;
+  // The target's folder, where the temporary lives; every step after opening it works
+  // inside it, so a folder swapped meanwhile cannot redirect the rename.
+  int folderFd_ = -1;
   std::string path_;      // as the caller gave it, for messages
   std::string target_;    // the file that is replaced, after following links
-  std::string folder_;    // the target's folder, where the temporary lives
-  std::string tempPath_;  // the temporary's name, while it has one
+  std::string folder_;    // the target's folder, for messages and the temporaries' list
+  std::string name_;      // the target's name in its folder
+  std::string tempName_;  // the temporary's name in the folder, while it has one
   bool viaLink_ = false;
   bool inPlace_ = false;
 };
 
-std::optional<FileError> WriteWholeFile(const std::string& path, std::string_view bytes);
+std::optional<FileError> WriteWholeFile(const std::string& path, std::string_view bytes,
+                                        AtomicFile::Options options = {});
 
 // Writes one output of a load as a whole file: nothing for an empty path, and a refusal
-// when the path names `log`, the log being read (empty for none).
+// when the path names `log`, the log being read (empty for none). A name the program
+// derived itself goes with `{.chosenName = true}`.
 std::optional<FileError> WriteOutputFile(const std::string& path, std::string_view bytes,
-                                         const std::string& log);
+                                         const std::string& log, AtomicFile::Options options = {});
 
 // True when both paths name the same file (same text, or the same file on disk).
 bool SameFile(const std::string& a, const std::string& b);

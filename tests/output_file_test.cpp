@@ -4,7 +4,9 @@
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -227,6 +229,105 @@ TEST(AtomicFile, TemporariesAreHiddenShortAndGoneWhenTheWriteIsAbandoned) {
     ASSERT_FALSE(WriteWholeFile(longName, "new")) << (unnamed ? "unnamed" : "named");
     EXPECT_EQ(ReadBytes(longName), "new");
   }
+}
+
+// What stands at a name the program chose itself is refused and left as it was, whatever
+// it is; only a regular file there is replaced. A FIFO must not block the write.
+TEST(AtomicFile, AChosenNameNeverFollowsALinkNorOpensAnythingButAFile) {
+  TempDir dir;
+  const std::string victim = dir.file("victim.csv");
+  struct Case {
+    std::string name;
+    std::function<void(const std::string&)> plant;
+    std::string refusal;  // empty: written
+  };
+  const auto link = [](const std::string& to) {
+    return [to](const std::string& at) { std::filesystem::create_symlink(to, at); };
+  };
+  const auto fifo = [](const std::string& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0); };
+  const auto socket = [](const std::string& at) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(at.size(), sizeof address.sun_path);
+    at.copy(address.sun_path, at.size());
+    ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ::close(fd);
+  };
+  const auto file = [](const std::string& at) { WriteBytes(at, "old"); };
+  const std::string tail = ", not a file this program writes, and it is left untouched";
+  const Case cases[] = {
+      {"new.csv", nullptr, ""},
+      {"old.csv", file, ""},
+      {"link.csv", link(victim), "this is a symbolic link" + tail},
+      {"dangling.csv", link(dir.file("made.csv")), "this is a symbolic link" + tail},
+      {"device.csv", link("/dev/null"), "this is a symbolic link" + tail},
+      {"fifo.csv", fifo, "this is a FIFO" + tail},
+      {"s.csv", socket, "this is a socket" + tail},
+      {"folder.csv", [](const std::string& at) { std::filesystem::create_directory(at); },
+       "this is a folder" + tail},
+  };
+  for (const Case& c : cases) {
+    for (const bool unnamed : {false, true}) {
+      WriteBytes(victim, "someone else's");
+      const std::string path = dir.file(c.name);
+      std::error_code ec;
+      std::filesystem::remove(path, ec);
+      if (c.plant) c.plant(path);
+      const auto before = NamesIn(dir.path());
+      const std::optional<FileError> error = WriteWholeFile(
+          path, "new", AtomicFile::Options{.unnamedTemporary = unnamed, .chosenName = true});
+      EXPECT_EQ(ReadBytes(victim), "someone else's") << c.name;
+      if (c.refusal.empty()) {
+        EXPECT_FALSE(error) << c.name << ": " << MessageOf(error);
+        EXPECT_EQ(ReadBytes(path), "new") << c.name;
+        continue;
+      }
+      ASSERT_TRUE(error) << c.name;
+      EXPECT_EQ(error->message(), path + ": refused: " + c.refusal);
+      EXPECT_EQ(NamesIn(dir.path()), before) << c.name << ": nothing made, nothing removed";
+      struct stat st {};
+      EXPECT_EQ(::lstat(path.c_str(), &st), 0) << c.name;
+      EXPECT_FALSE(S_ISREG(st.st_mode)) << c.name << ": what stood there still does";
+    }
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.file("made.csv"))) << "a dangling link's target";
+
+  // The same names typed by a user still lead where they point, as before.
+  WriteBytes(victim, "old");
+  ASSERT_FALSE(WriteWholeFile(dir.file("link.csv"), "typed"));
+  EXPECT_EQ(ReadBytes(victim), "typed");
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.file("link.csv")));
+  ASSERT_FALSE(WriteOutputFile(dir.file("device.csv"), "typed", ""));
+}
+
+TEST(AtomicFile, AChosenNameKeepsAReplacedFilesBitsAndSparesTheLog) {
+  TempDir dir;
+  const std::string path = dir.file("pass_syst.csv");
+  WriteBytes(path, "old");
+  ::chmod(path.c_str(), 0640);
+  ASSERT_FALSE(WriteOutputFile(path, "new", dir.file("pass.txt"), {.chosenName = true}));
+  EXPECT_EQ(ReadBytes(path), "new");
+  EXPECT_EQ(ModeOf(path), 0640u);
+  const auto error = WriteOutputFile(path, "newer", path, {.chosenName = true});
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->message(),
+            path + ": refused: this is the log being read, and it is left untouched");
+  EXPECT_EQ(ReadBytes(path), "new");
+  EXPECT_EQ(NamesIn(dir.path()), std::vector<std::string>{"pass_syst.csv"});
+
+  // A link planted while the file is written is replaced, not written through.
+  const std::string victim = dir.file("victim.csv");
+  WriteBytes(victim, "someone else's");
+  AtomicFile file(AtomicFile::Options{.chosenName = true});
+  ASSERT_FALSE(file.open(path));
+  ASSERT_FALSE(file.write("newest"));
+  std::filesystem::remove(path);
+  std::filesystem::create_symlink(victim, path);
+  ASSERT_FALSE(file.commit());
+  EXPECT_FALSE(std::filesystem::is_symlink(path));
+  EXPECT_EQ(ReadBytes(path), "newest");
+  EXPECT_EQ(ReadBytes(victim), "someone else's");
 }
 
 TEST(RemoveTemporariesOnSignal, AStoppedWriteLeavesTheEarlierFileAndNoTemporary) {
