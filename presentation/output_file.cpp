@@ -81,6 +81,11 @@ std::string KindOf(mode_t mode) {
   return "something other than a file";
 }
 
+FileError NotAChosenFile(const std::string& path, mode_t mode) {
+  return FileError{path, "refused: this is " + KindOf(mode) +
+                             ", not a file this program writes, and it is left untouched"};
+}
+
 // Short and hidden: a long output name must still fit the 255-byte limit, and a leftover
 // must not clutter a listing.
 std::string TemporaryName() {
@@ -154,8 +159,7 @@ std::optional<FileError> AtomicFile::open(const std::string& path) {
   struct stat st {};
   const bool exists = ::fstatat(folderFd_, name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
   if (exists && options_.chosenName && !S_ISREG(st.st_mode)) {
-    FileError error{path, "refused: this is " + KindOf(st.st_mode) +
-                              ", not a file this program writes, and it is left untouched"};
+    FileError error = NotAChosenFile(path, st.st_mode);
     discard();
     return error;
   }
@@ -295,6 +299,12 @@ std::optional<FileError> WriteOutputFile(const std::string& path, std::string_vi
   if (path.empty()) return std::nullopt;
   if (auto error = CheckNotTheLog(path, log)) return error;
   return WriteWholeFile(path, bytes, options);
+}
+
+std::optional<FileError> CheckChosenName(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return std::nullopt;
+  return NotAChosenFile(path, st.st_mode);
 }
 
 bool SameFile(const std::string& a, const std::string& b) {

@@ -89,6 +89,10 @@ std::optional<FileError> WriteWholeFile(const std::string& path, std::string_vie
 std::optional<FileError> WriteOutputFile(const std::string& path, std::string_view bytes,
                                          const std::string& log, AtomicFile::Options options = {});
 
+// The refusal AtomicFile gives at a chosen name where something other than a regular file
+// stands, for a caller that checks its names before it writes any of them.
+std::optional<FileError> CheckChosenName(const std::string& path);
+
 // True when both paths name the same file (same text, or the same file on disk).
 bool SameFile(const std::string& a, const std::string& b);
 
