@@ -240,8 +240,13 @@ struct RunResult {
 };
 
 // Puts every file output in place, the problem report and the report before the CSV, which
-// an archive job most likely waits for. Each was complete before the first rename.
+// an archive job most likely waits for. Every file is closed and complete before the first
+// rename, so what can fail for want of space fails while all earlier files still stand.
 std::optional<FileError> CommitAll(std::initializer_list<Sink*> sinks) {
+  for (Sink* sink : sinks) {
+    if (!sink) continue;
+    if (auto error = sink->prepare()) return error;
+  }
   for (Sink* sink : sinks) {
     if (!sink) continue;
     if (auto error = sink->commit()) return error;

@@ -26,6 +26,10 @@ std::optional<FileError> Sink::write(std::string_view bytes) {
   return std::nullopt;
 }
 
+std::optional<FileError> Sink::prepare() {
+  return file_ ? file_->prepare() : std::nullopt;
+}
+
 std::optional<FileError> Sink::commit() {
   return file_ ? file_->commit() : std::nullopt;
 }

@@ -17,6 +17,7 @@ class Sink {
   explicit Sink(TemporaryNames& temporaries) : temporaries_(temporaries) {}
   std::optional<FileError> open(const OutputTarget& target);
   std::optional<FileError> write(std::string_view bytes);
+  std::optional<FileError> prepare();  // see AtomicFile::prepare
   std::optional<FileError> commit();
   // Where the output went, as the summary names it.
   std::string where() const;
