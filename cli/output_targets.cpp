@@ -51,38 +51,41 @@ bool SameTarget(const OutputTarget& a, const OutputTarget& b) {
   return identity && IdentityOf(b) == identity;
 }
 
-struct Input {
-  std::string path;  // empty for standard input
-  std::optional<FileIdentity> identity;
-  const char* what;
+// The inputs of a run, looked up by where their names lead and by inode, so that checking
+// the outputs of thousands of logs stays quick.
+class Inputs {
+ public:
+  explicit Inputs(const BatchOptions& o) {
+    for (const std::string& log : o.logs) {
+      if (log == "-") {
+        add({}, RegularFileIdentity(STDIN_FILENO), "the log being read");
+      } else {
+        add(log, RegularFileIdentity(log), "the log being read");
+      }
+    }
+    if (!o.limits.empty()) {
+      add(o.limits, RegularFileIdentity(o.limits), "the limits file being read");
+    }
+  }
+  // What the target is, when it is an input.
+  const char* at(const OutputTarget& t) const {
+    if (const std::optional<FileIdentity> identity = IdentityOf(t)) {
+      const auto it = byIdentity_.find({identity->device, identity->inode});
+      if (it != byIdentity_.end()) return it->second;
+    }
+    if (t.stream >= 0) return nullptr;
+    const auto it = byPath_.find(ResolvedOutputPath(t.path));
+    return it != byPath_.end() ? it->second : nullptr;
+  }
+
+ private:
+  void add(const std::string& path, std::optional<FileIdentity> identity, const char* what) {
+    if (!path.empty()) byPath_.emplace(ResolvedOutputPath(path), what);
+    if (identity) byIdentity_.emplace(std::pair(identity->device, identity->inode), what);
+  }
+  std::map<std::string, const char*> byPath_;
+  std::map<std::pair<dev_t, ino_t>, const char*> byIdentity_;
 };
-
-std::vector<Input> InputsOf(const BatchOptions& o) {
-  std::vector<Input> inputs;
-  for (const std::string& log : o.logs) {
-    if (log == "-") {
-      inputs.push_back({"", RegularFileIdentity(STDIN_FILENO), "the log being read"});
-    } else {
-      inputs.push_back({log, RegularFileIdentity(log), "the log being read"});
-    }
-  }
-  if (!o.limits.empty()) {
-    inputs.push_back({o.limits, RegularFileIdentity(o.limits), "the limits file being read"});
-  }
-  return inputs;
-}
-
-const char* AnInputAt(const OutputTarget& t, const std::vector<Input>& inputs) {
-  const std::optional<FileIdentity> identity = IdentityOf(t);
-  for (const Input& input : inputs) {
-    if (identity && input.identity == identity) return input.what;
-    if (t.stream < 0 && !input.path.empty() &&
-        (t.path == input.path || ResolvedOutputPath(t.path) == ResolvedOutputPath(input.path))) {
-      return input.what;
-    }
-  }
-  return nullptr;
-}
 
 // /dev and /proc hold the names of streams and processes, never a place for a file of ours:
 // "/dev/stdin" or a log from <(...) would otherwise make /dev/stdin_syst.csv.
@@ -181,11 +184,11 @@ std::optional<TargetRefusal> CheckTargets(const BatchOptions& o,
     }
   }
 
-  const std::vector<Input> inputs = InputsOf(o);
+  const Inputs inputs(o);
   for (const OutputTargets& run : runs) {
     for (const OutputTarget* t : {&run.csv, &run.report, &run.problems}) {
       if (!t->wanted()) continue;
-      if (const char* input = AnInputAt(*t, inputs)) {
+      if (const char* input = inputs.at(*t)) {
         return TargetRefusal{
             1, Where(*t) + ": refused: this is " + input + ", and it is left untouched"};
       }
