@@ -338,6 +338,7 @@ StandardStreams HoldStandardStreams() {
     }
     if (fd == STDIN_FILENO) closed.inputClosed = true;
     if (fd == STDOUT_FILENO) closed.outputClosed = true;
+    if (fd == STDERR_FILENO) closed.errorClosed = true;
   }
   return closed;
 }

@@ -104,7 +104,11 @@ bool InSystemFolder(const std::string& path) {
 
 std::optional<TargetRefusal> CheckStream(const OutputTarget& t, const StandardStreams& streams) {
   const int flags = ::fcntl(t.stream, F_GETFL);
-  const bool closed = flags < 0 || (t.stream == STDOUT_FILENO && streams.outputClosed);
+  // A closed standard stream is held by /dev/null, which would swallow the output unseen.
+  const bool held = (t.stream == STDIN_FILENO && streams.inputClosed) ||
+                    (t.stream == STDOUT_FILENO && streams.outputClosed) ||
+                    (t.stream == STDERR_FILENO && streams.errorClosed);
+  const bool closed = flags < 0 || held;
   if (closed) return TargetRefusal{1, Where(t) + ": not open: the shell gave no such stream"};
   if ((flags & O_ACCMODE) == O_RDONLY) {
     return TargetRefusal{1, Where(t) + ": open for reading only, so nothing can be written to it"};

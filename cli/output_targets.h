@@ -45,6 +45,7 @@ struct TargetRefusal {
 struct StandardStreams {
   bool inputClosed = false;
   bool outputClosed = false;
+  bool errorClosed = false;
 };
 
 // Every check of the run's outputs that can be made before anything is read or written:

@@ -176,6 +176,7 @@ TEST(OutputTargets, ClosedStandardStreamsAreNeitherReadNorWritten) {
   StandardStreams closed;
   closed.inputClosed = true;
   closed.outputClosed = true;
+  closed.errorClosed = true;
   const struct {
     std::vector<std::string> args;
     const char* says;
@@ -183,6 +184,7 @@ TEST(OutputTargets, ClosedStandardStreamsAreNeitherReadNorWritten) {
       {{"-"}, "standard input is closed, so there is no log to read on it"},
       {{"-", "-o", "x.csv"}, "standard input is closed"},
       {{"/dev/null", "-o", "-"}, "standard output: not open"},
+      {{"/dev/null", "-o", "x.csv", "--problems", "/dev/stderr"}, "/dev/stderr: not open"},
   };
   for (const auto& c : cases) {
     const ParsedOptions parsed = ParseBatchOptions(c.args);
