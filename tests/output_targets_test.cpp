@@ -62,6 +62,8 @@ TEST(OutputTargets, DerivedNamesAreChosenTypedOnesAreNot) {
       {{"logs/p.1.txt"}, {"logs/p_syst.csv", true}, {}, {}},
       {{"-", "--format", "tsv"}, {"temp.tsv", true}, {}, {}},
       {{"p.txt", "-O", "out", "--report", "2"}, {"out/p_syst.csv", true}, {"out/p.info", true}, {}},
+      {{"-", "--output-dir=out/", "--format", "jsonl"}, {"out/temp.jsonl", true}, {}, {}},
+      {{"logs/p.txt", "-O", "out", "-o", "x.csv"}, {"x.csv", false}, {}, {}},
       {{"p.txt", "-o", "x.csv", "--report", "2", "--report-output", "-", "--problems", "/dev/fd/5"},
        {"x.csv", false},
        {"-", false, 1},
