@@ -15,12 +15,22 @@ const char* const kBatchUsage =
     "LOG \"-\" reads standard input. Several logs are decoded in parallel, each to its\n"
     "own outputs by the default names; -o, --report-output, --problems and \"-\" as a\n"
     "LOG then are refused, since their outputs would collide.\n"
+    "Nothing is lost: the outputs of a log are put in place only once all of them are\n"
+    "complete; no output may be a log or the limits file; two logs whose default names\n"
+    "meet are refused before anything is written; and at a default name, a link or\n"
+    "anything but a plain file is refused, never written through.\n"
     "\n"
     "  -o, --output FILE          CSV destination, \"-\" for standard output.\n"
-    "                             Default: beside the log, <name>_syst.csv;\n"
+    "                             Default: beside the log, <name>_syst.csv, where <name>\n"
+    "                             is the log's name up to its first dot;\n"
     "                             for \"-\": temp_syst.csv in the current directory;\n"
     "                             with --format csv, tsv or jsonl: <name>.csv, <name>.tsv,\n"
-    "                             <name>.jsonl (temp.csv and so on for \"-\")\n"
+    "                             <name>.jsonl (temp.csv and so on for \"-\").\n"
+    "                             \"-\", /dev/stdout, /dev/stderr and /dev/fd/N write to\n"
+    "                             that stream as it is (>> appends), as do the same\n"
+    "                             names for --report-output and --problems\n"
+    "  -O, --output-dir DIR       put the default outputs in DIR instead of beside\n"
+    "                             the log (temp_syst.csv and the like for \"-\" too)\n"
     "      --format FORMAT        classic (default): the viewer's semicolon CSV;\n"
     "                             csv: RFC 4180, \",\" between fields, \".\" decimals;\n"
     "                             tsv: the same with tabs;\n"
@@ -29,7 +39,8 @@ const char* const kBatchUsage =
     "                             its \"capture_time\" when the line starts with one.\n"
     "                             csv, tsv and jsonl write every value in full\n"
     "      --no-header            leave out the header row, so outputs can be joined\n"
-    "      --problems FILE        write the frame-problem report, \"-\" for standard error:\n"
+    "      --problems FILE        write the frame-problem report, \"-\" for standard\n"
+    "                             output (refused when the CSV or the report goes there):\n"
     "                             line;record;channel;name;field;reason per problem\n"
     "      --limits FILE          also list the values outside this limits file's limits\n"
     "                             in the problem report (goes with --problems)\n"
@@ -66,6 +77,7 @@ enum : int {
 
 constexpr option kLongOptions[] = {
     {"output", required_argument, nullptr, 'o'},
+    {"output-dir", required_argument, nullptr, 'O'},
     {"report", required_argument, nullptr, kReport},
     {"report-output", required_argument, nullptr, kReportOutput},
     {"decimal-separator", required_argument, nullptr, kSeparator},
@@ -107,6 +119,10 @@ std::string TakeOption(int c, const std::string& value, BatchOptions& o) {
     case 'o':
       o.output = value;
       if (value.empty()) return "option --output needs a file name";
+      break;
+    case 'O':
+      o.outputDir = value;
+      if (value.empty()) return "option --output-dir needs a folder";
       break;
     case kReportOutput:
       o.reportOutput = value;
@@ -175,7 +191,7 @@ ParsedOptions ParseBatchOptions(const std::vector<std::string>& args) {
   opterr = 0;
   // "-" hands over the LOG where it stands whatever POSIXLY_CORRECT says, so options may
   // follow it; ":" tells a missing value apart from an unknown option.
-  for (int c; (c = getopt_long(argc, argv.data(), "-:ho:j:", kLongOptions, nullptr)) != -1;) {
+  for (int c; (c = getopt_long(argc, argv.data(), "-:ho:O:j:", kLongOptions, nullptr)) != -1;) {
     if (c == 1) {
       positional.emplace_back(optarg);
     } else if (c == '?' || c == ':') {

@@ -10,18 +10,19 @@
 namespace ormis {
 
 struct BatchOptions {
-  std::string log;                // "-" is standard input; set per run from logs
-  std::vector<std::string> logs;  // every LOG given
-  int jobs = 0;                   // logs decoded at once; 0: one per core
-  std::string output;             // empty: the default beside the log
-  std::int64_t report = 0;        // 0: no report
-  std::string reportOutput;       // empty: the default beside the log
-  std::optional<char> separator;  // empty: the user's regional setting
-  std::int64_t maxRecords = -1;   // -1: no limit
+  std::string log;                    // "-" is standard input; set per run from logs
+  std::vector<std::string> logs;      // every LOG given
+  int jobs = 0;                       // logs decoded at once; 0: one per core
+  std::string output;                 // empty: the default beside the log
+  std::string outputDir;              // empty: derived names go beside the log
+  std::int64_t report = 0;            // 0: no report
+  std::string reportOutput;           // empty: the default beside the log
+  std::optional<char> separator;      // empty: the user's regional setting
+  std::int64_t maxRecords = -1;       // -1: no limit
   std::optional<TableFormat> format;  // empty: the classic CSV
   bool header = true;
-  std::string problems;           // empty: no problem report; "-" standard error
-  std::string limits;             // empty: no limits
+  std::string problems;  // empty: no problem report; "-" standard output
+  std::string limits;    // empty: no limits
   bool help = false;
   bool version = false;
 };

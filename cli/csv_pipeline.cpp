@@ -13,11 +13,9 @@ constexpr std::size_t kFlushAt = std::size_t{1} << 18;
 }  // namespace
 
 CsvPipeline::CsvPipeline(Write write, RowLayout layout)
-    : write_(std::move(write)),
-      layout_(layout),
-      withOrigin_(layout.table == TableFormat::Jsonl) {
+    : write_(std::move(write)), layout_(layout), withOrigin_(layout.table == TableFormat::Jsonl) {
   startBatch();
-  thread_ = std::thread([this] { run(); });
+  thread_ = std::jthread([this] { run(); });
 }
 
 void CsvPipeline::startBatch() {
@@ -30,7 +28,7 @@ void CsvPipeline::startBatch() {
 }
 
 CsvPipeline::~CsvPipeline() {
-  finish();
+  stop();
 }
 
 void CsvPipeline::add(const Row& values, std::int64_t line, std::string_view captureTime) {
@@ -63,47 +61,66 @@ bool CsvPipeline::pop(Batch& batch) {
   return true;
 }
 
-void CsvPipeline::run() {
-  std::string out;
-  out.reserve(kFlushAt + 4096);
-  if (layout_.header) {
-    if (layout_.table) {
-      AppendTableHeader(out, *layout_.table);
+void CsvPipeline::writeBatch(const Batch& batch, std::string& out,
+                             std::optional<FileError>& error) {
+  for (std::size_t i = 0; i < batch.rows.size(); ++i) {
+    const Row& row = batch.rows[i];
+    if (!layout_.table) {
+      AppendCsvRow(out, row, layout_.fmt);
+    } else if (withOrigin_) {
+      const std::uint32_t from = i > 0 ? batch.timeEnds[i - 1] : 0;
+      AppendTableRow(out, *layout_.table, row, batch.lines[i],
+                     std::string_view(batch.times).substr(from, batch.timeEnds[i] - from));
     } else {
-      AppendCsvHeader(out);
+      AppendTableRow(out, *layout_.table, row, 0, {});
+    }
+    if (out.size() >= kFlushAt) {
+      error = write_(out);
+      out.clear();
+      if (error) return;
     }
   }
-  std::optional<FileError> error;
-  Batch batch;
-  while (pop(batch)) {
-    if (error) continue;  // keep draining so the reader is never left waiting
-    for (std::size_t i = 0; i < batch.rows.size(); ++i) {
-      const Row& row = batch.rows[i];
-      if (!layout_.table) {
-        AppendCsvRow(out, row, layout_.fmt);
-      } else if (withOrigin_) {
-        const std::uint32_t from = i > 0 ? batch.timeEnds[i - 1] : 0;
-        AppendTableRow(out, *layout_.table, row, batch.lines[i],
-                       std::string_view(batch.times).substr(from, batch.timeEnds[i] - from));
-      } else {
-        AppendTableRow(out, *layout_.table, row, 0, {});
-      }
-      if (out.size() >= kFlushAt) {
-        error = write_(out);
-        out.clear();
-        if (error) {
-          failed_.store(true, std::memory_order_relaxed);
-          break;
-        }
-      }
-    }
-  }
-  if (!error) error = write_(out);
-  error_ = std::move(error);
 }
 
-std::optional<FileError> CsvPipeline::finish() {
-  if (!thread_.joinable()) return error_;
+void CsvPipeline::run() {
+  std::string out;
+  std::optional<FileError> error;
+  std::exception_ptr failure;
+  try {
+    out.reserve(kFlushAt + 4096);
+    if (layout_.header) {
+      if (layout_.table) {
+        AppendTableHeader(out, *layout_.table);
+      } else {
+        AppendCsvHeader(out);
+      }
+    }
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  Batch batch;
+  while (pop(batch)) {
+    if (error || failure) continue;  // keep draining so the reader is never left waiting
+    try {
+      writeBatch(batch, out, error);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    if (error || failure) failed_.store(true, std::memory_order_relaxed);
+  }
+  if (!error && !failure) {
+    try {
+      error = write_(out);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+  }
+  error_ = std::move(error);
+  failure_ = failure;
+}
+
+void CsvPipeline::stop() {
+  if (!thread_.joinable()) return;
   if (!filling_.rows.empty()) push(std::move(filling_));
   filling_ = Batch();
   {
@@ -112,6 +129,11 @@ std::optional<FileError> CsvPipeline::finish() {
   }
   changed_.notify_all();
   thread_.join();
+}
+
+std::optional<FileError> CsvPipeline::finish() {
+  stop();
+  if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
   return error_;
 }
 

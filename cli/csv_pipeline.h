@@ -4,6 +4,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <exception>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -42,7 +43,8 @@ class CsvPipeline {
   void add(const Row& values, std::int64_t line = 0, std::string_view captureTime = {});
   // A write has failed; the caller may stop reading.
   bool failed() const { return failed_.load(std::memory_order_relaxed); }
-  // Writes what is left and returns the first write error, if any.
+  // Writes what is left and returns the first write error, if any. What the writing thread
+  // threw (memory ran out) is thrown again here, on the caller's thread.
   std::optional<FileError> finish();
 
  private:
@@ -59,6 +61,8 @@ class CsvPipeline {
   void startBatch();
   bool pop(Batch& batch);
   void run();
+  void writeBatch(const Batch& batch, std::string& out, std::optional<FileError>& error);
+  void stop();
 
   Write write_;
   RowLayout layout_;
@@ -70,7 +74,8 @@ class CsvPipeline {
   bool closed_ = false;
   std::atomic<bool> failed_{false};
   std::optional<FileError> error_;
-  std::thread thread_;
+  std::exception_ptr failure_;
+  std::jthread thread_;
 };
 
 }  // namespace ormis

@@ -1,5 +1,6 @@
 // ormis-decode: the batch decoder. Streams a log of any size into the CSV that the viewer
 // writes for the same records, in memory that does not grow with the log.
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -15,9 +16,14 @@
 
 #include "cli/batch_options.h"
 #include "cli/csv_pipeline.h"
+#include "cli/messages.h"
+#include "cli/output_targets.h"
 #include "cli/piece_decoder.h"
 #include "cli/problem_rows.h"
+#include "cli/progress.h"
 #include "cli/signal_cleanup.h"
+#include "cli/sink.h"
+#include "cli/summary.h"
 #include "decoding/capture_time.h"
 #include "decoding/frame_problems.h"
 #include "decoding/limits.h"
@@ -33,20 +39,6 @@
 namespace ormis {
 namespace {
 
-// Who speaks: "ormis-decode: ", and the log's name when there are several, since their
-// lines come in as each finishes. A line is one write, so parallel runs never mix within one.
-struct Voice {
-  std::string prefix = "ormis-decode: ";
-};
-
-void Say(const Voice& voice, const std::string& message) {
-  const std::string line = voice.prefix + message + "\n";
-  (void)!::write(STDERR_FILENO, line.data(), line.size());
-}
-void Say(const std::string& message) {
-  Say(Voice{}, message);
-}
-
 int UsageError(const Voice& voice, const std::string& message) {
   Say(voice, message);
   Say("try 'ormis-decode --help' for more information");
@@ -61,134 +53,19 @@ int Failure(const Voice& voice, const FileError& error) {
   return 1;
 }
 
-// A CSV or report destination: a file written through AtomicFile, or standard output.
-class Sink {
- public:
-  // standardFd is where "-" goes.
-  explicit Sink(TemporaryNames& temporaries, int standardFd = STDOUT_FILENO)
-      : file_(AtomicFile::Options{&temporaries}), standardFd_(standardFd) {}
-  std::optional<FileError> open(const std::string& path) {
-    path_ = path;
-    if (path == "-") return std::nullopt;
-    return file_.open(path);
-  }
-  std::optional<FileError> write(std::string_view bytes) {
-    if (path_ != "-") return file_.write(bytes);
-    while (!bytes.empty()) {
-      const ssize_t n = ::write(standardFd_, bytes.data(), bytes.size());
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        return FileError{standardName(), std::strerror(errno)};
-      }
-      bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return std::nullopt;
-  }
-  std::optional<FileError> commit() {
-    if (path_ == "-") return std::nullopt;
-    return file_.commit();
-  }
-  std::string where() const { return path_ == "-" ? standardName() : path_; }
-
- private:
-  std::string standardName() const {
-    return standardFd_ == STDOUT_FILENO ? "standard output" : "standard error";
-  }
-  std::string path_;
-  AtomicFile file_;
-  int standardFd_;
-};
-
-class Progress {
- public:
-  explicit Progress(std::int64_t totalBytes)
-      : enabled_(::isatty(STDERR_FILENO) == 1), total_(totalBytes), start_(Clock::now()) {}
-  void update(std::int64_t bytes, std::int64_t records) {
-    if (!enabled_ || ++calls_ % 64 != 0) return;
-    const auto now = Clock::now();
-    if (now - start_ < std::chrono::seconds(1) || now - last_ < std::chrono::milliseconds(250)) {
-      return;
-    }
-    last_ = now;
-    std::string line = "\rormis-decode: " + std::to_string(records) + " records, " +
-                       std::to_string(bytes >> 20) + " MiB read";
-    if (total_ > 0) line += " (" + std::to_string(bytes * 100 / total_) + "%)";
-    line += "   ";
-    (void)!::write(STDERR_FILENO, line.data(), line.size());
-    shown_ = true;
-  }
-  void clear() {
-    if (shown_) (void)!::write(STDERR_FILENO, "\r\033[K", 4);
-  }
-
- private:
-  using Clock = std::chrono::steady_clock;
-  bool enabled_;
-  bool shown_ = false;
-  std::int64_t total_;
-  std::uint64_t calls_ = 0;
-  Clock::time_point start_;
-  Clock::time_point last_{};
-};
-
-// Where the CSV and the report go; "-" is standard output, an empty report target none.
-struct OutputTargets {
-  std::string csv;
-  std::string report;
-  std::string problems;  // "-" here is standard error
-};
-
-// The options' choice, else the names the viewer gives the same source.
-OutputTargets ChooseTargets(const BatchOptions& o) {
-  const OutputNames names = o.log == "-" ? OutputNames::ForText() : OutputNames::ForLog(o.log);
-  OutputTargets t;
-  t.csv = !o.output.empty() ? o.output : names.csvPath;
-  if (o.output.empty() && o.format) {
-    static constexpr const char* kSuffix[] = {".csv", ".tsv", ".jsonl"};
-    t.csv = (o.log == "-" ? std::string("temp") : CutAtFirstDot(o.log)) +
-            kSuffix[static_cast<int>(*o.format)];
-  }
-  if (o.report > 0) t.report = !o.reportOutput.empty() ? o.reportOutput : names.reportPath;
-  t.problems = o.problems;
-  return t;
-}
-
-bool IsStandardOutputFile(const std::string& path) {
-  const std::optional<FileIdentity> out = RegularFileIdentity(STDOUT_FILENO);
-  return out && RegularFileIdentity(path) == out;
-}
-
-// One file written two ways loses the first; compared by where the paths lead, so the
-// answer does not depend on whether the file exists yet.
-bool SameTarget(const std::string& a, const std::string& b) {
-  if (a == b) return true;
-  if (a == "-") return IsStandardOutputFile(b);
-  if (b == "-") return IsStandardOutputFile(a);
-  return ResolvedOutputPath(a) == ResolvedOutputPath(b) || SameFile(a, b);
-}
-
-// Every output is compared with the log by its inode as well as by its path, which also
-// covers a log on standard input and standard output sent into the log.
-std::optional<FileError> CheckTargetsSpareTheLog(const BatchOptions& o, int logFd,
-                                                 const OutputTargets& t) {
+// The log's identity, taken from the open file, catches a log that changed its name or was
+// replaced since the outputs were checked by name.
+std::optional<FileError> CheckOutputsSpareTheLog(int logFd, const OutputTargets& t) {
   const std::optional<FileIdentity> log = RegularFileIdentity(logFd);
-  const std::pair<const std::string*, int> targets[] = {
-      {&t.csv, STDOUT_FILENO}, {&t.report, STDOUT_FILENO}, {&t.problems, STDERR_FILENO}};
-  for (const auto& [where, standardFd] : targets) {
-    const std::string& target = *where;
-    if (target.empty()) continue;
-    if (target == "-") {
-      if (log && RegularFileIdentity(standardFd) == log) {
-        return FileError{standardFd == STDOUT_FILENO ? "standard output" : "standard error",
-                         "refused: this is the log being read, and it is left untouched"};
-      }
-      continue;
-    }
-    if (o.log != "-") {
-      if (auto error = CheckNotTheLog(target, o.log)) return error;
-    }
-    if (log) {
-      if (auto error = CheckNotTheLog(target, *log)) return error;
+  if (!log) return std::nullopt;
+  for (const OutputTarget* target : {&t.csv, &t.report, &t.problems}) {
+    if (!target->wanted()) continue;
+    const std::optional<FileIdentity> identity = target->stream >= 0
+                                                     ? RegularFileIdentity(target->stream)
+                                                     : RegularFileIdentity(target->path);
+    if (identity == log) {
+      return FileError{target->path == "-" ? "standard output" : target->path,
+                       "refused: this is the log being read, and it is left untouched"};
     }
   }
   return std::nullopt;
@@ -227,7 +104,6 @@ class ProblemLog {
   std::optional<FileError> finish() {
     if (!error_) error_ = sink_.write(out_);
     out_.clear();
-    if (!error_) error_ = sink_.commit();
     return error_;
   }
   bool failed() const { return error_.has_value(); }
@@ -247,19 +123,10 @@ class ProblemLog {
   ProblemCounts counts_;
 };
 
-struct Decoded {
-  std::optional<FileError> error;  // reading the log or writing the CSV failed
-  LoadOutcome outcome;
-  std::int64_t records = 0;
-  TelemetryRecord reported;  // the record --report asks for
-  // With --problems: problem fields and lines, and values out of limits.
-  std::optional<std::int64_t> problemFields, problemLines, limitViolations;
-};
-
 // Reads the log to its end (or to --max-records) and streams the CSV into `csv` on the
-// pipeline's thread. On an error nothing is committed, so an earlier CSV stays as it was.
+// pipeline's thread. Nothing is committed here: that is the run's, once all is written.
 Decoded DecodeToCsv(const BatchOptions& o, LogReader& reader, Sink& csv, NumberFormat fmt,
-                    ProblemLog* problems) {
+                    ProblemLog* problems, bool withLimits) {
   Decoded decoded;
   CsvPipeline pipeline([&csv](std::string_view bytes) { return csv.write(bytes); },
                        RowLayout{fmt, o.format, o.header});
@@ -308,9 +175,8 @@ Decoded DecodeToCsv(const BatchOptions& o, LogReader& reader, Sink& csv, NumberF
     decoded.error = problems->finish();
     decoded.problemFields = problems->counts().fields;
     decoded.problemLines = problems->counts().lines;
-    if (o.limits.size() > 0) decoded.limitViolations = problems->counts().violations;
+    if (withLimits) decoded.limitViolations = problems->counts().violations;
   }
-  if (!decoded.error) decoded.error = csv.commit();
   return decoded;
 }
 
@@ -357,65 +223,11 @@ Decoded DecodeOnCores(const BatchOptions& o, LogReader& reader, Sink& csv, Numbe
   }
   decoded.error = piece.error;
   if (!decoded.error && problemSink) {
-    decoded.error = problemSink->commit();
     decoded.problemFields = piece.problems.fields;
     decoded.problemLines = piece.problems.lines;
     if (limits) decoded.limitViolations = piece.problems.violations;
   }
-  if (!decoded.error) decoded.error = csv.commit();
   return decoded;
-}
-
-std::string Plural(std::int64_t n, const char* one, const char* many) {
-  return std::to_string(n) + (n == 1 ? one : many);
-}
-
-std::string OutputKind(const BatchOptions& o) {
-  if (!o.format) return "CSV";
-  switch (*o.format) {
-    case TableFormat::Csv:
-      return "csv";
-    case TableFormat::Tsv:
-      return "tsv";
-    case TableFormat::Jsonl:
-      return "jsonl";
-  }
-  return "CSV";
-}
-
-std::string Summary(const BatchOptions& o, const Decoded& d, const Sink& csv) {
-  std::string summary = Plural(d.records, " record", " records") + " decoded from " +
-                        Plural(d.outcome.linesRead, " line", " lines") + "; " + OutputKind(o) +
-                        " written to " + csv.where();
-  if (const std::int64_t cut = d.outcome.cutLines; cut > 0) {
-    summary += "; " + Plural(cut, " line was", " lines were") +
-               " longer than 1 MiB and read only up to there";
-  }
-  if (d.outcome.failedFields > 0) {
-    summary += "; " + Plural(d.outcome.failedFields, " field", " fields") + " did not convert";
-  }
-  if (d.problemFields) {
-    summary +=
-        "; problem report: " + Plural(*d.problemFields, " problem field", " problem fields") +
-        ", " + Plural(*d.problemLines, " problem line", " problem lines");
-    if (d.limitViolations) {
-      summary += ", " + Plural(*d.limitViolations, " value", " values") + " out of limits";
-    }
-  }
-  if (const std::optional<char> hint = d.outcome.separatorHint) {
-    summary += std::string("; fields use '") + *hint +
-               "' as decimal separator: try --decimal-separator " + *hint;
-  }
-  return summary;
-}
-
-std::optional<FileError> WriteReport(const std::string& target, const TelemetryRecord& record,
-                                     NumberFormat fmt, TemporaryNames& temporaries) {
-  Sink report(temporaries);
-  std::optional<FileError> error = report.open(target);
-  if (!error) error = report.write(RecordReportText(MakeRecordView(record, fmt)));
-  if (!error) error = report.commit();
-  return error;
 }
 
 unsigned Cores() {
@@ -427,26 +239,31 @@ struct RunResult {
   std::int64_t records = 0;
 };
 
-// One log, start to end. The caller owns the temporaries' list and its signal watch, shared
-// by every run of the process.
-RunResult Run(const BatchOptions& o, TemporaryNames& temporaries, const Voice& voice) {
+// Puts every file output in place, the problem report and the report before the CSV, which
+// an archive job most likely waits for. Every file is closed and complete before the first
+// rename, so what can fail for want of space fails while all earlier files still stand.
+std::optional<FileError> CommitAll(std::initializer_list<Sink*> sinks) {
+  for (Sink* sink : sinks) {
+    if (!sink) continue;
+    if (auto error = sink->prepare()) return error;
+  }
+  for (Sink* sink : sinks) {
+    if (!sink) continue;
+    if (auto error = sink->commit()) return error;
+  }
+  return std::nullopt;
+}
+
+// One log, start to end: every output is opened first, written, and put in place only when
+// the whole run has succeeded, so a failure at any step leaves every earlier file as it was.
+// The caller owns the temporaries' list and its signal watch, shared by every run.
+RunResult Run(const BatchOptions& o, const OutputTargets& targets, TemporaryNames& temporaries,
+              const Voice& voice) {
   RunResult result;
   auto status = [&result](int code) {
     result.status = code;
     return result;
   };
-  const OutputTargets targets = ChooseTargets(o);
-  if (!targets.report.empty() && SameTarget(targets.report, targets.csv)) {
-    return status(UsageError(voice, "the report and the CSV cannot both go to " + targets.csv));
-  }
-  if (!targets.problems.empty() && targets.problems != "-") {
-    for (const std::string& other : {targets.csv, targets.report}) {
-      if (!other.empty() && SameTarget(targets.problems, other)) {
-        return status(UsageError(voice, "the problem report cannot go to " + targets.problems +
-                                            " too: another output goes there"));
-      }
-    }
-  }
   // A bad limits file stops the run before anything is written.
   std::optional<LimitsTable> limits;
   if (!o.limits.empty()) {
@@ -459,15 +276,18 @@ RunResult Run(const BatchOptions& o, TemporaryNames& temporaries, const Voice& v
   }
   LogReader reader;
   if (auto error = OpenLog(o, reader)) return status(Failure(voice, *error));
-  if (auto error = CheckTargetsSpareTheLog(o, reader.fd(), targets))
+  if (auto error = CheckOutputsSpareTheLog(reader.fd(), targets))
     return status(Failure(voice, *error));
   const NumberFormat fmt = ChooseNumberFormat(o);
   Sink csv(temporaries);
   if (auto error = csv.open(targets.csv)) return status(Failure(voice, *error));
-
-  Sink problemSink(temporaries, STDERR_FILENO);
+  Sink report(temporaries);
+  if (targets.report.wanted()) {
+    if (auto error = report.open(targets.report)) return status(Failure(voice, *error));
+  }
+  Sink problemSink(temporaries);
   std::optional<ProblemLog> problems;
-  if (!targets.problems.empty()) {
+  if (targets.problems.wanted()) {
     if (auto error = problemSink.open(targets.problems)) return status(Failure(voice, *error));
     problems.emplace(problemSink, limits, fmt);
   }
@@ -475,33 +295,66 @@ RunResult Run(const BatchOptions& o, TemporaryNames& temporaries, const Voice& v
   // early stop is the sequential reading's own.
   const unsigned workers = o.jobs > 0 ? static_cast<unsigned>(o.jobs) : Cores();
   const bool onCores = workers > 1 && (o.maxRecords < 0 || problems);
-  const Decoded decoded =
+  Decoded decoded =
       onCores
           ? DecodeOnCores(o, reader, csv, fmt, problems ? &problemSink : nullptr, limits, workers)
-          : DecodeToCsv(o, reader, csv, fmt, problems ? &*problems : nullptr);
+          : DecodeToCsv(o, reader, csv, fmt, problems ? &*problems : nullptr, limits.has_value());
   if (decoded.error) return status(Failure(voice, *decoded.error));
-  std::string summary = Summary(o, decoded, csv);
+  std::string summary = Summary(o, decoded, csv.where());
   if (o.report > 0) {
     if (o.report > decoded.records) {
       Say(voice, summary);
-      return status(UsageError(voice, "--report " + std::to_string(o.report) +
-                                          ": the log holds only " +
-                                          Plural(decoded.records, " record", " records")));
+      return status(UsageError(
+          voice, "--report " + std::to_string(o.report) + ": the log holds only " +
+                     Plural(decoded.records, " record", " records") + "; no output was written"));
     }
-    if (auto error = WriteReport(targets.report, decoded.reported, fmt, temporaries)) {
+    if (auto error = report.write(RecordReportText(MakeRecordView(decoded.reported, fmt)))) {
       return status(Failure(voice, *error));
     }
-    summary += "; report of record " + std::to_string(o.report) + " written to " +
-               (targets.report == "-" ? "standard output" : targets.report);
+  }
+  if (auto error =
+          CommitAll({problems ? &problemSink : nullptr, o.report > 0 ? &report : nullptr, &csv})) {
+    return status(Failure(voice, *error));
+  }
+  if (o.report > 0) {
+    summary += "; report of record " + std::to_string(o.report) + " written to " + report.where();
   }
   Say(voice, summary);
   result.records = decoded.records;
   return result;
 }
 
+// Closed standard streams are taken by /dev/null before anything else opens a file, so no
+// later descriptor (the log, the signal watch) can stand in for one; the caller learns which
+// were closed.
+StandardStreams HoldStandardStreams() {
+  StandardStreams closed;
+  for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    if (::fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+    const int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+    if (null >= 0 && null != fd) {
+      ::dup2(null, fd);
+      ::close(null);
+    }
+    if (fd == STDIN_FILENO) closed.inputClosed = true;
+    if (fd == STDOUT_FILENO) closed.outputClosed = true;
+    if (fd == STDERR_FILENO) closed.errorClosed = true;
+  }
+  return closed;
+}
+
 // Every log on its own run, on up to -j workers; the worst status wins, and one log that
-// fails leaves the others to finish.
-int RunAll(const BatchOptions& options) {
+// fails leaves the others to finish. All outputs of all logs are checked before any is read.
+int RunAll(const BatchOptions& options, const StandardStreams& streams) {
+  const std::vector<std::string>& logs = options.logs;
+  std::vector<OutputTargets> targets;
+  for (const std::string& log : logs) targets.push_back(ChooseTargets(options, log));
+  if (const auto refusal = CheckTargets(options, targets, streams)) {
+    const Voice voice;
+    return refusal->status == 2 ? UsageError(voice, refusal->message)
+                                : (Say(voice, refusal->message), refusal->status);
+  }
+
   // Declared first so it outlives every temporary; every thread started later inherits the
   // blocked signals.
   TemporaryNames temporaries;
@@ -509,11 +362,10 @@ int RunAll(const BatchOptions& options) {
   // A file-size limit (ulimit -f) then shows as an error naming the file.
   ::signal(SIGXFSZ, SIG_IGN);
 
-  const std::vector<std::string>& logs = options.logs;
   if (logs.size() == 1) {
     BatchOptions o = options;
     o.log = logs[0];
-    return Run(o, temporaries, Voice{}).status;
+    return Run(o, targets[0], temporaries, Voice{}).status;
   }
   unsigned jobs = options.jobs > 0 ? static_cast<unsigned>(options.jobs) : Cores();
   jobs = static_cast<unsigned>(std::min<std::size_t>(jobs, logs.size()));
@@ -527,13 +379,21 @@ int RunAll(const BatchOptions& options) {
       BatchOptions o = options;
       o.log = logs[i];
       o.jobs = workersPerLog;
-      results[i] = Run(o, temporaries, Voice{"ormis-decode: " + logs[i] + ": "});
+      const Voice voice{"ormis-decode: " + logs[i] + ": "};
+      // What escapes one log's run (memory ran out) fails that log, not the process.
+      try {
+        results[i] = Run(o, targets[i], temporaries, voice);
+      } catch (const std::exception& e) {
+        Say(voice, e.what());
+        results[i].status = 1;
+      }
     }
   };
-  std::vector<std::thread> workers;
-  for (unsigned w = 1; w < jobs; ++w) workers.emplace_back(work);
-  work();
-  for (std::thread& worker : workers) worker.join();
+  {
+    std::vector<std::jthread> workers;
+    for (unsigned w = 1; w < jobs; ++w) workers.emplace_back(work);
+    work();
+  }
 
   int worst = 0;
   std::size_t failed = 0;
@@ -555,16 +415,22 @@ int RunAll(const BatchOptions& options) {
 }  // namespace ormis
 
 int main(int argc, char** argv) {
-  const std::vector<std::string> args(argv + 1, argv + argc);
-  const ormis::ParsedOptions parsed = ormis::ParseBatchOptions(args);
-  if (!parsed.error.empty()) return ormis::UsageError(parsed.error);
-  if (parsed.options.help) {
-    std::fputs(ormis::kBatchUsage, stdout);
-    return 0;
+  const ormis::StandardStreams streams = ormis::HoldStandardStreams();
+  try {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    const ormis::ParsedOptions parsed = ormis::ParseBatchOptions(args);
+    if (!parsed.error.empty()) return ormis::UsageError(parsed.error);
+    if (parsed.options.help) {
+      std::fputs(ormis::kBatchUsage, stdout);
+      return 0;
+    }
+    if (parsed.options.version) {
+      std::printf("ormis-decode %s\n", ormis::kVersion);
+      return 0;
+    }
+    return ormis::RunAll(parsed.options, streams);
+  } catch (const std::exception& e) {
+    ormis::Say(e.what());
+    return 1;
   }
-  if (parsed.options.version) {
-    std::printf("ormis-decode %s\n", ormis::kVersion);
-    return 0;
-  }
-  return ormis::RunAll(parsed.options);
 }

@@ -2,6 +2,7 @@
 
 #include <condition_variable>
 #include <deque>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -46,6 +47,7 @@ struct Piece {
   FieldTally tally;
   ProblemCounts counts;
   std::optional<TelemetryRecord> reported;
+  std::exception_ptr failure;  // what its worker threw
   bool done = false;
 
   void reset(std::uint64_t number) {
@@ -58,6 +60,7 @@ struct Piece {
     tally = FieldTally{};
     counts = ProblemCounts{};
     reported.reset();
+    failure = nullptr;
     done = false;
   }
 };
@@ -75,7 +78,7 @@ class Workers {
       closing_ = true;
     }
     queued_.notify_all();
-    for (std::thread& thread : threads_) thread.join();
+    for (std::jthread& thread : threads_) thread.join();
   }
   Workers(const Workers&) = delete;
   Workers& operator=(const Workers&) = delete;
@@ -106,7 +109,14 @@ class Workers {
     // Pieces are taken in order and each is scanned before its worker waits, so the piece
     // a worker waits on is always being scanned by another.
     while (Piece* piece = take()) {
-      scan(*piece);
+      // What a piece throws (memory ran out) is handed to the writer with the piece; the
+      // counting still goes on, or the workers behind it would wait for ever.
+      std::exception_ptr failure;
+      try {
+        scan(*piece);
+      } catch (...) {
+        failure = std::current_exception();
+      }
       {
         std::unique_lock lock(mutex_);
         counted_.wait(lock, [&] { return nextToCount_ == piece->seq; });
@@ -117,9 +127,16 @@ class Workers {
         ++nextToCount_;
       }
       counted_.notify_all();
-      decode(*piece);
+      if (!failure) {
+        try {
+          decode(*piece);
+        } catch (...) {
+          failure = std::current_exception();
+        }
+      }
       {
         std::lock_guard lock(mutex_);
+        piece->failure = failure;
         piece->done = true;
       }
       finished_.notify_all();
@@ -215,7 +232,7 @@ class Workers {
   std::uint64_t nextToCount_ = 0;
   std::int64_t lineBase_ = 0;
   std::int64_t recordBase_ = 0;
-  std::vector<std::thread> threads_;
+  std::vector<std::jthread> threads_;
 };
 
 }  // namespace
@@ -274,6 +291,7 @@ PieceDecodeResult DecodeInPieces(PieceReader& pieces, const WriteBytes& writeRow
     }
     Piece& oldest = *inFlight.front();
     workers.waitFor(oldest);
+    if (oldest.failure) std::rethrow_exception(oldest.failure);
     write(writeRows, oldest.rows);
     if (writeProblems) write(*writeProblems, oldest.problems);
     result.records += oldest.kept;

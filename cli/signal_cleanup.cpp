@@ -23,7 +23,7 @@ RemoveTemporariesOnSignal::RemoveTemporariesOnSignal(TemporaryNames& names) : na
   stopFd_ = ::eventfd(0, EFD_CLOEXEC);
   if (signalFd_ < 0 || stopFd_ < 0) return;  // the default actions stay
   ::pthread_sigmask(SIG_BLOCK, &watched_, &previousMask_);
-  thread_ = std::thread([this] { watch(); });
+  thread_ = std::jthread([this] { watch(); });
 }
 
 RemoveTemporariesOnSignal::~RemoveTemporariesOnSignal() {

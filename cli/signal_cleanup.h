@@ -28,7 +28,7 @@ class RemoveTemporariesOnSignal {
   sigset_t previousMask_{};
   int signalFd_ = -1;
   int stopFd_ = -1;
-  std::thread thread_;
+  std::jthread thread_;
 };
 
 }  // namespace ormis

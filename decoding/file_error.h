@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <system_error>
 
 namespace ormis {
 
@@ -10,5 +11,10 @@ struct FileError {
   std::string reason;
   std::string message() const { return path + ": " + reason; }
 };
+
+// The C library's text for an errno value, safe on any thread (strerror is not).
+inline std::string ErrorText(int error) {
+  return std::system_category().message(error);
+}
 
 }  // namespace ormis

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "decoding/channel_names.h"
+#include "decoding/file_error.h"
 #include "decoding/number_format.h"
 
 namespace ormis {
@@ -221,14 +222,14 @@ LimitsParse ReadLimitsFile(const std::string& path) {
   };
   // Non-blocking, so naming a FIFO gives an error instead of waiting for a writer.
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return failure(std::strerror(errno));
+  if (fd < 0) return failure(ErrorText(errno));
   std::string text;
   std::string reason;
   struct stat st {};
   if (::fstat(fd, &st) != 0) {
-    reason = std::strerror(errno);
+    reason = ErrorText(errno);
   } else if (S_ISDIR(st.st_mode)) {
-    reason = std::strerror(EISDIR);
+    reason = ErrorText(EISDIR);
   } else if (!S_ISREG(st.st_mode)) {
     reason = "not a regular file";
   } else if (st.st_size > kMaxFileSize) {
@@ -240,7 +241,7 @@ LimitsParse ReadLimitsFile(const std::string& path) {
       const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) {
-        reason = std::strerror(errno);
+        reason = ErrorText(errno);
         break;
       }
       if (n == 0) break;

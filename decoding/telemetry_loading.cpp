@@ -24,7 +24,7 @@ std::optional<FileError> LogReader::open(const std::string& path, Accept accept)
     if (regularOnly && ::stat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode)) {
       return FileError{path, "not a regular file"};
     }
-    return FileError{path, std::strerror(openError)};
+    return FileError{path, ErrorText(openError)};
   }
   if (regularOnly) {
     struct stat st {};
@@ -33,7 +33,7 @@ std::optional<FileError> LogReader::open(const std::string& path, Accept accept)
       error = FileError{path, "not a regular file"};
     } else if (const int flags = ::fcntl(fd, F_GETFL);
                flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-      error = FileError{path, std::strerror(errno)};
+      error = FileError{path, ErrorText(errno)};
     }
     if (error) {
       ::close(fd);
@@ -61,9 +61,9 @@ std::optional<FileError> LogReader::start(int fd, std::string name, bool owned) 
   struct stat st {};
   std::optional<FileError> error;
   if (::fstat(fd, &st) != 0) {
-    error = FileError{name_, std::strerror(errno)};
+    error = FileError{name_, ErrorText(errno)};
   } else if (S_ISDIR(st.st_mode)) {
-    error = FileError{name_, std::strerror(EISDIR)};
+    error = FileError{name_, ErrorText(EISDIR)};
   } else if (S_ISREG(st.st_mode)) {
     const off_t at = ::lseek(fd, 0, SEEK_CUR);
     start_ = at > 0 ? at : 0;
@@ -100,7 +100,7 @@ std::optional<std::string> LogReader::readSome(char* into, std::size_t max, std:
   do {
     n = ::read(fd_, into, max);
   } while (n < 0 && errno == EINTR);
-  if (n < 0) return std::string(std::strerror(errno));
+  if (n < 0) return std::string(ErrorText(errno));
   if (n == 0 && size_ >= 0) {
     return "the file was cut short while it was read: it ended after " + std::to_string(read_) +
            " of its " + std::to_string(size_) + " bytes";

@@ -81,6 +81,11 @@ std::string KindOf(mode_t mode) {
   return "something other than a file";
 }
 
+FileError NotAChosenFile(const std::string& path, mode_t mode) {
+  return FileError{path, "refused: this is " + KindOf(mode) +
+                             ", not a file this program writes, and it is left untouched"};
+}
+
 // Short and hidden: a long output name must still fit the 255-byte limit, and a leftover
 // must not clutter a listing.
 std::string TemporaryName() {
@@ -126,6 +131,7 @@ void AtomicFile::forgetTemporaryName() {
 void AtomicFile::discard() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
+  prepared_ = false;
   if (!tempName_.empty()) ::unlinkat(folderFd_, tempName_.c_str(), 0);
   forgetTemporaryName();
   if (folderFd_ >= 0) ::close(folderFd_);
@@ -140,13 +146,13 @@ std::optional<FileError> AtomicFile::open(const std::string& path) {
   target_ = path;
   if (!options_.chosenName) {
     const LinkEnd end = FollowLinks(path);
-    if (end.error) return FileError{path, std::strerror(end.error)};
+    if (end.error) return FileError{path, ErrorText(end.error)};
     target_ = end.path;
     viaLink_ = end.viaLink;
   }
   folder_ = FolderOf(target_);
   name_ = NameOf(target_);
-  if (name_.empty() || name_ == "." || name_ == "..") return FileError{path, std::strerror(EISDIR)};
+  if (name_.empty() || name_ == "." || name_ == "..") return FileError{path, ErrorText(EISDIR)};
   // O_PATH needs no right to list the folder, only to pass through it, as open(2) would.
   folderFd_ = ::open(folder_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
   if (folderFd_ < 0) return folderError(errno);
@@ -154,23 +160,22 @@ std::optional<FileError> AtomicFile::open(const std::string& path) {
   struct stat st {};
   const bool exists = ::fstatat(folderFd_, name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
   if (exists && options_.chosenName && !S_ISREG(st.st_mode)) {
-    FileError error{path, "refused: this is " + KindOf(st.st_mode) +
-                              ", not a file this program writes, and it is left untouched"};
+    FileError error = NotAChosenFile(path, st.st_mode);
     discard();
     return error;
   }
-  if (exists && S_ISDIR(st.st_mode)) return FileError{path, std::strerror(EISDIR)};
+  if (exists && S_ISDIR(st.st_mode)) return FileError{path, ErrorText(EISDIR)};
   if (exists && !S_ISREG(st.st_mode)) {
     // Renaming over /dev/null or a pipe would put a plain file in its place.
     fd_ = ::openat(folderFd_, name_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    if (fd_ < 0) return FileError{path, std::strerror(errno)};
+    if (fd_ < 0) return FileError{path, ErrorText(errno)};
     inPlace_ = true;
     return std::nullopt;
   }
   // The rename would succeed on a write-protected file in a writable folder; like an
   // editor, we refuse instead. access() lets root through, as the kernel lets root write.
   if (exists && ::faccessat(folderFd_, name_.c_str(), W_OK, AT_EACCESS) != 0) {
-    if (errno != EACCES) return FileError{path, std::strerror(errno)};
+    if (errno != EACCES) return FileError{path, ErrorText(errno)};
     return FileError{path,
                      "write-protected: you may not write this file, and it is left untouched"};
   }
@@ -184,7 +189,7 @@ std::optional<FileError> AtomicFile::open(const std::string& path) {
     }
     // The permission bits only: a data file never needs set-user-ID and the like.
     if (::fchmod(fd_, st.st_mode & 0777) != 0) {
-      FileError error{path, std::strerror(errno)};
+      FileError error{path, ErrorText(errno)};
       discard();
       return error;
     }
@@ -199,9 +204,9 @@ FileError AtomicFile::folderError(int error) const {
   }
   if (error == EACCES || error == EPERM || error == EROFS) {
     return FileError{path_, "cannot create a file in the folder " + ShownFolder(folder_) + ": " +
-                                std::strerror(error)};
+                                ErrorText(error)};
   }
-  return FileError{path_, std::strerror(error)};
+  return FileError{path_, ErrorText(error)};
 }
 
 std::optional<FileError> AtomicFile::openTemporary(mode_t mode) {
@@ -239,9 +244,9 @@ std::optional<FileError> AtomicFile::nameTemporary() {
       if (options_.names) options_.names->add(folder_ + "/" + tempName_);
       return std::nullopt;
     }
-    if (errno != EEXIST) return FileError{path_, std::strerror(errno)};
+    if (errno != EEXIST) return FileError{path_, ErrorText(errno)};
   }
-  return FileError{path_, std::strerror(EEXIST)};
+  return FileError{path_, ErrorText(EEXIST)};
 }
 
 std::optional<FileError> AtomicFile::write(std::string_view bytes) {
@@ -250,7 +255,7 @@ std::optional<FileError> AtomicFile::write(std::string_view bytes) {
     const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
     if (n < 0) {
       if (errno == EINTR) continue;
-      FileError error{path_, std::strerror(errno)};
+      FileError error{path_, ErrorText(errno)};
       discard();
       return error;
     }
@@ -259,7 +264,8 @@ std::optional<FileError> AtomicFile::write(std::string_view bytes) {
   return std::nullopt;
 }
 
-std::optional<FileError> AtomicFile::commit() {
+std::optional<FileError> AtomicFile::prepare() {
+  if (prepared_) return std::nullopt;
   if (fd_ < 0) return FileError{path_, "not open for writing"};
   if (!inPlace_ && tempName_.empty()) {
     if (auto error = nameTemporary()) {
@@ -269,11 +275,22 @@ std::optional<FileError> AtomicFile::commit() {
   }
   const int fd = fd_;
   fd_ = -1;
+  // A full disk or a quota may only show at close.
+  if (::close(fd) != 0) {
+    FileError error{path_, ErrorText(errno)};
+    discard();
+    return error;
+  }
+  prepared_ = true;
+  return std::nullopt;
+}
+
+std::optional<FileError> AtomicFile::commit() {
+  if (auto error = prepare()) return error;
   // renameat replaces the name itself: whatever was planted there since open() (a link, a
   // FIFO) is swapped out, never written through.
-  if (::close(fd) != 0 ||
-      (!inPlace_ && ::renameat(folderFd_, tempName_.c_str(), folderFd_, name_.c_str()) != 0)) {
-    FileError error{path_, std::strerror(errno)};
+  if (!inPlace_ && ::renameat(folderFd_, tempName_.c_str(), folderFd_, name_.c_str()) != 0) {
+    FileError error{path_, ErrorText(errno)};
     discard();
     return error;
   }
@@ -295,6 +312,12 @@ std::optional<FileError> WriteOutputFile(const std::string& path, std::string_vi
   if (path.empty()) return std::nullopt;
   if (auto error = CheckNotTheLog(path, log)) return error;
   return WriteWholeFile(path, bytes, options);
+}
+
+std::optional<FileError> CheckChosenName(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return std::nullopt;
+  return NotAChosenFile(path, st.st_mode);
 }
 
 bool SameFile(const std::string& a, const std::string& b) {

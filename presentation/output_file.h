@@ -57,7 +57,10 @@ class AtomicFile {
 
   std::optional<FileError> open(const std::string& path);
   std::optional<FileError> write(std::string_view bytes);
-  std::optional<FileError> commit();
+  // Closes the file and gives its temporary a name: the steps of commit() that a full disk
+  // can fail. Several files prepared first are then committed with renames alone.
+  std::optional<FileError> prepare();
+  std::optional<FileError> commit();  // prepares when not done yet, then renames
 
  private:
   std::optional<FileError> openTemporary(mode_t mode);
@@ -78,6 +81,7 @@ class AtomicFile {
   std::string tempName_;  // the temporary's name in the folder, while it has one
   bool viaLink_ = false;
   bool inPlace_ = false;
+  bool prepared_ = false;
 };
 
 std::optional<FileError> WriteWholeFile(const std::string& path, std::string_view bytes,
@@ -88,6 +92,10 @@ std::optional<FileError> WriteWholeFile(const std::string& path, std::string_vie
 // derived itself goes with `{.chosenName = true}`.
 std::optional<FileError> WriteOutputFile(const std::string& path, std::string_view bytes,
                                          const std::string& log, AtomicFile::Options options = {});
+
+// The refusal AtomicFile gives at a chosen name where something other than a regular file
+// stands, for a caller that checks its names before it writes any of them.
+std::optional<FileError> CheckChosenName(const std::string& path);
 
 // True when both paths name the same file (same text, or the same file on disk).
 bool SameFile(const std::string& a, const std::string& b);

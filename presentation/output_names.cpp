@@ -3,10 +3,14 @@
 namespace ormis {
 namespace {
 
-OutputNames ForSource(const std::string& source) {
-  if (source.empty()) return {};
-  const std::string stem = CutAtFirstDot(source);
-  return {stem + ".info", stem + "_syst.csv", std::string()};
+OutputNames ForStem(std::string stem) {
+  if (stem.empty()) return {};
+  return {stem + ".info", stem + "_syst.csv", std::string(), std::move(stem)};
+}
+
+std::string NameOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 }  // namespace
@@ -19,13 +23,34 @@ std::string CutAtFirstDot(std::string_view path) {
 }
 
 OutputNames OutputNames::ForLog(const std::string& path) {
-  OutputNames names = ForSource(path);
+  OutputNames names = ForStem(CutAtFirstDot(path));
   names.log = path;
   return names;
 }
 
 OutputNames OutputNames::ForText() {
-  return ForSource("temp.txt");
+  return ForStem(CutAtFirstDot("temp.txt"));
+}
+
+OutputNames OutputNames::in(const std::string& folder) const {
+  if (stem.empty()) return *this;
+  const std::string separator = !folder.empty() && folder.back() == '/' ? "" : "/";
+  OutputNames names = ForStem(folder + separator + NameOf(stem));
+  names.log = log;
+  return names;
+}
+
+std::string OutputNames::tablePath(TableFormat format) const {
+  if (stem.empty()) return {};
+  switch (format) {
+    case TableFormat::Csv:
+      return stem + ".csv";
+    case TableFormat::Tsv:
+      return stem + ".tsv";
+    case TableFormat::Jsonl:
+      return stem + ".jsonl";
+  }
+  return {};
 }
 
 }  // namespace ormis

@@ -51,6 +51,8 @@ TEST(BatchOptions, RefusesBadCommandLinesWithAReason) {
       {{"a.txt", "--decimal-separator", ";"}, "--decimal-separator"},
       {{"a.txt", "--report-output", "r"}, "goes with --report"},
       {{"a.txt", "--output="}, "needs a file name"},
+      {{"a.txt", "--output-dir="}, "option --output-dir needs a folder"},
+      {{"a.txt", "-O"}, "option --output-dir needs a value"},
   };
   for (const auto& c : cases) {
     const auto p = ParseBatchOptions(c.args);

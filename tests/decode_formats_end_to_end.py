@@ -220,7 +220,7 @@ with tempfile.TemporaryDirectory() as work:
         f.write("[Time]\nred high = 100\n")
     result = run(["--decimal-separator", ".", "--problems", "-", "--limits", "good.limits",
                   "-o", "limited.csv", log])
-    limit_rows = [r.split(";") for r in result.stderr.decode().splitlines()
+    limit_rows = [r.split(";") for r in result.stdout.decode().splitlines()
                   if r.endswith("above red high 100")]
     values = [float(r[0]) for r in csv_rows[1:]]
     check(len(limit_rows) > 0 and all(float(r[4]) > 100 and r[3] == "Time" for r in limit_rows),

@@ -330,6 +330,32 @@ TEST(AtomicFile, AChosenNameKeepsAReplacedFilesBitsAndSparesTheLog) {
   EXPECT_EQ(ReadBytes(victim), "someone else's");
 }
 
+// Several outputs go in place together: each is prepared (closed, its temporary named)
+// before any is renamed, and one dropped after preparing leaves its earlier file.
+TEST(AtomicFile, APreparedFileIsPutInPlaceOnlyByCommit) {
+  TempDir dir;
+  for (const bool unnamed : {false, true}) {
+    WriteBytes(dir.file("a.csv"), "old a");
+    WriteBytes(dir.file("b.csv"), "old b");
+    {
+      AtomicFile a(AtomicFile::Options{.unnamedTemporary = unnamed});
+      AtomicFile b(AtomicFile::Options{.unnamedTemporary = unnamed});
+      ASSERT_FALSE(a.open(dir.file("a.csv")));
+      ASSERT_FALSE(b.open(dir.file("b.csv")));
+      ASSERT_FALSE(a.write("new a"));
+      ASSERT_FALSE(b.write("new b"));
+      ASSERT_FALSE(a.prepare());
+      ASSERT_FALSE(b.prepare());
+      EXPECT_EQ(ReadBytes(dir.file("a.csv")), "old a");
+      EXPECT_EQ(NamesIn(dir.path()).size(), 4u) << "both temporaries are named";
+      ASSERT_FALSE(a.commit());
+    }
+    EXPECT_EQ(ReadBytes(dir.file("a.csv")), "new a");
+    EXPECT_EQ(ReadBytes(dir.file("b.csv")), "old b");
+    EXPECT_EQ(NamesIn(dir.path()), (std::vector<std::string>{"a.csv", "b.csv"}));
+  }
+}
+
 TEST(RemoveTemporariesOnSignal, AStoppedWriteLeavesTheEarlierFileAndNoTemporary) {
   struct Case {
     int signal;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/csv_pipeline.h"
 #include "cli/piece_decoder.h"
 #include "cli/piece_reader.h"
 #include "cli/problem_rows.h"
@@ -277,6 +278,26 @@ TEST(DecodeInPieces, StopsReadingAfterAFailedWriteAndSaysWhy) {
   ASSERT_TRUE(r.error);
   EXPECT_EQ(r.error->message(), "out.csv: No space left on device");
   EXPECT_EQ(writes, 3);
+}
+
+// Memory running out while rows are written must reach the run as an exception it can
+// report, not end the process on the writing thread nor leave the reader waiting.
+TEST(CsvPipeline, WhatTheWritingThreadThrowsIsThrownAgainByFinish) {
+  for (const int throwAt : {1, 2}) {
+    int writes = 0;
+    CsvPipeline pipeline(
+        [&writes, throwAt](std::string_view) -> std::optional<FileError> {
+          if (++writes == throwAt) throw std::bad_alloc();
+          return std::nullopt;
+        },
+        RowLayout{NumberFormat{'.'}, std::nullopt, true});
+    CsvPipeline::Row row{};
+    row.fill(123.25);
+    for (int i = 0; i < 100000 && !pipeline.failed(); ++i) pipeline.add(row);
+    EXPECT_THROW(pipeline.finish(), std::bad_alloc) << throwAt;
+    EXPECT_EQ(writes, throwAt);
+    EXPECT_FALSE(pipeline.finish()) << "a second finish has nothing left to say";
+  }
 }
 
 }  // namespace
