@@ -61,8 +61,10 @@ for f in /usr/share/doc/ormis-decode/copyright /usr/share/doc/ormis-viewer/chang
   [ -f "$f" ] || { echo "FAIL: $f not installed" >&2; exit 1; }
 done
 $sudo apt-get purge -y -q ormis-decode ormis-viewer >/dev/null
-if command -v ormis-decode || command -v ormis-viewer; then
-  echo "FAIL: a program is left after the purge" >&2
-  exit 1
-fi
+for f in /usr/bin/ormis-decode /usr/bin/ormis-viewer /usr/share/doc/ormis-decode; do
+  if [ -e "$f" ]; then
+    echo "FAIL: $f is left after the purge" >&2
+    exit 1
+  fi
+done
 echo "== the packages install, run and purge cleanly"
