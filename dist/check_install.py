@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """Installs the build into a scratch prefix and checks what lands there: exactly the programs,
-their man pages, and for the viewer the desktop entry, the icons and the metainfo, all
-naming one another correctly.
+their compressed man pages, completions and copyright files, and for the viewer the desktop
+entry, the icons and the metainfo, all naming one another correctly.
 
-Usage: check_install.py CMAKE BUILD_DIR SCRATCH_DIR viewer|no-viewer"""
+Usage: check_install.py CMAKE BUILD_DIR SCRATCH_DIR APP_ID viewer|no-viewer"""
 import os
 import re
 import shutil
@@ -11,18 +11,21 @@ import struct
 import subprocess
 import sys
 
-APP_ID = "org.example.ormis4.viewer"
 PNG_SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
 
 
-def expected_files(viewer):
-    files = {"bin/ormis-decode", "share/man/man1/ormis-decode.1"}
+def program_files(program):
+    return {f"bin/{program}", f"share/man/man1/{program}.1.gz",
+            f"share/bash-completion/completions/{program}", f"share/doc/{program}/copyright"}
+
+
+def expected_files(viewer, app_id):
+    files = program_files("ormis-decode")
     if viewer:
+        files |= program_files("ormis-viewer")
         files |= {
-            "bin/ormis-viewer",
-            "share/man/man1/ormis-viewer.1",
             "share/applications/ormis-viewer.desktop",
-            f"share/metainfo/{APP_ID}.metainfo.xml",
+            f"share/metainfo/{app_id}.metainfo.xml",
             "share/icons/hicolor/scalable/apps/ormis-viewer.svg",
         }
         files |= {f"share/icons/hicolor/{n}x{n}/apps/ormis-viewer.png" for n in PNG_SIZES}
@@ -40,6 +43,21 @@ def png_size(path):
     return struct.unpack(">II", head[16:24])
 
 
+def gzip_problems(path):
+    """What keeps a gzip file from being the same bytes on every build: a stored file name
+    or time stamp (gzip -n leaves both out)."""
+    with open(path, "rb") as f:
+        head = f.read(10)
+    if head[:3] != b"\x1f\x8b\x08":
+        return ["not gzip"]
+    problems = []
+    if head[3] & 0x08:
+        problems.append("stores a file name")
+    if head[4:8] != b"\0\0\0\0":
+        problems.append("stores a time stamp")
+    return problems
+
+
 def desktop_entry(path):
     keys = {}
     for line in open(path, encoding="utf-8"):
@@ -50,7 +68,7 @@ def desktop_entry(path):
 
 
 def main():
-    cmake, build, prefix, mode = sys.argv[1:5]
+    cmake, build, prefix, app_id, mode = sys.argv[1:6]
     viewer = mode == "viewer"
     shutil.rmtree(prefix, ignore_errors=True)
     subprocess.run([cmake, "--install", build, "--prefix", prefix], check=True,
@@ -60,12 +78,15 @@ def main():
         installed |= {os.path.relpath(os.path.join(top, n), prefix) for n in names}
 
     problems = []
-    want = expected_files(viewer)
+    want = expected_files(viewer, app_id)
     problems += [f"missing: {f}" for f in sorted(want - installed)]
     problems += [f"not expected: {f}" for f in sorted(installed - want)]
     for program in ("ormis-decode", "ormis-viewer") if viewer else ("ormis-decode",):
         if not os.access(os.path.join(prefix, "bin", program), os.X_OK):
             problems.append(f"bin/{program} is not executable")
+        page = os.path.join(prefix, f"share/man/man1/{program}.1.gz")
+        if os.path.exists(page):
+            problems += [f"{program}.1.gz {p}" for p in gzip_problems(page)]
 
     if viewer and not problems:
         icons = os.path.join(prefix, "share/icons/hicolor")
@@ -85,8 +106,8 @@ def main():
         for mime in entry.get("MimeType", "").split(";"):
             if mime in GENERIC_TYPES:
                 problems.append(f"the desktop entry declares the generic type {mime}")
-        metainfo = open(os.path.join(prefix, f"share/metainfo/{APP_ID}.metainfo.xml")).read()
-        if f"<id>{APP_ID}</id>" not in metainfo:
+        metainfo = open(os.path.join(prefix, f"share/metainfo/{app_id}.metainfo.xml")).read()
+        if f"<id>{app_id}</id>" not in metainfo:
             problems.append("the metainfo's id is not its file name")
         if '<launchable type="desktop-id">ormis-viewer.desktop</launchable>' not in metainfo:
             problems.append("the metainfo does not launch ormis-viewer.desktop")

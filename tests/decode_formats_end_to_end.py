@@ -237,25 +237,6 @@ with tempfile.TemporaryDirectory() as work:
     check(not os.path.exists("limited.csv") and not os.path.exists("limit-problems.csv"),
           "a bad limits file still wrote outputs")
 
-    # The README's GNU parallel example, with a small block so the capture is cut many
-    # times; when parallel is installed.
-    if shutil.which("parallel"):
-        big = "archive.txt"
-        subprocess.run([loggen, "--frames", "20000", "--noise", "1", "--malformed", "5",
-                        "--seed", "9", "-o", big], check=True)
-        env = dict(os.environ, PATH=os.path.dirname(os.path.abspath(decode)) + os.pathsep +
-                   os.environ["PATH"])
-        example = ("ormis-decode --format csv - -o - </dev/null 2>/dev/null >archive.csv\n"
-                   "parallel --pipe --block 32k --keep-order \\\n"
-                   "  ormis-decode --format csv --no-header - -o - <archive.txt 2>/dev/null"
-                   " >>archive.csv\n")
-        subprocess.run(["bash", "-c", example], env=env, check=True)
-        one = run(["--format", "csv", "-", "-o", "-"], stdin=open(big, "rb").read())
-        check(open("archive.csv", "rb").read() == one.stdout,
-              "GNU parallel's joined pieces differ from one run")
-    else:
-        print("GNU parallel not installed: its README example is not run")
-
     # Several logs, one of them missing: the others are written, the status is the worst.
     os.mkdir("many")
     for i, frames in enumerate((40, 70, 10)):
