@@ -1,5 +1,6 @@
 #include "decoding/frame_problems.h"
 
+#include <algorithm>
 #include <optional>
 #include <system_error>
 
@@ -51,8 +52,14 @@ std::string_view ProblemReason(LineProblemKind kind) noexcept {
       return "line cut at 1 MiB";
     case LineProblemKind::BeyondMaxRecords:
       return "marked line beyond --max-records";
+    case LineProblemKind::MarkerWithoutBlank:
+      return "marker not followed by a blank";
   }
   return {};
+}
+
+std::string FieldCountReason(int fields) {
+  return std::to_string(fields) + " fields, " + std::to_string(CHANNEL_COUNT) + " expected";
 }
 
 FrameProblems ListFieldProblems(std::string_view fromMarker, NumberFormat fmt) noexcept {
@@ -75,11 +82,21 @@ FrameProblems ListFieldProblems(std::string_view fromMarker, NumberFormat fmt) n
     const std::optional<FieldProblemKind> problem =
         FieldKindOf(channel) == FieldKind::Decimal ? DecimalProblem(field, fmt) : HexProblem(field);
     if (problem) add(channel, *problem, field);
+    if (!field.empty()) out.fields = channel + 1;
     if (blank == rest.size()) {
       ++channel;
       break;
     }
     p = blank + 1;
+    if (channel == CHANNEL_COUNT - 1) {
+      // The fields beyond the last channel are not read, only counted.
+      std::string_view more = rest.substr(p);
+      while (!more.empty() && more.back() == ' ') more.remove_suffix(1);
+      if (!more.empty()) {
+        out.fields =
+            CHANNEL_COUNT + 1 + static_cast<int>(std::count(more.begin(), more.end(), ' '));
+      }
+    }
   }
   for (; channel < CHANNEL_COUNT; ++channel) add(channel, FieldProblemKind::Missing, {});
   return out;

@@ -68,6 +68,11 @@ void ForEachFrameProblemRow(std::int64_t line, std::int64_t record, std::string_
     ++counts.lines;
   }
   const FrameProblems problems = ListFieldProblems(fromMarker, fmt);
+  if (problems.overlong()) {
+    const std::string reason = FieldCountReason(problems.fields);
+    emit(ProblemRow{line, record, -1, {}, reason});
+    ++counts.lines;
+  }
   for (const FieldProblem& p : problems) {
     emit(ProblemRow{line, record, p.channel, p.field, ProblemReason(p.kind)});
   }
@@ -81,6 +86,15 @@ void ForEachFrameProblemRow(std::int64_t line, std::int64_t record, std::string_
     emit(ProblemRow{line, record, v.channel, value, reason});
   }
   counts.violations += violations.count;
+}
+
+// The row of a line whose marker is not followed by a blank, which became no record; `marker`
+// is the marker as it stands, with the control byte after it.
+template <typename Emit>
+void ForEachBareMarkerRow(std::int64_t line, std::string_view marker, ProblemCounts& counts,
+                          Emit&& emit) {
+  emit(ProblemRow{line, 0, -1, marker, ProblemReason(LineProblemKind::MarkerWithoutBlank)});
+  ++counts.lines;
 }
 
 // The rows of a marked line beyond the records kept, which became no record.

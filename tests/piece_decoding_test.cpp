@@ -139,8 +139,9 @@ Decoding DecodeInOneGo(const std::string& text, const PieceDecodeSettings& s) {
                                    fmt, d.counts);
         if (!s.layout.table) return AppendCsvRow(d.rows, record.value, fmt);
         const std::optional<CaptureTime> time = ParseCaptureTime(origin.text);
-        AppendTableRow(d.rows, *s.layout.table, record.value, s.numbered ? origin.line : 0,
-                       time ? time->text : std::string_view());
+        AppendTableRow(d.rows, *s.layout.table, record.value,
+                       RowDamageOf(origin.text.substr(origin.marker), fmt),
+                       s.numbered ? origin.line : 0, time ? time->text : std::string_view());
       },
       s.maxRecords, fmt);
   collector.reportBeyondLimit([&](const RecordCollector::FrameOrigin& origin) {

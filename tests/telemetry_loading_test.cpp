@@ -49,10 +49,13 @@ testing::ReferenceScanResult Scan(const std::string& text, std::size_t pieceSize
   auto onFrame = [&](std::string_view line, std::size_t marker, FrameScanner::Place place) {
     result.frames.push_back({std::string(line), marker, place.line, place.cut});
   };
+  auto onBare = [&](std::int64_t line, std::string_view marker) {
+    result.bare.push_back({line, std::string(marker)});
+  };
   for (std::size_t i = 0; i < text.size(); i += pieceSize) {
-    scanner.feed(std::string_view(text).substr(i, pieceSize), onFrame);
+    scanner.feed(std::string_view(text).substr(i, pieceSize), onFrame, onBare);
   }
-  scanner.finish(onFrame);
+  scanner.finish(onFrame, onBare);
   result.lines = scanner.lines();
   result.cutLines = scanner.cutLines();
   return result;
@@ -70,6 +73,7 @@ void ExpectSameScan(const std::string& text, std::size_t pieceSize,
     ASSERT_EQ(got.frames[i], want.frames[i])
         << "frame " << i << ", piece " << pieceSize << ", limit " << maxLine;
   }
+  ASSERT_EQ(got.bare, want.bare) << "piece " << pieceSize << ", limit " << maxLine;
 }
 
 TEST(FrameScanner, EndsLinesAtCrLfLoneCrAndLoneLfInPiecesOfAnySize) {
@@ -87,6 +91,11 @@ TEST(FrameScanner, EndsLinesAtCrLfLoneCrAndLoneLfInPiecesOfAnySize) {
       std::string("n\0SYS \0l\nz", 10),
       "SY\nS \rSYS\r\n \nSYS",
       "0123456789abcdef0123456789 SYS 1\r\n0123456789abcdef0123456789abcdef SYS 2\r",
+      // The marker without its blank: reported, not a frame; words holding the letters are
+      // chatter.
+      "RX SYS\r\nSYS\t1 2\nSYSTEM OK\r\nFILESYS\tx\nsys\x01\nrx sys",
+      "SYS\tfirst SYS 2\nx SYS\tSYSTEM\r\n0123456789abcdef0123456789abcdef0123 SYS\r\n",
+      "SUBSYS\t1\nsysop here\nSYS",
   };
   for (const std::string& text : cases) {
     for (std::size_t piece : {1u, 2u, 3u, 5u, 1000u}) ExpectSameScan(text, piece);
@@ -100,12 +109,13 @@ TEST(FrameScanner, AgreesWithAPlainReadingOnRandomCaptures) {
     seed = seed * 6364136223846793005ull + 1442695040888963407ull;
     return static_cast<unsigned>(seed >> 33);
   };
-  static const char* const kBits[] = {"SYS ", "sys ", "SyS", " ", "\r",    "\n",
-                                      "\r\n", "7",    "S",   "Y", "0F80 ", "noise line "};
+  static const char* const kBits[] = {"SYS ",  "sys ",        "SyS", " ",      "\r",
+                                      "\n",    "\r\n",        "7",   "S",      "Y",
+                                      "0F80 ", "noise line ", "\t",  "SYSTEM", "x"};
   for (int round = 0; round < 300; ++round) {
     std::string text;
     const unsigned pieces = next() % 400;
-    for (unsigned i = 0; i < pieces; ++i) text += kBits[next() % 12];
+    for (unsigned i = 0; i < pieces; ++i) text += kBits[next() % std::size(kBits)];
     for (std::size_t piece : {1u, 7u, 16u, 17u, 64u, 100000u}) ExpectSameScan(text, piece);
     // A small line limit: lines are cut, and pieces above the limit are scanned in slices.
     for (std::size_t piece : {3u, 6u, 7u, 11u, 100000u}) ExpectSameScan(text, piece, 5);
