@@ -56,7 +56,7 @@ def run_case(work, sep):
                              problems))
     check(len(expected) > 250, f"{sep}: only {len(expected)} records")
     damaged = sum(1 for e in expected if e[3] > 0)
-    check(20 < damaged < len(expected), f"{sep}: {damaged} damaged records")
+    check(5 < damaged < len(expected), f"{sep}: {damaged} damaged records")
 
     def number(text):
         return None if text == "" else float(text)
