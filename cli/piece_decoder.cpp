@@ -176,6 +176,7 @@ class Workers {
     // The classic CSV needs no values unless frames are checked for problems.
     const bool rowsFromText = !layout.table && !withProblems_;
     TelemetryRecord record;
+    FieldConversion conversion;
     std::int64_t number = piece.recordBase;
     for (const Frame& frame : piece.frames) {
       const std::string_view source = frame.copied ? piece.copies : piece.text.view();
@@ -200,7 +201,8 @@ class Workers {
         piece.tally.add(fields, AppendCsvRowOfFields(piece.rows, fields, fmt, readableAfter), fmt);
       } else {
         record.value.fill(0);
-        piece.tally.add(fields, DecodeSysFields(fields, record.value, fmt), fmt);
+        conversion = DecodeSysFields(fields, record.value, fmt);
+        piece.tally.add(fields, conversion, fmt);
       }
       ++piece.kept;
       if (number == settings_.report) {
@@ -216,10 +218,10 @@ class Workers {
         AppendCsvRow(piece.rows, record.value, fmt);
       } else if (jsonl) {
         const std::optional<CaptureTime> time = ParseCaptureTime(line);
-        AppendTableRow(piece.rows, *layout.table, record.value, RowDamageOf(fromMarker, fmt),
+        AppendTableRow(piece.rows, *layout.table, record.value, RowDamageOf(fields, conversion),
                        settings_.numbered ? lineNumber : 0, time ? time->text : std::string_view());
       } else {
-        AppendTableRow(piece.rows, *layout.table, record.value, RowDamageOf(fromMarker, fmt), 0,
+        AppendTableRow(piece.rows, *layout.table, record.value, RowDamageOf(fields, conversion), 0,
                        {});
       }
     }

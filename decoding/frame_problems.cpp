@@ -22,7 +22,15 @@ std::optional<FieldProblemKind> DecimalProblem(std::string_view field, NumberFor
                                               : FieldProblemKind::NotANumber;
 }
 
-std::optional<FieldProblemKind> HexProblem(std::string_view field) {
+}  // namespace
+
+std::optional<FieldProblemKind> HexFieldProblem(std::string_view field) noexcept {
+  if (field.size() == 4) {  // the usual field, four digits looked at at once
+    const auto digit = [field](std::size_t i) {
+      return detail::kHexDigit[static_cast<unsigned char>(field[i])];
+    };
+    if ((digit(0) | digit(1) | digit(2) | digit(3)) >= 0) return std::nullopt;
+  }
   std::size_t i = 0;
   while (i < field.size() && field[i] == '0') ++i;
   const std::size_t significantStart = i;
@@ -31,8 +39,6 @@ std::optional<FieldProblemKind> HexProblem(std::string_view field) {
   if (i - significantStart > 8) return FieldProblemKind::OutOfRange;
   return std::nullopt;
 }
-
-}  // namespace
 
 std::string_view ProblemReason(FieldProblemKind kind) noexcept {
   switch (kind) {
@@ -79,8 +85,9 @@ FrameProblems ListFieldProblems(std::string_view fromMarker, NumberFormat fmt) n
     std::size_t blank = rest.find(' ', p);
     if (blank == std::string_view::npos) blank = rest.size();
     const std::string_view field = rest.substr(p, blank - p);
-    const std::optional<FieldProblemKind> problem =
-        FieldKindOf(channel) == FieldKind::Decimal ? DecimalProblem(field, fmt) : HexProblem(field);
+    const std::optional<FieldProblemKind> problem = FieldKindOf(channel) == FieldKind::Decimal
+                                                        ? DecimalProblem(field, fmt)
+                                                        : HexFieldProblem(field);
     if (problem) add(channel, *problem, field);
     if (!field.empty()) out.fields = channel + 1;
     if (blank == rest.size()) {

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -60,6 +61,9 @@ struct FrameProblems {
   const FieldProblem* end() const { return item.data() + count; }
   bool empty() const { return count == 0; }
 };
+
+// The problem of a hexadecimal field, if any: NotANumber or OutOfRange as above.
+std::optional<FieldProblemKind> HexFieldProblem(std::string_view field) noexcept;
 
 // The problems of one frame. fromMarker is the raw line from its marker on, in any case, as
 // the scanner hands it over; fields split as the decoder splits them, fields beyond the 29th

@@ -46,7 +46,7 @@ TelemetryRecord& RecordCollector::stagedRecord() {
 void RecordCollector::take(std::string_view line, std::size_t marker, FrameScanner::Place place) {
   ++markedLines_;
   if (!keeps(markedLines_)) {
-    if (onBeyond_) onBeyond_(FrameOrigin{place.line, line, marker, place.cut});
+    if (onBeyond_) onBeyond_(FrameOrigin{place.line, line, marker, place.cut, {}});
     return;
   }
   TelemetryRecord* record = &streamed_;
@@ -72,7 +72,7 @@ void RecordCollector::take(std::string_view line, std::size_t marker, FrameScann
   tally_.add(own);
   ++kept_;
   if (onRecord_) onRecord_(*record);
-  if (onFrame_) onFrame_(*record, FrameOrigin{place.line, line, marker, place.cut});
+  if (onFrame_) onFrame_(*record, FrameOrigin{place.line, line, marker, place.cut, conversion});
 }
 
 void RecordCollector::bare(std::int64_t line, std::string_view marker) {

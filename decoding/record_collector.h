@@ -70,10 +70,11 @@ class RecordCollector {
   RecordCollector(RecordSink onRecord, std::int64_t limit, NumberFormat fmt);
   // The same, for consumers that also need where each record came from.
   struct FrameOrigin {
-    std::int64_t line = 0;   // the line's number in the text, from 1
-    std::string_view text;   // the whole raw line, valid during the call only
-    std::size_t marker = 0;  // where "SYS " starts in it
-    bool cut = false;        // the line was longer than FrameScanner::kMaxLine
+    std::int64_t line = 0;       // the line's number in the text, from 1
+    std::string_view text;       // the whole raw line, valid during the call only
+    std::size_t marker = 0;      // where "SYS " starts in it
+    bool cut = false;            // the line was longer than FrameScanner::kMaxLine
+    FieldConversion conversion;  // what became of its fields
   };
   using FrameSink = std::function<void(const TelemetryRecord&, const FrameOrigin&)>;
   RecordCollector(FrameSink onFrame, std::int64_t limit, NumberFormat fmt);

@@ -1,5 +1,6 @@
 #include "presentation/table_formats.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 
@@ -136,6 +137,19 @@ void AppendCsvField(std::string& out, std::string_view text) {
 RowDamage RowDamageOf(std::string_view fromMarker, NumberFormat fmt) {
   const FrameProblems problems = ListFieldProblems(fromMarker, fmt);
   return RowDamage{problems.channels, problems.damage()};
+}
+
+RowDamage RowDamageOf(std::string_view afterMarker, FieldConversion conversion) {
+  RowDamage damage;
+  const std::uint32_t missing =
+      (std::uint32_t{1} << CHANNEL_COUNT) - (std::uint32_t{1} << conversion.present);
+  damage.cells = conversion.failed | missing;
+  ForEachSysField(afterMarker, [&damage](int channel, std::string_view field) {
+    if (FieldKindOf(channel) != FieldKind::Decimal && HexFieldProblem(field))
+      damage.cells |= std::uint32_t{1} << channel;
+  });
+  damage.count = std::popcount(damage.cells) + (conversion.overlong ? 1 : 0);
+  return damage;
 }
 
 void AppendTableHeader(std::string& out, TableFormat format) {

@@ -8,6 +8,7 @@
 
 #include "decoding/channel_table.h"
 #include "decoding/number_format.h"
+#include "decoding/sys_line_decoder.h"
 
 namespace ormis {
 
@@ -41,6 +42,10 @@ struct RowDamage {
 
 // The damage of a frame, from its raw line from the marker on, read with the log's setting.
 RowDamage RowDamageOf(std::string_view fromMarker, NumberFormat fmt);
+// The same from what decoding the fields after the marker gave: only the hex fields are
+// looked at again, since a decimal field is damaged exactly when it did not convert. The
+// batch decoder's form, for every frame.
+RowDamage RowDamageOf(std::string_view afterMarker, FieldConversion conversion);
 
 // The header row of csv and tsv, the channels and "problems"; nothing for jsonl.
 void AppendTableHeader(std::string& out, TableFormat format);

@@ -18,6 +18,7 @@
 #include "presentation/output_names.h"
 #include "presentation/record_report.h"
 #include "presentation/record_view.h"
+#include "presentation/table_formats.h"
 #include "test_files.h"
 
 namespace ormis {
@@ -233,6 +234,10 @@ TEST(CsvExport, RowsFromTheFieldsTextAreTheRowsOfTheDecodedValues) {
     ASSERT_EQ(row, "earlier rows;" + expected) << afterMarker;
     ASSERT_EQ(fromText.failed, decoded.failed) << afterMarker;
     ASSERT_EQ(fromText.present, decoded.present) << afterMarker;
+    ASSERT_EQ(fromText.overlong, decoded.overlong) << afterMarker;
+    // The table formats' damage, from the conversion, is the problem report's.
+    ASSERT_EQ(RowDamageOf(afterMarker, decoded), RowDamageOf("SYS " + afterMarker, fmt))
+        << afterMarker;
   }
 }
 
