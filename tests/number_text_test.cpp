@@ -256,7 +256,9 @@ TEST(WriteFixed2OfDecimalText, AgreesWithTheParsedValueAtEveryDigitCount) {
         text += exponents[sample % std::size(exponents)];
         for (const std::string& after : {std::string(), far}) {
           const std::optional<std::string> written = FromDigits(text, kDot, after);
-          if (written) ASSERT_EQ(*written, FromValue(text, kDot)) << text;
+          if (written) {
+            ASSERT_EQ(*written, FromValue(text, kDot)) << text;
+          }
         }
       }
     }
@@ -265,7 +267,9 @@ TEST(WriteFixed2OfDecimalText, AgreesWithTheParsedValueAtEveryDigitCount) {
   for (const std::string text : {"99999999999999.9", "96104054901800.1", "-99999999999999.9"}) {
     for (const std::string& after : {std::string(), far}) {
       const std::optional<std::string> written = FromDigits(text, kDot, after);
-      if (written) EXPECT_EQ(*written, FromValue(text, kDot)) << text;
+      if (written) {
+        EXPECT_EQ(*written, FromValue(text, kDot)) << text;
+      }
     }
   }
   EXPECT_EQ(FromValue("99999999999999.9", kDot), "99999999999999.91");
