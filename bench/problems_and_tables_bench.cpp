@@ -72,7 +72,7 @@ void BM_TableRow(benchmark::State& state) {
   std::string out;
   for (auto _ : state) {
     out.clear();
-    ormis::AppendTableRow(out, format, record.value, 1234567, "2026-12-01T10:00:00Z");
+    ormis::AppendTableRow(out, format, record.value, {}, 1234567, "2026-12-01T10:00:00Z");
     benchmark::DoNotOptimize(out.data());
   }
   state.SetLabel(format == ormis::TableFormat::Csv   ? "csv"

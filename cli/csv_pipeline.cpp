@@ -21,6 +21,7 @@ CsvPipeline::CsvPipeline(Write write, RowLayout layout)
 void CsvPipeline::startBatch() {
   filling_ = Batch();
   filling_.rows.reserve(kBatchRows);
+  if (layout_.table) filling_.damage.reserve(kBatchRows);
   if (withOrigin_) {
     filling_.lines.reserve(kBatchRows);
     filling_.timeEnds.reserve(kBatchRows);
@@ -31,8 +32,10 @@ CsvPipeline::~CsvPipeline() {
   stop();
 }
 
-void CsvPipeline::add(const Row& values, std::int64_t line, std::string_view captureTime) {
+void CsvPipeline::add(const Row& values, RowDamage damage, std::int64_t line,
+                      std::string_view captureTime) {
   filling_.rows.push_back(values);
+  if (layout_.table) filling_.damage.push_back(damage);
   if (withOrigin_) {
     filling_.lines.push_back(line);
     filling_.times += captureTime;
@@ -69,10 +72,10 @@ void CsvPipeline::writeBatch(const Batch& batch, std::string& out,
       AppendCsvRow(out, row, layout_.fmt);
     } else if (withOrigin_) {
       const std::uint32_t from = i > 0 ? batch.timeEnds[i - 1] : 0;
-      AppendTableRow(out, *layout_.table, row, batch.lines[i],
+      AppendTableRow(out, *layout_.table, row, batch.damage[i], batch.lines[i],
                      std::string_view(batch.times).substr(from, batch.timeEnds[i] - from));
     } else {
-      AppendTableRow(out, *layout_.table, row, 0, {});
+      AppendTableRow(out, *layout_.table, row, batch.damage[i], 0, {});
     }
     if (out.size() >= kFlushAt) {
       error = write_(out);

@@ -39,8 +39,11 @@ class CsvPipeline {
   CsvPipeline(const CsvPipeline&) = delete;
   CsvPipeline& operator=(const CsvPipeline&) = delete;
 
-  // line and captureTime are used by jsonl only; captureTime is copied.
-  void add(const Row& values, std::int64_t line = 0, std::string_view captureTime = {});
+  // The classic CSV's row.
+  void add(const Row& values) { add(values, RowDamage{}); }
+  // A table format's row; line and captureTime are used by jsonl only; captureTime is copied.
+  void add(const Row& values, RowDamage damage, std::int64_t line = 0,
+           std::string_view captureTime = {});
   // A write has failed; the caller may stop reading.
   bool failed() const { return failed_.load(std::memory_order_relaxed); }
   // Writes what is left and returns the first write error, if any. What the writing thread
@@ -50,6 +53,7 @@ class CsvPipeline {
  private:
   struct Batch {
     std::vector<Row> rows;
+    std::vector<RowDamage> damage;  // table formats only
     std::vector<std::int64_t> lines;
     std::vector<std::uint32_t> timeEnds;  // end of each row's capture time in `times`
     std::string times;

@@ -29,6 +29,7 @@
 #include "decoding/limits.h"
 #include "decoding/record_collector.h"
 #include "decoding/telemetry_loading.h"
+#include "decoding/text_encoding.h"
 #include "ormis_version.h"
 #include "presentation/output_file.h"
 #include "presentation/output_names.h"
@@ -101,6 +102,10 @@ class ProblemLog {
     AppendBeyondLimitProblems(out_, origin.line, origin.cut, counts_);
     flushIfFull();
   }
+  void bareMarker(std::int64_t line, std::string_view marker) {
+    AppendBareMarkerProblem(out_, line, marker, counts_);
+    flushIfFull();
+  }
   std::optional<FileError> finish() {
     if (!error_) error_ = sink_.write(out_);
     out_.clear();
@@ -134,16 +139,24 @@ Decoded DecodeToCsv(const BatchOptions& o, LogReader& reader, Sink& csv, NumberF
   // from there carry no line number, and pieces decoded apart join to one run's bytes.
   const bool withOrigin = o.format == TableFormat::Jsonl;
   const bool numbered = o.log != "-";
+  std::int64_t lastRecordLine = 0;
   RecordCollector collector(
       [&](const TelemetryRecord& record, const RecordCollector::FrameOrigin& origin) {
+        lastRecordLine = origin.line;
         if (++decoded.records == o.report) decoded.reported = record;
         if (problems) problems->frame(origin, decoded.records, record);
-        if (!withOrigin) {
+        if (!o.format) {
           pipeline.add(record.value);
           return;
         }
+        const RowDamage damage =
+            RowDamageOf(origin.text.substr(origin.marker + kSysMarker.size()), origin.conversion);
+        if (!withOrigin) {
+          pipeline.add(record.value, damage);
+          return;
+        }
         const std::optional<CaptureTime> time = ParseCaptureTime(origin.text);
-        pipeline.add(record.value, numbered ? origin.line : 0,
+        pipeline.add(record.value, damage, numbered ? origin.line : 0,
                      time ? time->text : std::string_view());
       },
       o.maxRecords, fmt);
@@ -151,6 +164,9 @@ Decoded DecodeToCsv(const BatchOptions& o, LogReader& reader, Sink& csv, NumberF
   if (problems) {
     collector.reportBeyondLimit(
         [problems](const RecordCollector::FrameOrigin& origin) { problems->beyondLimit(origin); });
+    collector.reportBareMarkers([problems](std::int64_t line, std::string_view marker) {
+      problems->bareMarker(line, marker);
+    });
   }
   auto stop = [&] {
     if (problems) return pipeline.failed() || problems->failed();
@@ -165,6 +181,9 @@ Decoded DecodeToCsv(const BatchOptions& o, LogReader& reader, Sink& csv, NumberF
   progress.clear();
   reader.close();
   decoded.outcome = collector.outcome();
+  // Reading stopped at the limit: the lines after the last record kept were read ahead,
+  // not used.
+  if (!problems && collector.full()) decoded.outcome.linesRead = lastRecordLine;
   if (reader.error()) {
     pipeline.finish();
     decoded.error = reader.error();
@@ -214,7 +233,12 @@ Decoded DecodeOnCores(const BatchOptions& o, LogReader& reader, Sink& csv, Numbe
   decoded.outcome.linesRead = piece.lines;
   decoded.outcome.cutLines = piece.cutLines;
   decoded.outcome.failedFields = piece.tally.failedFields;
+  decoded.outcome.missingFields = piece.tally.missingFields;
+  decoded.outcome.overlongFrames = piece.tally.overlongFrames;
+  decoded.outcome.bareMarkerLines = piece.bareMarkerLines;
   decoded.outcome.separatorHint = piece.tally.separatorHint(fmt);
+  decoded.outcome.wrongSeparator = piece.tally.wrongSeparator(fmt);
+  decoded.outcome.utf16 = piece.utf16;
   decoded.records = piece.records;
   decoded.reported = std::move(piece.reported);
   if (reader.error()) {
@@ -301,12 +325,36 @@ RunResult Run(const BatchOptions& o, const OutputTargets& targets, TemporaryName
           : DecodeToCsv(o, reader, csv, fmt, problems ? &*problems : nullptr, limits.has_value());
   if (decoded.error) return status(Failure(voice, *decoded.error));
   std::string summary = Summary(o, decoded, csv.where());
+  // Settings that read nothing right fail the run, and nothing is committed.
+  if (const std::optional<Utf16Order> utf16 = decoded.outcome.utf16;
+      utf16 && decoded.records == 0) {
+    Say(voice, summary);
+    Say(voice, std::string("the log looks like UTF-16 (") +
+                   (*utf16 == Utf16Order::LittleEndian ? "little" : "big") +
+                   "-endian), whose frames cannot be read: convert it first, e.g. "
+                   "iconv -f UTF-16 -t UTF-8 LOG > LOG.txt; no output was written");
+    return status(1);
+  }
+  if (const std::optional<char> theirs = decoded.outcome.wrongSeparator) {
+    Say(voice, summary);
+    Say(voice, std::string("no field with decimals converted with '") + fmt.decimalSeparator +
+                   "' as decimal separator, and '" + *theirs +
+                   "' reads them: try --decimal-separator " + *theirs + "; no output was written");
+    return status(1);
+  }
   if (o.report > 0) {
     if (o.report > decoded.records) {
       Say(voice, summary);
+      // Below the limit the log has no more; at it, the rest was not read.
+      const bool limited = o.maxRecords >= 0 && decoded.records >= o.maxRecords;
       return status(UsageError(
-          voice, "--report " + std::to_string(o.report) + ": the log holds only " +
-                     Plural(decoded.records, " record", " records") + "; no output was written"));
+          voice,
+          "--report " + std::to_string(o.report) +
+              (limited
+                   ? ": only " + Plural(decoded.records, " record was", " records were") +
+                         " kept (--max-records " + std::to_string(o.maxRecords) + ")"
+                   : ": the log holds only " + Plural(decoded.records, " record", " records")) +
+              "; no output was written"));
     }
     if (auto error = report.write(RecordReportText(MakeRecordView(decoded.reported, fmt)))) {
       return status(Failure(voice, *error));

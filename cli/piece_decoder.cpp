@@ -26,6 +26,7 @@ struct Frame {
   std::uint32_t marker = 0;
   bool copied = false;  // a cut line, which the scanner hands over from its own buffer
   bool cut = false;
+  bool bare = false;      // no frame: a line whose marker has no blank after it, the marker copied
   std::int64_t line = 0;  // in the piece, from 1
 };
 
@@ -37,6 +38,8 @@ struct Piece {
   std::string copies;
   std::int64_t lines = 0;
   std::int64_t cutLines = 0;
+  std::int64_t records = 0;  // frames that are not bare
+  std::int64_t bareLines = 0;
   // Lines and frames of the pieces before.
   std::int64_t lineBase = 0;
   std::int64_t recordBase = 0;
@@ -54,6 +57,8 @@ struct Piece {
     seq = number;
     frames.clear();
     copies.clear();
+    records = 0;
+    bareLines = 0;
     rows.clear();
     problems.clear();
     kept = 0;
@@ -123,7 +128,7 @@ class Workers {
         piece->lineBase = lineBase_;
         piece->recordBase = recordBase_;
         lineBase_ += piece->lines;
-        recordBase_ += static_cast<std::int64_t>(piece->frames.size());
+        recordBase_ += piece->records;
         ++nextToCount_;
       }
       counted_.notify_all();
@@ -162,10 +167,21 @@ class Workers {
         piece.copies.append(line);
       }
       piece.frames.push_back(frame);
+      ++piece.records;
+    };
+    auto onBare = [&piece](std::int64_t line, std::string_view marker) {
+      Frame frame;
+      frame.bare = frame.copied = true;
+      frame.offset = static_cast<std::uint32_t>(piece.copies.size());
+      frame.length = static_cast<std::uint32_t>(marker.size());
+      frame.line = line;
+      piece.copies.append(marker);
+      piece.frames.push_back(frame);
+      ++piece.bareLines;
     };
     FrameScanner scanner;
-    scanner.feed(text, onFrame);
-    scanner.finish(onFrame);
+    scanner.feed(text, onFrame, onBare);
+    scanner.finish(onFrame, onBare);
     piece.lines = scanner.lines();
     piece.cutLines = scanner.cutLines();
   }
@@ -177,15 +193,20 @@ class Workers {
     // The classic CSV needs no values unless frames are checked for problems.
     const bool rowsFromText = !layout.table && !withProblems_;
     TelemetryRecord record;
-    for (std::size_t k = 0; k < piece.frames.size(); ++k) {
-      const Frame& frame = piece.frames[k];
+    FieldConversion conversion;
+    std::int64_t number = piece.recordBase;
+    for (const Frame& frame : piece.frames) {
       const std::string_view source = frame.copied ? piece.copies : piece.text.view();
       const std::string_view line = source.substr(frame.offset, frame.length);
-      const std::string_view fromMarker = line.substr(frame.marker);
-      const std::int64_t number = piece.recordBase + static_cast<std::int64_t>(k) + 1;
       const std::int64_t lineNumber = piece.lineBase + frame.line;
+      if (frame.bare) {
+        if (withProblems_) AppendBareMarkerProblem(piece.problems, lineNumber, line, piece.counts);
+        continue;
+      }
+      const std::string_view fromMarker = line.substr(frame.marker);
+      ++number;
       if (settings_.maxRecords >= 0 && number > settings_.maxRecords) {
-        if (!withProblems_) break;
+        if (!withProblems_) continue;
         AppendBeyondLimitProblems(piece.problems, lineNumber, frame.cut, piece.counts);
         continue;
       }
@@ -197,7 +218,8 @@ class Workers {
         piece.tally.add(fields, AppendCsvRowOfFields(piece.rows, fields, fmt, readableAfter), fmt);
       } else {
         record.value.fill(0);
-        piece.tally.add(fields, DecodeSysFields(fields, record.value, fmt), fmt);
+        conversion = DecodeSysFields(fields, record.value, fmt);
+        piece.tally.add(fields, conversion, fmt);
       }
       ++piece.kept;
       if (number == settings_.report) {
@@ -213,10 +235,11 @@ class Workers {
         AppendCsvRow(piece.rows, record.value, fmt);
       } else if (jsonl) {
         const std::optional<CaptureTime> time = ParseCaptureTime(line);
-        AppendTableRow(piece.rows, *layout.table, record.value, settings_.numbered ? lineNumber : 0,
-                       time ? time->text : std::string_view());
+        AppendTableRow(piece.rows, *layout.table, record.value, RowDamageOf(fields, conversion),
+                       settings_.numbered ? lineNumber : 0, time ? time->text : std::string_view());
       } else {
-        AppendTableRow(piece.rows, *layout.table, record.value, 0, {});
+        AppendTableRow(piece.rows, *layout.table, record.value, RowDamageOf(fields, conversion), 0,
+                       {});
       }
     }
   }
@@ -284,6 +307,7 @@ PieceDecodeResult DecodeInPieces(PieceReader& pieces, const WriteBytes& writeRow
         spare.push_back(std::move(piece));
         continue;
       }
+      if (seq == 0) result.utf16 = LooksLikeUtf16(piece->text.view().substr(0, kEncodingSample));
       piece->reset(seq++);
       workers.add(piece.get());
       inFlight.push_back(std::move(piece));
@@ -297,9 +321,8 @@ PieceDecodeResult DecodeInPieces(PieceReader& pieces, const WriteBytes& writeRow
     result.records += oldest.kept;
     result.lines += oldest.lines;
     result.cutLines += oldest.cutLines;
-    result.tally.decimalFields += oldest.tally.decimalFields;
-    result.tally.failedFields += oldest.tally.failedFields;
-    result.tally.otherSeparatorReads += oldest.tally.otherSeparatorReads;
+    result.bareMarkerLines += oldest.bareLines;
+    result.tally.add(oldest.tally);
     result.problems.add(oldest.counts);
     if (oldest.reported) result.reported = std::move(*oldest.reported);
     if (progress) progress(result.records);

@@ -12,6 +12,7 @@
 #include "decoding/limits.h"
 #include "decoding/record_store.h"
 #include "decoding/sys_line_decoder.h"
+#include "decoding/text_encoding.h"
 
 namespace ormis {
 
@@ -30,6 +31,8 @@ struct PieceDecodeResult {
   std::int64_t records = 0;
   std::int64_t lines = 0;
   std::int64_t cutLines = 0;
+  std::int64_t bareMarkerLines = 0;  // lines whose marker has no blank after it
+  std::optional<Utf16Order> utf16;   // the text's first bytes look like UTF-16
   FieldTally tally;
   TelemetryRecord reported;  // the record settings.report asks for
   ProblemCounts problems;

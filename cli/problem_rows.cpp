@@ -16,4 +16,10 @@ void AppendBeyondLimitProblems(std::string& out, std::int64_t line, bool cut,
                         [&out](const ProblemRow& row) { AppendProblemRow(out, row); });
 }
 
+void AppendBareMarkerProblem(std::string& out, std::int64_t line, std::string_view marker,
+                             ProblemCounts& counts) {
+  ForEachBareMarkerRow(line, marker, counts,
+                       [&out](const ProblemRow& row) { AppendProblemRow(out, row); });
+}
+
 }  // namespace ormis

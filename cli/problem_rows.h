@@ -18,6 +18,10 @@ void AppendDecodedFrameProblems(std::string& out, std::int64_t line, std::int64_
                                 const TelemetryRecord& decoded, const LimitsTable* limits,
                                 NumberFormat fmt, ProblemCounts& counts);
 
+// The row of a line whose marker is not followed by a blank, which became no record.
+void AppendBareMarkerProblem(std::string& out, std::int64_t line, std::string_view marker,
+                             ProblemCounts& counts);
+
 // The rows for a marked line beyond --max-records, which became no record.
 void AppendBeyondLimitProblems(std::string& out, std::int64_t line, bool cut,
                                ProblemCounts& counts);

@@ -33,6 +33,18 @@ std::string Summary(const BatchOptions& o, const Decoded& d, const std::string& 
   if (d.outcome.failedFields > 0) {
     summary += "; " + Plural(d.outcome.failedFields, " field", " fields") + " did not convert";
   }
+  if (d.outcome.missingFields > 0) {
+    summary += "; " + Plural(d.outcome.missingFields, " field was", " fields were") +
+               " missing from frames cut short";
+  }
+  if (d.outcome.overlongFrames > 0) {
+    summary +=
+        "; " + Plural(d.outcome.overlongFrames, " frame", " frames") + " had more than 29 fields";
+  }
+  if (d.outcome.bareMarkerLines > 0) {
+    summary += "; " + Plural(d.outcome.bareMarkerLines, " line", " lines") +
+               " had no blank after the marker and gave no record";
+  }
   if (d.problemFields) {
     summary +=
         "; problem report: " + Plural(*d.problemFields, " problem field", " problem fields") +

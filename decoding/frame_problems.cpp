@@ -1,5 +1,6 @@
 #include "decoding/frame_problems.h"
 
+#include <algorithm>
 #include <optional>
 #include <system_error>
 
@@ -21,7 +22,15 @@ std::optional<FieldProblemKind> DecimalProblem(std::string_view field, NumberFor
                                               : FieldProblemKind::NotANumber;
 }
 
-std::optional<FieldProblemKind> HexProblem(std::string_view field) {
+}  // namespace
+
+std::optional<FieldProblemKind> HexFieldProblem(std::string_view field) noexcept {
+  if (field.size() == 4) {  // the usual field, four digits looked at at once
+    const auto digit = [field](std::size_t i) {
+      return detail::kHexDigit[static_cast<unsigned char>(field[i])];
+    };
+    if ((digit(0) | digit(1) | digit(2) | digit(3)) >= 0) return std::nullopt;
+  }
   std::size_t i = 0;
   while (i < field.size() && field[i] == '0') ++i;
   const std::size_t significantStart = i;
@@ -30,8 +39,6 @@ std::optional<FieldProblemKind> HexProblem(std::string_view field) {
   if (i - significantStart > 8) return FieldProblemKind::OutOfRange;
   return std::nullopt;
 }
-
-}  // namespace
 
 std::string_view ProblemReason(FieldProblemKind kind) noexcept {
   switch (kind) {
@@ -51,8 +58,14 @@ std::string_view ProblemReason(LineProblemKind kind) noexcept {
       return "line cut at 1 MiB";
     case LineProblemKind::BeyondMaxRecords:
       return "marked line beyond --max-records";
+    case LineProblemKind::MarkerWithoutBlank:
+      return "marker not followed by a blank";
   }
   return {};
+}
+
+std::string FieldCountReason(int fields) {
+  return std::to_string(fields) + " fields, " + std::to_string(CHANNEL_COUNT) + " expected";
 }
 
 FrameProblems ListFieldProblems(std::string_view fromMarker, NumberFormat fmt) noexcept {
@@ -72,14 +85,25 @@ FrameProblems ListFieldProblems(std::string_view fromMarker, NumberFormat fmt) n
     std::size_t blank = rest.find(' ', p);
     if (blank == std::string_view::npos) blank = rest.size();
     const std::string_view field = rest.substr(p, blank - p);
-    const std::optional<FieldProblemKind> problem =
-        FieldKindOf(channel) == FieldKind::Decimal ? DecimalProblem(field, fmt) : HexProblem(field);
+    const std::optional<FieldProblemKind> problem = FieldKindOf(channel) == FieldKind::Decimal
+                                                        ? DecimalProblem(field, fmt)
+                                                        : HexFieldProblem(field);
     if (problem) add(channel, *problem, field);
+    if (!field.empty()) out.fields = channel + 1;
     if (blank == rest.size()) {
       ++channel;
       break;
     }
     p = blank + 1;
+    if (channel == CHANNEL_COUNT - 1) {
+      // The fields beyond the last channel are not read, only counted.
+      std::string_view more = rest.substr(p);
+      while (!more.empty() && more.back() == ' ') more.remove_suffix(1);
+      if (!more.empty()) {
+        out.fields =
+            CHANNEL_COUNT + 1 + static_cast<int>(std::count(more.begin(), more.end(), ' '));
+      }
+    }
   }
   for (; channel < CHANNEL_COUNT; ++channel) add(channel, FieldProblemKind::Missing, {});
   return out;

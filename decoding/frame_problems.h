@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "decoding/channel_table.h"
@@ -22,12 +24,16 @@ namespace ormis {
 // fields without any decimal failing, and the frame would look whole.
 enum class FieldProblemKind { NotANumber, OutOfRange, Missing };
 
-// Problems of a whole line, found by the scanner or the loader, not in the fields.
-enum class LineProblemKind { LineCut, BeyondMaxRecords };
+// Problems of a whole line, found by the scanner or the loader, not in the fields:
+// - MarkerWithoutBlank: the marker's letters stand alone at the line's end or before a
+//   control byte such as a tab ("RX SYS", "SYS\t125 ..."); the line becomes no record.
+enum class LineProblemKind { LineCut, BeyondMaxRecords, MarkerWithoutBlank };
 
 // The reason texts of the problem report.
 std::string_view ProblemReason(FieldProblemKind kind) noexcept;
 std::string_view ProblemReason(LineProblemKind kind) noexcept;
+// "30 fields, 29 expected", for a frame of `fields` fields.
+std::string FieldCountReason(int fields);
 
 struct FieldProblem {
   int channel = 0;
@@ -42,11 +48,22 @@ struct FrameProblems {
   int count = 0;
   std::uint32_t channels = 0;     // bit i: channel i has a problem
   std::uint32_t keptEarlier = 0;  // bit i: the decoder left channel i's earlier value
+  // Fields after the marker, trailing empty ones aside. More than CHANNEL_COUNT means a blank
+  // crept in and the fields after it shifted, though each may read well.
+  int fields = 0;
+
+  bool overlong() const { return fields > CHANNEL_COUNT; }
+  // The frame's damage as a reader of its row counts it: its problem fields, and one more for
+  // too many fields.
+  int damage() const { return count + (overlong() ? 1 : 0); }
 
   const FieldProblem* begin() const { return item.data(); }
   const FieldProblem* end() const { return item.data() + count; }
   bool empty() const { return count == 0; }
 };
+
+// The problem of a hexadecimal field, if any: NotANumber or OutOfRange as above.
+std::optional<FieldProblemKind> HexFieldProblem(std::string_view field) noexcept;
 
 // The problems of one frame. fromMarker is the raw line from its marker on, in any case, as
 // the scanner hands it over; fields split as the decoder splits them, fields beyond the 29th

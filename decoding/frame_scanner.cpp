@@ -1,5 +1,6 @@
 #include "decoding/frame_scanner.h"
 
+#include <algorithm>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -47,6 +48,9 @@ namespace {
 // The first "sys " (any case) one start position at a time, for what is left after the wide
 // searches. OR-ing 0x20 into the three letters folds "s"/"S" and "y"/"Y" together and
 // nothing else onto them; the blank must match exactly.
+// With kOrBare, the letters followed by any byte up to a blank (a control byte or the blank)
+// match too.
+template <bool kOrBare>
 const char* FindMarkerScalar(const char* p, const char* to) noexcept {
   static constexpr char kPattern[4] = {'s', 'y', 's', ' '};
   static constexpr unsigned char kFold[4] = {0x20, 0x20, 0x20, 0x00};
@@ -56,7 +60,13 @@ const char* FindMarkerScalar(const char* p, const char* to) noexcept {
   for (; to - p >= 4; ++p) {
     std::uint32_t v;
     std::memcpy(&v, p, 4);
-    if ((v | fold) == pattern) return p;
+    if constexpr (kOrBare) {
+      if (((v | fold) & 0xFFFFFF) == (pattern & 0xFFFFFF) &&
+          static_cast<unsigned char>(p[3]) <= ' ')
+        return p;
+    } else {
+      if ((v | fold) == pattern) return p;
+    }
   }
   return nullptr;
 }
@@ -71,6 +81,7 @@ bool HasAvx2() {
 
 // The first "sys " (any case), 32 start positions at a time: its place, or where fewer
 // than 35 bytes are left for the narrower search to finish.
+template <bool kOrBare>
 __attribute__((target("avx2"))) const char* FindMarkerAvx2(const char* p, const char* to) {
   const __m256i fold = _mm256_set1_epi8(0x20);
   const __m256i s = _mm256_set1_epi8('s');
@@ -84,8 +95,9 @@ __attribute__((target("avx2"))) const char* FindMarkerAvx2(const char* p, const 
           _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), fold), s);
       const __m256i b2 = _mm256_cmpeq_epi8(
           _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 2)), fold), s);
-      const __m256i b3 =
-          _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 3)), blank);
+      const __m256i after = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 3));
+      const __m256i b3 = kOrBare ? _mm256_cmpeq_epi8(_mm256_min_epu8(after, blank), after)
+                                 : _mm256_cmpeq_epi8(after, blank);
       const auto hits = static_cast<unsigned>(_mm256_movemask_epi8(
           _mm256_and_si256(_mm256_and_si256(b0, b1), _mm256_and_si256(b2, b3))));
       if (hits != 0) return p + __builtin_ctz(hits);
@@ -146,11 +158,14 @@ const char* FindLineEnd(const char* from, const char* to) noexcept {
   return cr ? cr : stop;
 }
 
-const char* FindMarker(const char* from, const char* to) noexcept {
+namespace {
+
+template <bool kOrBare>
+const char* FindMarkerImpl(const char* from, const char* to) noexcept {
   const char* p = from;
 #if defined(ORMIS_AVX2)
   if (HasAvx2()) {
-    p = FindMarkerAvx2(p, to);
+    p = FindMarkerAvx2<kOrBare>(p, to);
     if (to - p >= 35) return p;  // stopped at a marker
   }
 #endif
@@ -170,8 +185,9 @@ const char* FindMarker(const char* from, const char* to) noexcept {
           _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), fold), s);
       const __m128i b2 = _mm_cmpeq_epi8(
           _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 2)), fold), s);
-      const __m128i b3 =
-          _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 3)), blank);
+      const __m128i after = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 3));
+      const __m128i b3 = kOrBare ? _mm_cmpeq_epi8(_mm_min_epu8(after, blank), after)
+                                 : _mm_cmpeq_epi8(after, blank);
       const int hits =
           _mm_movemask_epi8(_mm_and_si128(_mm_and_si128(b0, b1), _mm_and_si128(b2, b3)));
       if (hits != 0) return p + __builtin_ctz(static_cast<unsigned>(hits));
@@ -179,7 +195,44 @@ const char* FindMarker(const char* from, const char* to) noexcept {
     p += 16;
   }
 #endif
-  return FindMarkerScalar(p, to);
+  return FindMarkerScalar<kOrBare>(p, to);
+}
+
+bool IsLetterOrDigit(char c) noexcept {
+  const auto u = static_cast<unsigned char>(c | 0x20);
+  return (u >= 'a' && u <= 'z') || static_cast<unsigned>(c - '0') < 10;
+}
+
+}  // namespace
+
+const char* FindMarker(const char* from, const char* to) noexcept {
+  return FindMarkerImpl<false>(from, to);
+}
+
+const char* FindMarkerOrBare(const char* from, const char* to) noexcept {
+  return FindMarkerImpl<true>(from, to);
+}
+
+std::string_view FindBareMarker(std::string_view line, std::size_t from) noexcept {
+  const char* const begin = line.data();
+  const char* const end = begin + line.size();
+  const auto standsAlone = [begin](const char* at) {
+    return at == begin || !IsLetterOrDigit(at[-1]);
+  };
+  for (const char* p = begin + std::min(from, line.size());;) {
+    const char* hit = FindMarkerOrBare(p, end);
+    if (!hit) break;
+    if (hit[3] != ' ' && standsAlone(hit)) return std::string_view(hit, 4);
+    p = hit + 1;
+  }
+  // At the line's end no fourth byte follows for the search to see.
+  if (line.size() >= 3) {
+    const char* tail = end - 3;
+    if ((tail[0] | 0x20) == 's' && (tail[1] | 0x20) == 'y' && (tail[2] | 0x20) == 's' &&
+        tail >= begin + std::min(from, line.size()) && standsAlone(tail))
+      return std::string_view(tail, 3);
+  }
+  return {};
 }
 
 std::int64_t CountLineEnds(const char* from, const char* to) noexcept {

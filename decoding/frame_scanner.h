@@ -20,6 +20,10 @@ class FrameScanner {
   // with small inputs.
   explicit FrameScanner(std::size_t maxLine = kMaxLine) : maxLine_(maxLine > 0 ? maxLine : 1) {}
 
+  struct IgnoreBareMarkers {
+    void operator()(std::int64_t, std::string_view) const noexcept {}
+  };
+
   // Where a frame's line stands: its number, counted from 1, and whether it was cut.
   struct Place {
     std::int64_t line = 0;
@@ -27,10 +31,13 @@ class FrameScanner {
   };
   // onFrame(line, markerOffset) for every line holding the marker, in order; or
   // onFrame(line, markerOffset, place) for callers that need to know where it was.
-  template <typename F>
-  void feed(std::string_view bytes, F&& onFrame);
-  template <typename F>
-  void finish(F&& onFrame);
+  // onBare(lineNumber, marker) for every line without the marker where its letters stand
+  // alone before a control byte or at the line's end (FindBareMarker): a damaged frame that
+  // becomes no record but is not mere chatter.
+  template <typename F, typename B = IgnoreBareMarkers>
+  void feed(std::string_view bytes, F&& onFrame, B&& onBare = B{});
+  template <typename F, typename B = IgnoreBareMarkers>
+  void finish(F&& onFrame, B&& onBare = B{});
 
   std::int64_t lines() const { return lines_; }
   std::int64_t cutLines() const { return cutLines_; }
@@ -39,8 +46,8 @@ class FrameScanner {
   void appendPartial(const char* from, const char* to);
   template <typename F>
   static void hand(F& onFrame, std::string_view line, std::size_t marker, Place place);
-  template <typename F>
-  void endPartial(F&& onFrame);
+  template <typename F, typename B>
+  void endPartial(F&& onFrame, B&& onBare);
   // Past the line end at t; a CR at the end of the piece waits for the next one.
   const char* afterLineEnd(const char* t, const char* end);
 
@@ -57,7 +64,15 @@ class FrameScanner {
 const char* FindLineEnd(const char* from, const char* to) noexcept;      // first CR or LF
 const char* FindLastLineEnd(const char* from, const char* to) noexcept;  // last CR or LF
 const char* FindMarker(const char* from, const char* to) noexcept;       // first "SYS ", any case
-std::int64_t CountLineEnds(const char* from, const char* to) noexcept;   // CR LF counts once
+// The first "SYS" (any case) followed by a byte up to the blank: the marker, or the letters
+// before a control byte.
+const char* FindMarkerOrBare(const char* from, const char* to) noexcept;
+// In a line without the marker, from `from` on: the marker's letters where they stand alone
+// (after the line's start or a byte that is no letter or digit) and are followed by a control
+// byte, or end the line ("RX SYS", "SYS\t125 ..."); the letters and that byte, or nothing.
+// Words such as SYSTEM or FILESYS are no marker.
+std::string_view FindBareMarker(std::string_view line, std::size_t from = 0) noexcept;
+std::int64_t CountLineEnds(const char* from, const char* to) noexcept;  // CR LF counts once
 
 // The same marker search over a whole line: the marker's offset, or npos.
 inline std::size_t FindMarker(std::string_view line) noexcept {

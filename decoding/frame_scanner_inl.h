@@ -17,22 +17,24 @@ void FrameScanner::hand(F& onFrame, std::string_view line, std::size_t marker, P
   }
 }
 
-template <typename F>
-void FrameScanner::endPartial(F&& onFrame) {
+template <typename F, typename B>
+void FrameScanner::endPartial(F&& onFrame, B&& onBare) {
   ++lines_;
   if (cut_) ++cutLines_;
   const char* begin = partial_.data();
   if (const char* marker = FindMarker(begin, begin + partial_.size())) {
     hand(onFrame, std::string_view(partial_), static_cast<std::size_t>(marker - begin),
          Place{lines_, cut_});
+  } else if (const std::string_view bare = FindBareMarker(partial_); !bare.empty()) {
+    onBare(lines_, bare);
   }
   partial_.clear();
   inLine_ = false;
   cut_ = false;
 }
 
-template <typename F>
-void FrameScanner::feed(std::string_view bytes, F&& onFrame) {
+template <typename F, typename B>
+void FrameScanner::feed(std::string_view bytes, F&& onFrame, B&& onBare) {
   const char* p = bytes.data();
   const char* const end = p + bytes.size();
   if (pendingCr_ && p != end) {
@@ -44,7 +46,7 @@ void FrameScanner::feed(std::string_view bytes, F&& onFrame) {
       const char* t = FindLineEnd(p, end);
       appendPartial(p, t);
       if (t == end) return;
-      endPartial(onFrame);
+      endPartial(onFrame, onBare);
       p = afterLineEnd(t, end);
       continue;
     }
@@ -64,15 +66,35 @@ void FrameScanner::feed(std::string_view bytes, F&& onFrame) {
     // starts, so a CR LF is never split between two counts.
     const char* counted = p;
     for (const char* q = p;;) {
-      const char* marker = FindMarker(q, regionEnd);
+      // The marker, or its letters before a control byte: a line end, or a tab a careless
+      // tool put for the blank. Those are rare, and sorted out here.
+      const char* marker = FindMarkerOrBare(q, regionEnd);
       if (!marker) break;
       const char* lineStart = marker;
       while (lineStart != q && lineStart[-1] != '\n' && lineStart[-1] != '\r') --lineStart;
-      const char* lineEnd = FindLineEnd(marker + 4, regionEnd);
+      const char* lineEnd = FindLineEnd(marker + 3, regionEnd);
+      std::string_view bare;
+      if (marker[3] != ' ') {
+        const std::string_view line(lineStart, static_cast<std::size_t>(lineEnd - lineStart));
+        marker = FindMarker(marker + 3, lineEnd);
+        if (!marker) {
+          bare = FindBareMarker(line);
+          if (bare.empty()) {
+            // Chatter; its line end is counted with the next stretch.
+            q = lineEnd;
+            if (q == regionEnd) break;
+            continue;
+          }
+        }
+      }
       lines_ += CountLineEnds(counted, lineStart);
       counted = lineStart;
-      hand(onFrame, std::string_view(lineStart, static_cast<std::size_t>(lineEnd - lineStart)),
-           static_cast<std::size_t>(marker - lineStart), Place{lines_ + 1, false});
+      if (marker) {
+        hand(onFrame, std::string_view(lineStart, static_cast<std::size_t>(lineEnd - lineStart)),
+             static_cast<std::size_t>(marker - lineStart), Place{lines_ + 1, false});
+      } else {
+        onBare(lines_ + 1, bare);
+      }
       if (lineEnd == regionEnd) break;
       // The frame's own line end is counted here, so frame after frame nothing is counted
       // twice; a CR LF is one end.
@@ -90,9 +112,9 @@ void FrameScanner::feed(std::string_view bytes, F&& onFrame) {
   }
 }
 
-template <typename F>
-void FrameScanner::finish(F&& onFrame) {
-  if (inLine_) endPartial(onFrame);
+template <typename F, typename B>
+void FrameScanner::finish(F&& onFrame, B&& onBare) {
+  if (inLine_) endPartial(onFrame, onBare);
   pendingCr_ = false;
 }
 

@@ -8,16 +8,6 @@
 
 namespace ormis {
 
-namespace {
-
-void AddTally(FieldTally& into, const FieldTally& part, std::int64_t sign) {
-  into.decimalFields += sign * part.decimalFields;
-  into.failedFields += sign * part.failedFields;
-  into.otherSeparatorReads += sign * part.otherSeparatorReads;
-}
-
-}  // namespace
-
 RecordCollector::RecordCollector(RecordStore& store, NumberFormat fmt, RecordRange range)
     : format_(fmt), limit_(MAX_RECORDS), range_(range), store_(&store) {
   range_.first = std::max<std::int64_t>(1, range_.first);
@@ -56,7 +46,7 @@ TelemetryRecord& RecordCollector::stagedRecord() {
 void RecordCollector::take(std::string_view line, std::size_t marker, FrameScanner::Place place) {
   ++markedLines_;
   if (!keeps(markedLines_)) {
-    if (onBeyond_) onBeyond_(FrameOrigin{place.line, line, marker, place.cut});
+    if (onBeyond_) onBeyond_(FrameOrigin{place.line, line, marker, place.cut, {}});
     return;
   }
   TelemetryRecord* record = &streamed_;
@@ -76,24 +66,36 @@ void RecordCollector::take(std::string_view line, std::size_t marker, FrameScann
   if (!stagedTally_.empty()) {
     // The record it replaces leaves the window, and its fields leave the count.
     FieldTally& replaced = stagedTally_[static_cast<std::size_t>(kept_ % MAX_RECORDS)];
-    AddTally(tally_, replaced, -1);
+    tally_.add(replaced, -1);
     replaced = own;
   }
-  AddTally(tally_, own, 1);
+  tally_.add(own);
   ++kept_;
   if (onRecord_) onRecord_(*record);
-  if (onFrame_) onFrame_(*record, FrameOrigin{place.line, line, marker, place.cut});
+  if (onFrame_) onFrame_(*record, FrameOrigin{place.line, line, marker, place.cut, conversion});
+}
+
+void RecordCollector::bare(std::int64_t line, std::string_view marker) {
+  ++bareMarkerLines_;
+  if (onBare_) onBare_(line, marker);
 }
 
 void RecordCollector::feed(std::string_view bytes) {
-  scanner_.feed(bytes, [this](std::string_view line, std::size_t marker,
-                              FrameScanner::Place place) { take(line, marker, place); });
+  if (head_.size() < kEncodingSample) {
+    head_.append(bytes.substr(0, kEncodingSample - head_.size()));
+  }
+  scanner_.feed(
+      bytes,
+      [this](std::string_view line, std::size_t marker, FrameScanner::Place place) {
+        take(line, marker, place);
+      },
+      [this](std::int64_t line, std::string_view marker) { bare(line, marker); });
 }
 
 void RecordCollector::finish() {
-  scanner_.finish([this](std::string_view line, std::size_t marker, FrameScanner::Place place) {
-    take(line, marker, place);
-  });
+  scanner_.finish([this](std::string_view line, std::size_t marker,
+                         FrameScanner::Place place) { take(line, marker, place); },
+                  [this](std::int64_t line, std::string_view marker) { bare(line, marker); });
 }
 
 LoadOutcome RecordCollector::outcome() const {
@@ -113,7 +115,12 @@ LoadOutcome RecordCollector::outcome() const {
   }
   outcome.cutLines = scanner_.cutLines();
   outcome.failedFields = tally_.failedFields;
+  outcome.missingFields = tally_.missingFields;
+  outcome.overlongFrames = tally_.overlongFrames;
+  outcome.bareMarkerLines = bareMarkerLines_;
   outcome.separatorHint = tally_.separatorHint(format_);
+  outcome.wrongSeparator = tally_.wrongSeparator(format_);
+  outcome.utf16 = LooksLikeUtf16(head_);
   return outcome;
 }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "decoding/number_format.h"
 #include "decoding/record_store.h"
 #include "decoding/sys_line_decoder.h"
+#include "decoding/text_encoding.h"
 
 namespace ormis {
 
@@ -31,13 +33,21 @@ struct RecordRange {
 struct LoadOutcome {
   std::optional<FileError> error;  // the file could not be read, or was cut short while read
   std::int64_t linesRead = 0;
-  std::int64_t markedLines = 0;   // lines holding "SYS "
-  std::int64_t notKept = 0;       // marked lines outside the records kept
-  std::int64_t firstKept = 1;     // the number of the marked line slot 1 holds, from 1
-  std::int64_t cutLines = 0;      // lines longer than FrameScanner::kMaxLine, read up to it
-  std::int64_t failedFields = 0;  // fields of decoded records that did not convert
+  std::int64_t markedLines = 0;      // lines holding "SYS "
+  std::int64_t notKept = 0;          // marked lines outside the records kept
+  std::int64_t firstKept = 1;        // the number of the marked line slot 1 holds, from 1
+  std::int64_t cutLines = 0;         // lines longer than FrameScanner::kMaxLine, read up to it
+  std::int64_t failedFields = 0;     // fields of decoded records that did not convert
+  std::int64_t missingFields = 0;    // fields after the end of records' frames, short of 29
+  std::int64_t overlongFrames = 0;   // records whose frames had more than 29 fields
+  std::int64_t bareMarkerLines = 0;  // lines whose marker was not followed by a blank
   // The other separator, when most decimal fields failed and that separator reads them.
   std::optional<char> separatorHint;
+  // The same, when moreover no field with decimals converted: the setting is wrong for the
+  // whole text, and a load that shows it has failed (an error, not a remark).
+  std::optional<char> wrongSeparator;
+  // The text's first bytes look like UTF-16, which holds no marker the scanner can see.
+  std::optional<Utf16Order> utf16;
 
   bool ok() const { return !error.has_value(); }
 };
@@ -60,16 +70,21 @@ class RecordCollector {
   RecordCollector(RecordSink onRecord, std::int64_t limit, NumberFormat fmt);
   // The same, for consumers that also need where each record came from.
   struct FrameOrigin {
-    std::int64_t line = 0;   // the line's number in the text, from 1
-    std::string_view text;   // the whole raw line, valid during the call only
-    std::size_t marker = 0;  // where "SYS " starts in it
-    bool cut = false;        // the line was longer than FrameScanner::kMaxLine
+    std::int64_t line = 0;       // the line's number in the text, from 1
+    std::string_view text;       // the whole raw line, valid during the call only
+    std::size_t marker = 0;      // where "SYS " starts in it
+    bool cut = false;            // the line was longer than FrameScanner::kMaxLine
+    FieldConversion conversion;  // what became of its fields
   };
   using FrameSink = std::function<void(const TelemetryRecord&, const FrameOrigin&)>;
   RecordCollector(FrameSink onFrame, std::int64_t limit, NumberFormat fmt);
   // Also hands over the marked lines beyond the limit, which are otherwise only counted.
   using BeyondLimitSink = std::function<void(const FrameOrigin&)>;
   void reportBeyondLimit(BeyondLimitSink onBeyond) { onBeyond_ = std::move(onBeyond); }
+  // Also hands over the lines whose marker is not followed by a blank (their number and the
+  // marker as it stands), which are otherwise only counted.
+  using BareMarkerSink = std::function<void(std::int64_t line, std::string_view marker)>;
+  void reportBareMarkers(BareMarkerSink onBare) { onBare_ = std::move(onBare); }
   RecordCollector(const RecordCollector&) = delete;
   RecordCollector& operator=(const RecordCollector&) = delete;
 
@@ -93,6 +108,7 @@ class RecordCollector {
 
  private:
   void take(std::string_view line, std::size_t marker, FrameScanner::Place place);
+  void bare(std::int64_t line, std::string_view marker);
   bool keeps(std::int64_t markedLine) const;
   TelemetryRecord& stagedRecord();
 
@@ -108,6 +124,9 @@ class RecordCollector {
   RecordSink onRecord_;  // or the stream's consumer
   FrameSink onFrame_;    // or one that wants the origin too
   BeyondLimitSink onBeyond_;
+  BareMarkerSink onBare_;
+  std::string head_;  // the first bytes, to tell UTF-16 text
+  std::int64_t bareMarkerLines_ = 0;
   TelemetryRecord streamed_;  // the record handed to it
   FrameScanner scanner_;
   FieldTally tally_;

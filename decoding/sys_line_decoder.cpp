@@ -49,10 +49,13 @@ bool ConvertSysField(int channel, std::string_view field, double& value, NumberF
 FieldConversion DecodeSysFields(std::string_view afterMarker,
                                 std::array<double, CHANNEL_COUNT>& values, NumberFormat fmt) {
   FieldConversion result;
-  result.present = ForEachSysField(afterMarker, [&](int channel, std::string_view field) {
-    if (!ConvertSysField(channel, field, values[static_cast<std::size_t>(channel)], fmt))
-      result.failed |= std::uint32_t{1} << channel;
-  });
+  result.present = ForEachSysField(
+      afterMarker,
+      [&](int channel, std::string_view field) {
+        if (!ConvertSysField(channel, field, values[static_cast<std::size_t>(channel)], fmt))
+          result.failed |= std::uint32_t{1} << channel;
+      },
+      &result.overlong);
   return result;
 }
 
@@ -114,14 +117,33 @@ FieldConversion DecodeSysLineOverSlot(std::string_view fromMarker, TelemetryReco
 
 void FieldTally::add(std::string_view afterMarker, FieldConversion conversion, NumberFormat fmt) {
   decimalFields += kDecimalBelow[static_cast<std::size_t>(conversion.present)];
-  if (conversion.failed == 0) return;
+  missingFields += CHANNEL_COUNT - conversion.present;
+  overlongFrames += conversion.overlong;
+  if (conversion.failed == 0) {
+    ++framesWithoutFailure;
+    return;
+  }
   failedFields += std::popcount(conversion.failed);
   const NumberFormat other{fmt.decimalSeparator == '.' ? ',' : '.'};
   ForEachSysField(afterMarker, [&](int channel, std::string_view field) {
+    if (FieldKindOf(channel) != FieldKind::Decimal) return;
+    if ((conversion.failed >> channel & 1) == 0) {
+      ownSeparatorReads += field.find(fmt.decimalSeparator) != std::string_view::npos;
+      return;
+    }
     double v;
-    if ((conversion.failed >> channel & 1) != 0 && ParseDecimal(field, v, other).ec == std::errc())
-      ++otherSeparatorReads;
+    if (ParseDecimal(field, v, other).ec == std::errc()) ++otherSeparatorReads;
   });
+}
+
+void FieldTally::add(const FieldTally& other, std::int64_t sign) {
+  decimalFields += sign * other.decimalFields;
+  failedFields += sign * other.failedFields;
+  otherSeparatorReads += sign * other.otherSeparatorReads;
+  missingFields += sign * other.missingFields;
+  overlongFrames += sign * other.overlongFrames;
+  framesWithoutFailure += sign * other.framesWithoutFailure;
+  ownSeparatorReads += sign * other.ownSeparatorReads;
 }
 
 std::optional<char> FieldTally::separatorHint(NumberFormat fmt) const {
@@ -129,6 +151,11 @@ std::optional<char> FieldTally::separatorHint(NumberFormat fmt) const {
     return std::nullopt;
   }
   return fmt.decimalSeparator == '.' ? ',' : '.';
+}
+
+std::optional<char> FieldTally::wrongSeparator(NumberFormat fmt) const {
+  if (framesWithoutFailure > 0 || ownSeparatorReads > 0) return std::nullopt;
+  return separatorHint(fmt);
 }
 
 }  // namespace ormis

@@ -93,8 +93,11 @@ inline std::uint64_t BlankMask(const char* p, std::size_t n) noexcept {
 // CHANNEL_COUNT of them, and returns how many there were. Every reader of a frame's fields
 // splits them here. The blanks are found 64 bytes at a time, ahead of the fields: looking
 // for each field's end from the one before would chain every field's work to the last.
+// `beyond`, when given, is set when anything but blanks follows the last field taken: a frame
+// of more fields than channels, whose fields have shifted.
 template <class Visit>
-int ForEachSysField(std::string_view afterMarker, Visit&& visit) {
+int ForEachSysField(std::string_view afterMarker, Visit&& visit, bool* beyond = nullptr) {
+  if (beyond) *beyond = false;
   if (afterMarker.empty()) return 0;
   const char* const end = afterMarker.data() + afterMarker.size();
   const char* block = afterMarker.data();
@@ -113,7 +116,14 @@ int ForEachSysField(std::string_view afterMarker, Visit&& visit) {
       continue;
     }
     visit(channel, std::string_view(field, static_cast<std::size_t>(fieldEnd - field)));
-    if (++channel == CHANNEL_COUNT || fieldEnd == end) return channel;
+    if (fieldEnd == end) return channel + 1;
+    if (++channel == CHANNEL_COUNT) {
+      if (beyond) {
+        while (fieldEnd != end && *fieldEnd == ' ') ++fieldEnd;
+        *beyond = fieldEnd != end;
+      }
+      return channel;
+    }
     field = fieldEnd + 1;
   }
 }
@@ -122,6 +132,7 @@ int ForEachSysField(std::string_view afterMarker, Visit&& visit) {
 struct FieldConversion {
   std::uint32_t failed = 0;  // bit i: channel i's field is there but did not convert
   int present = 0;           // fields found, at most CHANNEL_COUNT: channels 0 to present - 1
+  bool overlong = false;     // more fields than channels, trailing blanks aside
 };
 
 // Decodes one frame over the slot it fills: sysText becomes the line from its "SYS " on,
@@ -144,9 +155,20 @@ struct FieldTally {
   std::int64_t decimalFields = 0;        // decimal fields present
   std::int64_t failedFields = 0;         // fields that did not convert
   std::int64_t otherSeparatorReads = 0;  // of those, the ones the other separator reads
+  std::int64_t missingFields = 0;        // fields after a frame's end, short of 29
+  std::int64_t overlongFrames = 0;       // frames of more than 29 fields
+  // Frames where every field converted, and fields holding the separator that converted in
+  // the others: together, whether any field with decimals was read at all.
+  std::int64_t framesWithoutFailure = 0;
+  std::int64_t ownSeparatorReads = 0;
 
   void add(std::string_view afterMarker, FieldConversion conversion, NumberFormat fmt);
+  // Adds (sign 1) or takes away (sign -1) the counts of another tally.
+  void add(const FieldTally& other, std::int64_t sign = 1);
   std::optional<char> separatorHint(NumberFormat fmt) const;
+  // The hint, when moreover no field with decimals converted: the setting is wrong for the
+  // whole log, whose decimal values are all missing, and a run that says so has failed.
+  std::optional<char> wrongSeparator(NumberFormat fmt) const;
 };
 
 }  // namespace ormis

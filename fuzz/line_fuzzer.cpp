@@ -1,12 +1,15 @@
 // Any line through the decoder and every text form of what it gives.
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "decoding/frame_scanner.h"
 #include "decoding/sys_line_decoder.h"
 #include "presentation/csv_export.h"
+#include "presentation/number_text.h"
 #include "presentation/record_report.h"
 #include "presentation/record_view.h"
 
@@ -40,7 +43,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool fastOk = ormis::ParseDecimalField(token, fast, fmt).ec == std::errc();
     const bool generalOk = ormis::ParseDecimal(token, general, fmt).ec == std::errc();
     if (fastOk != generalOk || std::memcmp(&fast, &general, sizeof fast) != 0) std::abort();
+    // The two-decimal text from the digits must be the parsed value's, whatever the digit
+    // count or exponent; the bytes after the token may be read.
+    char fromDigits[ormis::kFixed2Bytes];
+    if (const char* end = ormis::WriteFixed2OfDecimalText(
+            fromDigits, token, fmt.decimalSeparator,
+            line.size() - static_cast<std::size_t>(token.data() - line.data()))) {
+      if (!generalOk || std::string_view(fromDigits, static_cast<std::size_t>(end - fromDigits)) !=
+                            ormis::Fixed2Text(general, fmt))
+        std::abort();
+    }
     start = blank + 1;
+  }
+
+  // A row from the fields' text must be the row of the decoded values.
+  if (const std::size_t at = ormis::FindMarker(line); at != std::string_view::npos) {
+    const std::string_view fields = std::string_view(line).substr(at + 4);
+    std::array<double, ormis::CHANNEL_COUNT> values{};
+    const ormis::FieldConversion decoded = ormis::DecodeSysFields(fields, values, fmt);
+    std::string expected, fromText;
+    ormis::AppendCsvRow(expected, values, fmt);
+    const ormis::FieldConversion written = ormis::AppendCsvRowOfFields(fromText, fields, fmt);
+    if (expected != fromText || decoded.failed != written.failed ||
+        decoded.present != written.present || decoded.overlong != written.overlong)
+      std::abort();
   }
 
   const ormis::RecordView view = ormis::MakeRecordView(record, fmt);

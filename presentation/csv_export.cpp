@@ -75,25 +75,29 @@ FieldConversion AppendCsvRowOfFields(std::string& out, std::string_view afterMar
   const char* const readableEnd = afterMarker.data() + afterMarker.size() + readableAfter;
   const Div256Texts& div256 = TheDiv256Texts();
   FieldConversion result;
-  result.present = ForEachSysField(afterMarker, [&](int channel, std::string_view field) {
-    char* end = FieldKindOf(channel) == FieldKind::Decimal
-                    ? WriteFixed2OfDecimalText(p, field, separator,
-                                               static_cast<std::size_t>(readableEnd - field.data()))
-                    : WriteHexFieldFixed2(p, div256, channel, field, separator);
-    if (!end) {
-      double value = 0;
-      if (!ConvertSysField(channel, field, value, fmt))
-        result.failed |= std::uint32_t{1} << channel;
-      end = WriteFixed2(p, value, separator);
-      if (!end) {  // beyond the row buffer's reach: rare enough to append on its own
-        out.append(row, p);
-        AppendFixed2Text(out, value, fmt);
-        end = p = row;
-      }
-    }
-    *end = ';';
-    p = end + 1;
-  });
+  result.present = ForEachSysField(
+      afterMarker,
+      [&](int channel, std::string_view field) {
+        char* end =
+            FieldKindOf(channel) == FieldKind::Decimal
+                ? WriteFixed2OfDecimalText(p, field, separator,
+                                           static_cast<std::size_t>(readableEnd - field.data()))
+                : WriteHexFieldFixed2(p, div256, channel, field, separator);
+        if (!end) {
+          double value = 0;
+          if (!ConvertSysField(channel, field, value, fmt))
+            result.failed |= std::uint32_t{1} << channel;
+          end = WriteFixed2(p, value, separator);
+          if (!end) {  // beyond the row buffer's reach: rare enough to append on its own
+            out.append(row, p);
+            AppendFixed2Text(out, value, fmt);
+            end = p = row;
+          }
+        }
+        *end = ';';
+        p = end + 1;
+      },
+      &result.overlong);
   for (int channel = result.present; channel < CHANNEL_COUNT; ++channel) {
     p = WriteCents(p, false, 0, separator);
     *p++ = ';';

@@ -14,6 +14,9 @@ LogProblems::LogProblems(NumberFormat fmt, std::int64_t maxRecords,
                  maxRecords, fmt) {
   collector_.reportBeyondLimit(
       [this](const RecordCollector::FrameOrigin& origin) { beyondLimit(origin); });
+  collector_.reportBareMarkers([this](std::int64_t line, std::string_view marker) {
+    ForEachBareMarkerRow(line, marker, counts_, [this](const ProblemRow& row) { add(row); });
+  });
 }
 
 void LogProblems::add(const ProblemRow& row) {

@@ -181,6 +181,13 @@ char* WriteZero(char* p, char separator) noexcept {
   return p + 4;
 }
 
+// A text of at most 15 digits lies off every cent's midpoint by at least 0.005 with up to
+// two decimals, or by 10^-n with n >= 3 decimals. The parsed double moves it by at most half
+// its spacing, which stays below that distance except for one decimal from 2^46 (about
+// 7.04E13) on, where the spacing is 1/64: "99999999999999.9" parses to ...99.90625, which
+// rounds to .91. Those texts, 14 whole digits and one decimal, are left to the value.
+constexpr unsigned kMaxWholeDigitsOfOneDecimal = 13;
+
 #if defined(__SSE2__)
 // WriteFixed2OfDecimalText for a text of 1 to 16 bytes with 16 bytes readable from its start,
 // when the bytes alone settle it: a plain number whose whole part has no leading zero and
@@ -203,6 +210,9 @@ char* WriteDecimalBytes(char* p, const char* text, unsigned size, char separator
   const unsigned wholeEnd = separators ? static_cast<unsigned>(std::countr_zero(separators)) : size;
   const unsigned first = negative;
   if (wholeEnd == first) return nullptr;
+  // 14 whole digits and one decimal: see kMaxWholeDigitsOfOneDecimal.
+  if (separators && size - wholeEnd == 2 && wholeEnd - first > kMaxWholeDigitsOfOneDecimal)
+    return nullptr;
   unsigned kept = size;
   if (separators && size - wholeEnd > 3) {
     if (text[wholeEnd + 3] >= '5') return nullptr;  // rounds up, or sits on a half
@@ -265,10 +275,10 @@ char* WriteFixed2OfDecimalText(char* p, std::string_view text, char separator,
     while (s != end && static_cast<unsigned>(*s - '0') < 10) ++s;
     if (s != end) return nullptr;  // an exponent, a second separator or no number at all
     const std::ptrdiff_t fractionDigits = s - fraction;
-    // Up to 15 digits the text is at least 1E-15 of its size from any cent's midpoint that
-    // it does not sit on, far more than a double's rounding moves it: rounding the digits
-    // gives what rounding the parsed value gives.
+    // Up to 15 digits, rounding the digits gives what rounding the parsed value gives, but
+    // for the texts of kMaxWholeDigitsOfOneDecimal.
     if (wholeDigits + fractionDigits > 15) return nullptr;
+    if (fractionDigits == 1 && wholeDigits > kMaxWholeDigitsOfOneDecimal) return nullptr;
     if (fractionDigits >= 1) tens = fraction[0];
     if (fractionDigits >= 2) ones = fraction[1];
     if (fractionDigits >= 3 && fraction[2] >= '5') {

@@ -20,10 +20,11 @@ namespace ormis {
 //   for a problem of the whole line.
 // - field: the raw field text, escaped so a row is one line of printable ASCII that never
 //   needs CSV quoting: "\" as \\, and every byte below 0x20, 0x7F and up, ";" and '"' as \xHH
-//   (two upper-case hex digits). Empty for a missing field or a whole line. For a limit row,
-//   the decoded value, as the shortest text that reads back to it.
-// - reason: one of the ProblemReason texts, or for a limit "below red low 7.71",
-//   "above yellow high 8.2" and so on.
+//   (two upper-case hex digits). Empty for a missing field or a whole line, but for a marker
+//   without its blank, which shows the marker as it stands ("SYS\x09"). For a limit row, the
+//   decoded value, as the shortest text that reads back to it.
+// - reason: one of the ProblemReason texts, "30 fields, 29 expected" for a frame of too many
+//   fields, or for a limit "below red low 7.71", "above yellow high 8.2" and so on.
 struct ProblemRow {
   std::int64_t line = 0;
   std::int64_t record = 0;  // 0: none
@@ -55,8 +56,9 @@ struct ProblemCounts {
   }
 };
 
-// The rows of a frame that became `record`, in the report's order: its cut, its field
-// problems in channel order, then its values out of limits (none without a table), each
+// The rows of a frame that became `record`, in the report's order: its cut, its count of
+// fields when it has too many, its field problems in channel order, then its values out of
+// limits (none without a table), each
 // handed to emit(const ProblemRow&) while the row's texts are alive. fromMarker is the raw
 // line from "SYS " on. The batch report and the viewer's list both take their rows from here.
 template <typename Emit>
@@ -68,6 +70,11 @@ void ForEachFrameProblemRow(std::int64_t line, std::int64_t record, std::string_
     ++counts.lines;
   }
   const FrameProblems problems = ListFieldProblems(fromMarker, fmt);
+  if (problems.overlong()) {
+    const std::string reason = FieldCountReason(problems.fields);
+    emit(ProblemRow{line, record, -1, {}, reason});
+    ++counts.lines;
+  }
   for (const FieldProblem& p : problems) {
     emit(ProblemRow{line, record, p.channel, p.field, ProblemReason(p.kind)});
   }
@@ -81,6 +88,15 @@ void ForEachFrameProblemRow(std::int64_t line, std::int64_t record, std::string_
     emit(ProblemRow{line, record, v.channel, value, reason});
   }
   counts.violations += violations.count;
+}
+
+// The row of a line whose marker is not followed by a blank, which became no record; `marker`
+// is the marker as it stands, with the control byte after it.
+template <typename Emit>
+void ForEachBareMarkerRow(std::int64_t line, std::string_view marker, ProblemCounts& counts,
+                          Emit&& emit) {
+  emit(ProblemRow{line, 0, -1, marker, ProblemReason(LineProblemKind::MarkerWithoutBlank)});
+  ++counts.lines;
 }
 
 // The rows of a marked line beyond the records kept, which became no record.

@@ -1,9 +1,11 @@
 #include "presentation/table_formats.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 
 #include "decoding/channel_names.h"
+#include "decoding/frame_problems.h"
 
 namespace ormis {
 namespace {
@@ -45,9 +47,49 @@ void AppendShortestNumber(std::string& out, double x) {
     out += "nan";
     return;
   }
-  char buffer[32];  // the longest shortest double, "-2.2250738585072014e-308", has 24
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, x);
-  out.append(buffer, result.ptr);
+  // The shortest digits, laid out by JavaScript's number-to-text rule: positional from 1E-6
+  // up to below 1E21, so a whole number such as 100000 reads as the integer it is.
+  char buffer[32];  // the longest, "-2.2250738585072014e-308", has 24
+  const char* const end =
+      std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::scientific).ptr;
+  const char* p = buffer;
+  if (*p == '-') out += *p++;
+  if (std::isinf(x)) {
+    out.append(p, end);
+    return;
+  }
+  char digits[20];
+  int count = 0;
+  const char* e = p;
+  for (; *e != 'e'; ++e) {
+    if (*e != '.') digits[count++] = *e;
+  }
+  int exponent = 0;
+  std::from_chars(e + (e[1] == '+' ? 2 : 1), end, exponent);
+  const std::string_view all(digits, static_cast<std::size_t>(count));
+  const int point = exponent + 1;  // the value is 0.digits times 10^point
+  if (count <= point && point <= 21) {
+    out += all;
+    out.append(static_cast<std::size_t>(point - count), '0');
+  } else if (0 < point && point <= 21) {
+    out += all.substr(0, static_cast<std::size_t>(point));
+    out += '.';
+    out += all.substr(static_cast<std::size_t>(point));
+  } else if (-6 < point && point <= 0) {
+    out += "0.";
+    out.append(static_cast<std::size_t>(-point), '0');
+    out += all;
+  } else {
+    out += all[0];
+    if (count > 1) {
+      out += '.';
+      out += all.substr(1);
+    }
+    out += exponent < 0 ? "e-" : "e+";
+    char text[8];
+    out.append(text,
+               std::to_chars(text, text + sizeof text, exponent < 0 ? -exponent : exponent).ptr);
+  }
 }
 
 void AppendJsonNumber(std::string& out, double x) {
@@ -92,6 +134,24 @@ void AppendCsvField(std::string& out, std::string_view text) {
   out += '"';
 }
 
+RowDamage RowDamageOf(std::string_view fromMarker, NumberFormat fmt) {
+  const FrameProblems problems = ListFieldProblems(fromMarker, fmt);
+  return RowDamage{problems.channels, problems.damage()};
+}
+
+RowDamage RowDamageOf(std::string_view afterMarker, FieldConversion conversion) {
+  RowDamage damage;
+  const std::uint32_t missing =
+      (std::uint32_t{1} << CHANNEL_COUNT) - (std::uint32_t{1} << conversion.present);
+  damage.cells = conversion.failed | missing;
+  ForEachSysField(afterMarker, [&damage](int channel, std::string_view field) {
+    if (FieldKindOf(channel) != FieldKind::Decimal && HexFieldProblem(field))
+      damage.cells |= std::uint32_t{1} << channel;
+  });
+  damage.count = std::popcount(damage.cells) + (conversion.overlong ? 1 : 0);
+  return damage;
+}
+
 void AppendTableHeader(std::string& out, TableFormat format) {
   if (format == TableFormat::Jsonl) return;
   for (int i = 0; i < CHANNEL_COUNT; ++i) {
@@ -102,12 +162,18 @@ void AppendTableHeader(std::string& out, TableFormat format) {
       out += TrimmedChannelName(i);
     }
   }
+  out += Separator(format);
+  out += "problems";
   out += LineEnd(format);
 }
 
 void AppendTableRow(std::string& out, TableFormat format,
-                    const std::array<double, CHANNEL_COUNT>& values, std::int64_t line,
-                    std::string_view captureTime) {
+                    const std::array<double, CHANNEL_COUNT>& values, RowDamage damage,
+                    std::int64_t line, std::string_view captureTime) {
+  char count[16];
+  const std::string_view countText(
+      count, static_cast<std::size_t>(std::to_chars(count, count + sizeof count, damage.count).ptr -
+                                      count));
   if (format == TableFormat::Jsonl) {
     out += '{';
     const std::size_t open = out.size();
@@ -125,16 +191,24 @@ void AppendTableRow(std::string& out, TableFormat format,
     for (std::size_t i = 0; i < values.size(); ++i) {
       // The keys carry their leading comma; the first one drops it when nothing precedes.
       out.append(out.size() == open ? std::string_view(keys[i]).substr(1) : keys[i]);
-      AppendJsonNumber(out, values[i]);
+      if ((damage.cells >> i & 1) != 0) {
+        out += "null";
+      } else {
+        AppendJsonNumber(out, values[i]);
+      }
     }
+    out += ",\"problems\":";
+    out += countText;
     out += "}\n";
     return;
   }
   const char separator = Separator(format);
   for (std::size_t i = 0; i < values.size(); ++i) {
     if (i > 0) out += separator;
-    AppendShortestNumber(out, values[i]);
+    if ((damage.cells >> i & 1) == 0) AppendShortestNumber(out, values[i]);
   }
+  out += separator;
+  out += countText;
   out += LineEnd(format);
 }
 

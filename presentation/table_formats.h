@@ -7,6 +7,8 @@
 #include <string_view>
 
 #include "decoding/channel_table.h"
+#include "decoding/number_format.h"
+#include "decoding/sys_line_decoder.h"
 
 namespace ormis {
 
@@ -19,24 +21,45 @@ namespace ormis {
 // - Jsonl: one JSON object per record and line (LF), no header. Keys, in this order: "line"
 //   (the record's line in the log), "capture_time" (the timestamp text, only when the line
 //   has one), then the 29 trimmed channel names.
-// csv and tsv rows hold the 29 values only, so every column is a number for loadtxt-style
-// readers; the line and the capture time are in jsonl.
+// csv and tsv rows hold the 29 values and the problem count, so every column is a number for
+// loadtxt-style readers; the line and the capture time are in jsonl.
 enum class TableFormat { Csv, Tsv, Jsonl };
 
 // "csv", "tsv", "jsonl"; nothing for any other name.
 std::optional<TableFormat> TableFormatByName(std::string_view name) noexcept;
 
-// The header row of csv and tsv; nothing for jsonl.
+// What a row shows of its frame's damage. A field the problem report lists (not a number,
+// out of range, missing) has no value: an empty cell in csv and tsv, null in jsonl, never the
+// 0 or the leading digits that the classic CSV keeps. Every row ends with the "problems"
+// column (key in jsonl), the frame's count of damaged fields, plus one for too many fields,
+// so that a reader keeps the whole rows with one filter.
+struct RowDamage {
+  std::uint32_t cells = 0;  // bit i: channel i has no value
+  int count = 0;
+
+  bool operator==(const RowDamage&) const = default;
+};
+
+// The damage of a frame, from its raw line from the marker on, read with the log's setting.
+RowDamage RowDamageOf(std::string_view fromMarker, NumberFormat fmt);
+// The same from what decoding the fields after the marker gave: only the hex fields are
+// looked at again, since a decimal field is damaged exactly when it did not convert. The
+// batch decoder's form, for every frame.
+RowDamage RowDamageOf(std::string_view afterMarker, FieldConversion conversion);
+
+// The header row of csv and tsv, the channels and "problems"; nothing for jsonl.
 void AppendTableHeader(std::string& out, TableFormat format);
 
 // One record. captureTime is the timestamp text of the record's line, empty when it has none;
 // a line number below 1 leaves "line" out of jsonl (a piece of a stream knows no true one).
+// Both roads of the batch decoder write their rows here.
 void AppendTableRow(std::string& out, TableFormat format,
-                    const std::array<double, CHANNEL_COUNT>& values, std::int64_t line,
-                    std::string_view captureTime);
+                    const std::array<double, CHANNEL_COUNT>& values, RowDamage damage,
+                    std::int64_t line, std::string_view captureTime);
 
-// The shortest text that reads back to x, with "."; "nan", "inf" and "-inf" for the values
-// that have no number text. The decoder makes none of those.
+// The shortest text that reads back to x, with ".", in JavaScript's layout: positional from
+// 1E-6 up to below 1E21 (100000, 0.000001), an exponent outside (1e+21, 1.5e-7). "nan",
+// "inf" and "-inf" for the values that have no number text; the decoder makes none of those.
 void AppendShortestNumber(std::string& out, double x);
 
 // A JSON string with its quotes. Bytes from 0x80 up are taken as the 8-bit code page of the

@@ -50,7 +50,7 @@ check "100000 records" says "100000 records decoded"
 check "the report is written" grep -q "^ORMIS-4" earlier.info
 
 # The regional setting: one line when it cannot be used, none when the option decides.
-check "a missing setting" env LC_ALL=xx_NOWHERE.UTF-8 "$decode" comma.txt -o missing.csv \
+check "a missing setting" env LC_ALL=xx_NOWHERE.UTF-8 "$decode" pass.txt -o missing.csv \
   2>err.txt
 check "is named with the separator used" \
   says "ormis-decode: LC_ALL=xx_NOWHERE.UTF-8 is not an installed regional setting: '.' is used as decimal separator"
@@ -61,20 +61,83 @@ check "and warns of none" test "$(wc -l <err.txt)" -eq 1
 
 # Fields that do not convert are counted, and the other separator suggested when it reads
 # them; the files are written as before. The decimal fields (channels 0-4, 17-28) that hold
-# a separator are the ones that fail under the other one.
+# a separator are the ones that fail under the other one. When none of them converts, the
+# setting is wrong for the whole log and the run fails, on one core or several.
 separated=$(sed 's/.*SYS //' pass.txt | tr -d '\r' |
   awk '{ for (i = 1; i <= 29; i++) if ((i <= 5 || i >= 18) && index($i, ".")) n++ } END { print n }')
 check "most decimal fields hold a separator" test "$separated" -gt $((300 * 17 / 2))
-check "dot log read with commas" run 0 pass.txt --decimal-separator , -o commaread.csv
-check "counts the failures" says "300 records decoded from 300 lines; CSV written to commaread.csv; $separated fields did not convert; fields use '.' as decimal separator: try --decimal-separator ."
-check "comma log read with dots" run 0 comma.txt --decimal-separator . -o dotread.csv
-check "hints the comma" says "; $separated fields did not convert; fields use ',' as decimal separator: try --decimal-separator ,"
+for jobs in 1 2; do
+  check "dot log read with commas, -j$jobs, fails" \
+    run 1 pass.txt --decimal-separator , -o commaread.csv -j$jobs
+  check "counts the failures" says "300 records decoded from 300 lines; CSV written to commaread.csv; $separated fields did not convert; fields use '.' as decimal separator: try --decimal-separator ."
+  check "and says why it failed" says "no field with decimals converted with ',' as decimal separator, and '.' reads them: try --decimal-separator ."
+  check "comma log read with dots, -j$jobs, fails" \
+    run 1 comma.txt --decimal-separator . -o dotread.csv -j$jobs
+  check "hints the comma" says "; $separated fields did not convert; fields use ',' as decimal separator: try --decimal-separator ,"
+done
+# One field with decimals that converts shows the setting reads the log.
+printf 'SYS 1.5 2,5 3,5\r\n' >mixed.txt
+check "a mixed log does not fail" run 0 mixed.txt --decimal-separator .
 check "a clean read says nothing of fields" run 0 pass.txt --decimal-separator . -o clean.csv
 check "no count" lacks "did not convert"
 printf 'SYS 1 X 3\r\nSYS 4 5 6\r\n' >few.txt
 check "a few failures" run 0 few.txt --decimal-separator .
 check "are counted without a hint" says "2 records decoded from 2 lines; CSV written to few_syst.csv; 1 field did not convert"
 check "no hint" lacks "try --decimal-separator"
+
+# The same bytes give the same digits on one core and several, where a double's spacing is
+# wider than a cent's half.
+hex="0A3F 0F80 0A3F 0F80 0A3F 0F80 0A3F 0F80 0A3F 0F80 0A3F 0F80"
+printf "SYS 99999999999999.9 1 2 3 0 $hex 96104054901800.1 1 2 3 4 5 6 7 8 9 10 11\r\n" >wide.txt
+for jobs in 1 2; do
+  check "wide values -j$jobs" run 0 wide.txt -j$jobs -o wide$jobs.csv --decimal-separator .
+  check "keep the value's digits" grep -q '^99999999999999.91;.*;96104054901800.09;' wide$jobs.csv
+done
+
+# A capture saved as UTF-16, with or without its byte order mark, holds no frame the decoder
+# can see: the run fails and says how to convert it.
+iconv -f UTF-8 -t UTF-16 pass.txt >utf16bom.txt
+iconv -f UTF-8 -t UTF-16LE pass.txt >utf16le.txt
+iconv -f UTF-8 -t UTF-16BE pass.txt >utf16be.txt
+for wide in utf16bom utf16le utf16be; do
+  for jobs in 1 2; do
+    check "$wide -j$jobs fails" run 1 $wide.txt -o wide.csv -j$jobs --decimal-separator .
+    check "saying so" says "looks like UTF-16"
+    check "and how to convert" says "iconv -f UTF-16 -t UTF-8"
+  done
+done
+check "from standard input too" run 1 - -o wide.csv --decimal-separator . <utf16le.txt
+check "saying so" says "looks like UTF-16 (little-endian)"
+
+# Counts are of what was used: the lines up to the last record kept, and a report beyond
+# --max-records names the limit rather than the log's size.
+printf 'noise\r\nSYS 1\r\nmore\r\nSYS 2\r\nSYS 3\r\nSYS 4\r\nSYS 5\r\n' >five.txt
+check "--max-records 1" run 0 five.txt --max-records 1 -o one.csv --decimal-separator .
+check "counts the lines used" says "1 record decoded from 2 lines"
+check "--max-records 3 --report 5" run 2 five.txt --max-records 3 --report 5 -o three.csv \
+  --decimal-separator .
+check "says only 3 were kept" says "--report 5: only 3 records were kept (--max-records 3)"
+check "not that the log holds only 3" lacks "the log holds only"
+check "--report 9 without a limit" run 2 five.txt --report 9 -o nine.csv --decimal-separator .
+check "says what the log holds" says "--report 9: the log holds only 5 records"
+
+# The generator's damaged frames: lines whose marker has no blank after it and frames of 30
+# fields are problems, counted in the summary, the same on one core and several.
+"$gen" --frames 1000 --malformed 1000 --seed 1 -o damaged.txt
+bare=$(grep -caE '(^|[^A-Za-z0-9])SYS($|'$'\t'')' <(tr '\r' '\n' <damaged.txt | grep -v 'SYS '))
+check "the capture has marker lines without a blank" test "$bare" -gt 250
+for jobs in 1 2; do
+  check "damaged -j$jobs" run 0 damaged.txt -j$jobs --problems p$jobs.csv -o d$jobs.csv \
+    --decimal-separator .
+  check "reports each marker line" \
+    test "$(grep -c ';marker not followed by a blank' p$jobs.csv)" -eq "$bare"
+  check "reports the frames of 30 fields" grep -q ';;;;30 fields, 29 expected' p$jobs.csv
+  check "counts them" says "$bare lines had no blank after the marker and gave no record"
+  check "counts the missing fields" \
+    says "$(grep -c 'missing field' p$jobs.csv) fields were missing from frames cut short"
+done
+check "one core and two agree" cmp -s p1.csv p2.csv
+check "on the CSV too" cmp -s d1.csv d2.csv
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -40,7 +40,7 @@ check "stdout matches" cmp -s logs/pass1_syst.csv out.txt
 "$gen" --frames 300 --noise 3 --seed 7 --decimal-separator , -o comma.txt
 check "comma log" run 0 comma.txt --decimal-separator ,
 check "comma csv is the dot csv with commas" cmp -s <(tr ',' '.' <comma_syst.csv) logs/pass1_syst.csv
-check "comma log read with dots keeps decimal fields empty" run 0 comma.txt --decimal-separator . -o dotread.csv
+check "comma log read with dots fails" run 1 comma.txt --decimal-separator . -o dotread.csv
 check "and differs" bash -c '! cmp -s dotread.csv logs/pass1_syst.csv'
 # The regional setting decides when no separator is given; a locale built here, so the
 # check needs nothing installed system-wide.

@@ -62,19 +62,36 @@ with tempfile.TemporaryDirectory() as work:
     csv_rows = list(csv.reader(io.StringIO(tables["csv"].decode("ascii"), newline="")))
     tsv_rows = list(csv.reader(io.StringIO(tables["tsv"].decode("ascii")), delimiter="\t"))
     objects = [json.loads(line) for line in tables["jsonl"].decode("ascii").splitlines()]
-    header = csv_rows[0]
-    check(len(header) == 29 and header[0] == "Time" and all(h == h.strip() for h in header),
-          f"csv header: {header}")
-    check(tsv_rows[0] == header, "tsv header differs from csv")
+    header = csv_rows[0][:29]
+    check(len(csv_rows[0]) == 30 and header[0] == "Time" and csv_rows[0][29] == "problems" and
+          all(h == h.strip() for h in header), f"csv header: {csv_rows[0]}")
+    check(tsv_rows[0] == csv_rows[0], "tsv header differs from csv")
+
+    def cell(text):  # a damaged field is an empty cell
+        return None if text == "" else float(text)
     check(len(csv_rows) - 1 == len(numbers) == len(tsv_rows) - 1 == len(objects),
           f"rows: csv {len(csv_rows) - 1}, tsv {len(tsv_rows) - 1}, jsonl {len(objects)}, "
           f"marked lines {len(numbers)}")
+    damaged_rows = 0
     for i, (c, t, o) in enumerate(zip(csv_rows[1:], tsv_rows[1:], objects)):
-        values = [float(v) for v in c]
-        check(len(c) == 29, f"csv row {i + 1} has {len(c)} fields")
-        check([float(v) for v in t] == values, f"tsv row {i + 1} differs from csv")
-        check([o[h] for h in header] == values, f"jsonl row {i + 1} differs from csv")
+        values = [cell(v) for v in c[:29]]
+        check(len(c) == 30, f"csv row {i + 1} has {len(c)} fields")
+        check([cell(v) for v in t[:29]] == values and t[29] == c[29],
+              f"tsv row {i + 1} differs from csv")
+        # Python's json reads null as None, the same as the empty cell.
+        check([o[h] for h in header] == values and o["problems"] == int(c[29]),
+              f"jsonl row {i + 1} differs from csv")
         check(o["line"] == numbers[i], f"jsonl row {i + 1}: line {o['line']}, log {numbers[i]}")
+        # Never 0 or an earlier value for a damaged field: empty cells only where counted.
+        empty = values.count(None)
+        check(empty <= int(c[29]), f"csv row {i + 1}: {empty} empty cells, problems {c[29]}")
+        damaged_rows += int(c[29]) > 0
+        # A cut frame's channels are all empty from its end on, never 0.
+        text = data.splitlines()[numbers[i] - 1]
+        fields = len(text[re.search(rb"[sS][yY][sS] ", text).end():].rstrip(b" ").split(b" "))
+        if fields < 29:
+            check(values[fields:] == [None] * (29 - fields), f"cut frame, row {i + 1}: {c}")
+    check(damaged_rows > 10, f"only {damaged_rows} damaged rows")
     check(objects[-2].get("capture_time") == "2026-03-01T12:00:05.25Z",
           f"capture time: {objects[-2]}")
     check("capture_time" not in objects[-1], "capture time on a line without one")
@@ -88,27 +105,37 @@ with tempfile.TemporaryDirectory() as work:
         else:
             print(f"{tool} not installed: not checked")
 
-    times = [float(r[0]) for r in csv_rows[1:]]
+    times = [float(r[0]) for r in csv_rows[1:] if r[0] != ""]
+    clean = sum(1 for r in csv_rows[1:] if r[29] == "0")
     try:
         import pandas  # noqa: PLC0415
         frame = pandas.read_csv("pass1.csv")
-        check(list(frame.columns) == header and len(frame) == len(numbers),
+        check(list(frame.columns) == header + ["problems"] and len(frame) == len(numbers),
               f"pandas reads {list(frame.columns)[:3]}..., {len(frame)} rows")
-        check(list(frame["Time"]) == times, "pandas: the Time column differs")
+        check(list(frame["Time"].dropna()) == times, "pandas: the Time column differs")
+        # Empty cells are NaN, so a damaged battery reads as no value, not 0 V; one filter
+        # keeps the whole rows.
+        check(frame["Battery Voltage"].isna().sum() ==
+              sum(1 for r in csv_rows[1:] if r[17] == ""), "pandas: empty cells are not NaN")
+        whole = frame[frame["problems"] == 0]
+        check(len(whole) == clean and not whole.isna().any().any() and
+              str(frame["problems"].dtype).startswith("int"), "pandas: problems filter")
     except ImportError:
         missing("pandas")
     try:
         import numpy  # noqa: PLC0415
         result = run(["--format", "tsv", "--no-header", "-o", "bare.tsv", log])
-        table = numpy.loadtxt("bare.tsv")
-        check(table.shape == (len(numbers), 29) and list(table[:, 0]) == times,
-              f"numpy.loadtxt reads {table.shape}")
+        table = numpy.genfromtxt("bare.tsv", delimiter="\t")
+        check(table.shape == (len(numbers), 30) and
+              list(table[:, 0][~numpy.isnan(table[:, 0])]) == times,
+              f"numpy.genfromtxt reads {table.shape}")
     except ImportError:
         missing("numpy")
     if shutil.which("gnuplot"):
         # gnuplot splits at blanks and tabs unless told otherwise, so it takes the tsv as it
         # is, header included; the csv needs its separator named.
-        for name, setup in (("pass1.tsv", ""), ("pass1.csv", "set datafile separator comma; ")):
+        for name, setup in (("pass1.tsv", "set datafile separator tab; "),
+                            ("pass1.csv", "set datafile separator comma; ")):
             out = subprocess.run(
                 ["gnuplot", "-e", setup + f"stats '{name}' using 1 nooutput; "
                  "print STATS_records, STATS_min, STATS_max"],
@@ -116,7 +143,7 @@ with tempfile.TemporaryDirectory() as work:
             got = out.stderr.split()
             # print shows about six digits.
             near = lambda a, b: abs(float(a) - b) <= 1e-5 * max(1.0, abs(b))  # noqa: E731
-            check(out.returncode == 0 and len(got) == 3 and int(got[0]) == len(numbers) and
+            check(out.returncode == 0 and len(got) == 3 and int(got[0]) == len(times) and
                   near(got[1], min(times)) and near(got[2], max(times)),
                   f"gnuplot on {name}: {out.stderr!r}")
     else:
@@ -125,8 +152,24 @@ with tempfile.TemporaryDirectory() as work:
         out = subprocess.run(["mlr", "--icsv", "--ojson", "cat", "pass1.csv"],
                              capture_output=True, check=False)
         records = json.loads(out.stdout) if out.returncode == 0 else []
-        check(len(records) == len(numbers) and [r["Time"] for r in records] == times,
+        check(len(records) == len(numbers) and
+              [r["Time"] for r in records if r["Time"] != ""] == times,
               f"mlr --icsv: exit {out.returncode}, {len(records)} records")
+        # The empty cells stay empty, and one filter keeps the whole rows.
+        check(all((r["Battery Voltage"] == "") == (c[17] == "")
+                  for r, c in zip(records, csv_rows[1:])), "mlr: empty cells")
+        out = subprocess.run(["mlr", "--icsv", "--ojson", "filter", "$problems == 0",
+                              "pass1.csv"], capture_output=True, check=False)
+        whole = json.loads(out.stdout) if out.returncode == 0 else []
+        check(len(whole) == clean and all("" not in r.values() for r in whole),
+              f"mlr filter $problems == 0: {len(whole)} rows, {clean} clean")
+        out = subprocess.run(["mlr", "--icsv", "--ojson", "stats1", "-a", "min,count", "-f",
+                              "Battery Voltage", "pass1.csv"], capture_output=True, check=False)
+        stats = json.loads(out.stdout)[0] if out.returncode == 0 else {}
+        volts = [float(c[17]) for c in csv_rows[1:] if c[17] != ""]
+        check(stats.get("Battery Voltage_count") == len(volts) and
+              stats.get("Battery Voltage_min") == min(volts),
+              f"mlr stats1 counts the empty cells as values: {stats}")
     else:
         missing("miller")
     if shutil.which("soffice"):
@@ -147,9 +190,10 @@ with tempfile.TemporaryDirectory() as work:
                 text = re.search(r"<text:p>(.*?)</text:p>", cell.group(2) or "")
                 repeat = re.search(r'number-columns-repeated="(\d+)"', cell.group(1))
                 value = float(number.group(1)) if number else text and text.group(1)
-                got += [value] * min(int(repeat.group(1)) if repeat else 1, 29)
-            cells += [got[:29]] * int(rows or 1)
-        check(cells[:1] == [header] and cells[1:] == [[float(v) for v in r] for r in csv_rows[1:]],
+                got += [value] * min(int(repeat.group(1)) if repeat else 1, 30)
+            cells += [got[:30]] * int(rows or 1)
+        check(cells[:1] == [csv_rows[0]] and
+              cells[1:] == [[cell(v) for v in r] for r in csv_rows[1:]],
               f"LibreOffice's default import: exit {out.returncode}, {len(cells)} rows")
     else:
         print("LibreOffice not installed: not checked")
@@ -197,6 +241,11 @@ with tempfile.TemporaryDirectory() as work:
         line, record, channel, name, field, reason = row
         reasons.setdefault(reason, []).append(int(line))
         text = lines[int(line) - 1]
+        if reason == "marker not followed by a blank":
+            check(not re.search(rb"[sS][yY][sS] ", text) and
+                  re.search(rb"(^|[^A-Za-z0-9])[sS][yY][sS](\t|$)", text),
+                  f"marker row names a line {text!r}")
+            continue
         check(re.search(rb"[sS][yY][sS] ", text), f"problem row names a line without frame: {row}")
         if reason in ("not a number", "out of range"):
             fields = text[re.search(rb"[sS][yY][sS] ", text).end():].split(b" ")
@@ -206,13 +255,16 @@ with tempfile.TemporaryDirectory() as work:
         if record:
             check(numbers[int(record) - 1] == int(line), f"record {record} is not line {line}")
     for reason in ("not a number", "missing field (fewer than 29)", "line cut at 1 MiB",
-                   "marked line beyond --max-records"):
+                   "marked line beyond --max-records", "marker not followed by a blank"):
         check(reason in reasons, f"no '{reason}' in the problem report: {sorted(reasons)}")
     check(reasons.get("marked line beyond --max-records") == numbers[kept:],
           f"lines beyond the limit: {reasons.get('marked line beyond --max-records')}")
     check(reasons.get("line cut at 1 MiB") == [len(lines) - 1], "cut line's number")
     problem_fields = sum(1 for r in rows[1:] if r[2] != "")
-    check(f"{problem_fields} problem fields, 4 problem lines" in result.stderr.decode(),
+    problem_lines = sum(1 for r in rows[1:] if r[2] == "")
+    check(any(r.endswith(" fields, 29 expected") for r in reasons), f"{sorted(reasons)}")
+    check(f"{problem_fields} problem fields, {problem_lines} problem lines"
+          in result.stderr.decode(),
           f"summary does not count the problems: {result.stderr!r}")
 
     # Limits: every value outside them is listed; a bad file stops the run, nothing written.
@@ -222,7 +274,6 @@ with tempfile.TemporaryDirectory() as work:
                   "-o", "limited.csv", log])
     limit_rows = [r.split(";") for r in result.stdout.decode().splitlines()
                   if r.endswith("above red high 100")]
-    values = [float(r[0]) for r in csv_rows[1:]]
     check(len(limit_rows) > 0 and all(float(r[4]) > 100 and r[3] == "Time" for r in limit_rows),
           f"limit rows: {limit_rows[:3]}")
     with open("bad.limits", "w") as f:

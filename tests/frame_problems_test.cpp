@@ -131,6 +131,39 @@ TEST(FrameProblems, ABlankInsertedAmongHexFieldsShowsAlthoughNoDecimalFails) {
   EXPECT_EQ(problems.keptEarlier, 0u) << "the decoder reads the empty hex field as 0";
 }
 
+// A blank that splits a field in two shifts every later field; each may still read well, so
+// only the count of fields shows it. Trailing blanks are harmless.
+TEST(FrameProblems, MoreFieldsThanChannelsAreCountedTrailingBlanksAside) {
+  const struct {
+    const char* name;
+    std::string frame;
+    int fields;
+  } cases[] = {
+      {"whole", Frame(GoodFields()), 29},
+      {"trailing blanks", Frame(GoodFields()) + "   ", 29},
+      {"one more", Frame(GoodFields()) + " 7", 30},
+      {"two more after blanks", Frame(GoodFields()) + "  7 ", 31},
+      {"cut", "SYS 1 2", 2},
+      {"an empty field inside", "SYS 1  3", 3},
+  };
+  for (const auto& c : cases) {
+    const FrameProblems problems = ListFieldProblems(c.frame, kDot);
+    EXPECT_EQ(problems.fields, c.fields) << c.name;
+    EXPECT_EQ(problems.overlong(), c.fields > CHANNEL_COUNT) << c.name;
+    EXPECT_EQ(problems.damage(), problems.count + (c.fields > CHANNEL_COUNT)) << c.name;
+  }
+  std::vector<std::string> split = GoodFields();
+  split[20] = "1.5 2";  // a blank inside a decimal field: every field reads
+  TelemetryRecord decoded;
+  ProblemCounts counts;
+  std::string out;
+  ForEachFrameProblemRow(8, 3, Frame(split), false, decoded, nullptr, kDot, counts,
+                         [&out](const ProblemRow& row) { AppendProblemRow(out, row); });
+  EXPECT_EQ(out, "8;3;;;;30 fields, 29 expected\r\n");
+  EXPECT_EQ(counts.lines, 1);
+  EXPECT_EQ(counts.fields, 0);
+}
+
 TEST(FrameProblems, KeptEarlierMarksTheSlotsTheDecoderLeavesAlone) {
   std::vector<std::string> fields = GoodFields();
   fields[2] = std::string("x");
@@ -192,6 +225,7 @@ TEST(ProblemReport, RowsOfAFrameInTheReportsOrder) {
   ForEachFrameProblemRow(14, 5, Frame(fields), true, decoded, &*limits.limits, kDot, counts,
                          append);
   ForEachFrameProblemRow(15, 6, Frame(GoodFields()), false, decoded, nullptr, kDot, counts, append);
+  ForEachBareMarkerRow(3016, "SYS\t", counts, append);
   ForEachBeyondLimitRow(3017, true, counts, append);
   ForEachBeyondLimitRow(3018, false, counts, append);
   EXPECT_EQ(out,
@@ -202,11 +236,12 @@ TEST(ProblemReport, RowsOfAFrameInTheReportsOrder) {
             "14;5;28;Magnetometer Z Axis;;missing field (fewer than 29)\r\n"
             "14;5;6;Temp Sensor 1;90.25;above red high 85\r\n"
             "14;5;17;Battery Voltage;7.7;below red low 7.71\r\n"
+            "3016;;;;SYS\\x09;marker not followed by a blank\r\n"
             "3017;;;;;line cut at 1 MiB\r\n"
             "3017;;;;;marked line beyond --max-records\r\n"
             "3018;;;;;marked line beyond --max-records\r\n");
   EXPECT_EQ(counts.fields, 3);
-  EXPECT_EQ(counts.lines, 4);
+  EXPECT_EQ(counts.lines, 5);
   EXPECT_EQ(counts.violations, 2);
 }
 

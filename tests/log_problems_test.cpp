@@ -40,7 +40,9 @@ TEST(LogProblems, ListsFieldLineAndLimitProblemsAsTheReportDoes) {
       "SYS 1.5 2.5",      // 4: record 3, fields 2.. missing
       Frame(17, "9.5"),   // 5: record 4, Battery Voltage over its red high
       Frame(17, "zz"),    // 6: record 5, not judged: did not convert
-      Frame(),            // 7: beyond the five records kept
+      "GS1 RX SYS",       // 7: the marker without its blank, no record
+      "SYSTEM NOMINAL",   // 8: chatter
+      Frame(),            // 9: beyond the five records kept
   });
   const LimitsParse limits = ParseLimits("[Battery Voltage]\nyellow high = 8.3\nred high = 8.4\n");
   ASSERT_TRUE(limits.limits);
@@ -53,7 +55,8 @@ TEST(LogProblems, ListsFieldLineAndLimitProblemsAsTheReportDoes) {
     AppendProblemRow(want, {4, 3, c, "", "missing field (fewer than 29)"});
   AppendProblemRow(want, {5, 4, 17, "9.5", "above red high 8.4"});
   AppendProblemRow(want, {6, 5, 17, "zz", "not a number"});
-  AppendProblemRow(want, {7, 0, -1, "", "marked line beyond --max-records"});
+  AppendProblemRow(want, {7, 0, -1, "SYS", "marker not followed by a blank"});
+  AppendProblemRow(want, {9, 0, -1, "", "marked line beyond --max-records"});
 
   for (const std::size_t piece : {log.size(), std::size_t{1}, std::size_t{7}}) {
     LogProblems problems(NumberFormat{'.'}, 5, limits.limits);

@@ -235,6 +235,47 @@ TEST(WriteFixed2OfDecimalText, AgreesWithTheParsedValueOnManyTexts) {
   EXPECT_GT(fromDigits, 150000);  // the digits do settle most texts
 }
 
+// Every split of 1 to 20 digits into whole and decimal digits, with and without an exponent
+// up to the double's range: the texts where a double's spacing grows past a cent's half
+// (14 whole digits and one decimal) are where the digits and the value used to differ.
+TEST(WriteFixed2OfDecimalText, AgreesWithTheParsedValueAtEveryDigitCount) {
+  std::mt19937_64 rng(20261214);
+  const std::string far(20, ' ');
+  const char* const exponents[] = {"", "", "", "E5", "e-7", "E15", "E+300", "E-300", "E308"};
+  for (int count = 1; count <= 20; ++count) {
+    for (int whole = 1; whole <= count; ++whole) {
+      for (int sample = 0; sample < 300; ++sample) {
+        std::string text = sample % 5 == 0 ? "-" : "";
+        for (int d = 0; d < count; ++d) {
+          if (d == whole) text += '.';
+          // Runs of nines and a near midpoint are where carries and ties lie.
+          const char digit = sample % 7 == 0 ? '9' : static_cast<char>('0' + rng() % 10);
+          text += d == whole + 2 && sample % 3 == 0 ? '5' : digit;
+        }
+        if (whole == count && sample % 2 == 0) text += '.';
+        text += exponents[sample % std::size(exponents)];
+        for (const std::string& after : {std::string(), far}) {
+          const std::optional<std::string> written = FromDigits(text, kDot, after);
+          if (written) {
+            ASSERT_EQ(*written, FromValue(text, kDot)) << text;
+          }
+        }
+      }
+    }
+  }
+  // The two texts of the report, whose digits round one way and whose doubles the other.
+  for (const std::string text : {"99999999999999.9", "96104054901800.1", "-99999999999999.9"}) {
+    for (const std::string& after : {std::string(), far}) {
+      const std::optional<std::string> written = FromDigits(text, kDot, after);
+      if (written) {
+        EXPECT_EQ(*written, FromValue(text, kDot)) << text;
+      }
+    }
+  }
+  EXPECT_EQ(FromValue("99999999999999.9", kDot), "99999999999999.91");
+  EXPECT_EQ(FromValue("96104054901800.1", kDot), "96104054901800.09");
+}
+
 TEST(GeneralText, FifteenSignificantDigitsWithoutTrailingZeros) {
   const TextCase cases[] = {
       {0, "0"},

@@ -118,6 +118,9 @@ struct Decoding {
   std::int64_t lines = 0;
   std::int64_t cutLines = 0;
   std::int64_t failedFields = 0;
+  std::int64_t missingFields = 0;
+  std::int64_t overlongFrames = 0;
+  std::int64_t bareLines = 0;
   ProblemCounts counts;
   std::string reported;
 };
@@ -140,18 +143,25 @@ Decoding DecodeInOneGo(const std::string& text, const PieceDecodeSettings& s) {
                                    fmt, d.counts);
         if (!s.layout.table) return AppendCsvRow(d.rows, record.value, fmt);
         const std::optional<CaptureTime> time = ParseCaptureTime(origin.text);
-        AppendTableRow(d.rows, *s.layout.table, record.value, s.numbered ? origin.line : 0,
-                       time ? time->text : std::string_view());
+        AppendTableRow(d.rows, *s.layout.table, record.value,
+                       RowDamageOf(origin.text.substr(origin.marker), fmt),
+                       s.numbered ? origin.line : 0, time ? time->text : std::string_view());
       },
       s.maxRecords, fmt);
   collector.reportBeyondLimit([&](const RecordCollector::FrameOrigin& origin) {
     AppendBeyondLimitProblems(d.problems, origin.line, origin.cut, d.counts);
+  });
+  collector.reportBareMarkers([&](std::int64_t line, std::string_view marker) {
+    AppendBareMarkerProblem(d.problems, line, marker, d.counts);
   });
   collector.feed(text);
   collector.finish();
   d.lines = collector.outcome().linesRead;
   d.cutLines = collector.outcome().cutLines;
   d.failedFields = collector.outcome().failedFields;
+  d.missingFields = collector.outcome().missingFields;
+  d.overlongFrames = collector.outcome().overlongFrames;
+  d.bareLines = collector.outcome().bareMarkerLines;
   return d;
 }
 
@@ -173,6 +183,9 @@ Decoding DecodeCut(const std::string& text, const PieceDecodeSettings& s, std::s
   d.lines = r.lines;
   d.cutLines = r.cutLines;
   d.failedFields = r.tally.failedFields;
+  d.missingFields = r.tally.missingFields;
+  d.overlongFrames = r.tally.overlongFrames;
+  d.bareLines = r.bareMarkerLines;
   d.counts = r.problems;
   d.reported = r.reported.sysText;
   return d;
@@ -197,24 +210,31 @@ void ExpectSame(const Decoding& a, const Decoding& b) {
   EXPECT_EQ(a.lines, b.lines);
   EXPECT_EQ(a.cutLines, b.cutLines);
   EXPECT_EQ(a.failedFields, b.failedFields);
+  EXPECT_EQ(a.missingFields, b.missingFields);
+  EXPECT_EQ(a.overlongFrames, b.overlongFrames);
+  EXPECT_EQ(a.bareLines, b.bareLines);
   EXPECT_EQ(a.counts.fields, b.counts.fields);
   EXPECT_EQ(a.counts.lines, b.counts.lines);
   EXPECT_EQ(a.counts.violations, b.counts.violations);
   EXPECT_EQ(a.reported, b.reported);
 }
 
-// Frames whole and damaged, a timestamp, comma fields, CR LF, and a line past 1 MiB.
+// Frames whole and damaged (cut, of 30 fields, the marker without its blank), a timestamp,
+// comma fields, values whose digits a double's spacing moves, CR LF, and a line past 1 MiB.
 std::string MixedCapture() {
   std::string text;
   std::mt19937 random(5);
   for (int i = 0; i < 3000; ++i) {
     if (i % 7 == 0) text += "ground: pass\r\n";
+    if (i % 19 == 0) text += "SYSTEM check\r\nRX SYS\r\n";
     if (i % 11 == 0) text += "2026-03-01T10:00:15Z ";
-    text += i % 2 ? "SYS " : "sys ";
-    const int fields = i % 13 == 0 ? 20 : 29;
+    text += i % 23 == 0 ? "SYS\t" : i % 2 ? "SYS " : "sys ";
+    const int fields = i % 13 == 0 ? 20 : i % 29 == 0 ? 30 : 29;
     for (int f = 0; f < fields; ++f) {
       if (f == 3 && i % 17 == 0) {
         text += "x1,5";
+      } else if (f == 0 && i % 3 == 0) {
+        text += i % 2 ? "99999999999999.9" : "96104054901800.1";
       } else if (f < 17) {
         text += std::to_string(static_cast<int>(random() % 2000) - 1000);
         text += '.';
@@ -250,7 +270,10 @@ TEST(DecodeInPieces, WritesTheBytesAndCountsOfOneReadingInEveryFormat) {
       if (maxRecords != 0) {
         ASSERT_GT(one.counts.fields, 0);
         ASSERT_GT(one.counts.violations, 0);
+        ASSERT_GT(one.overlongFrames, 0);
+        ASSERT_GT(one.missingFields, 0);
       }
+      ASSERT_EQ(one.bareLines, 3000 / 19 + 1 + 3000 / 23 + 1);
       for (const unsigned workers : {1u, 2u, 3u}) {
         for (const std::size_t pieceBytes :
              {std::size_t{1}, std::size_t{997}, std::size_t{1} << 16}) {

@@ -27,10 +27,34 @@ struct ReferenceFrame {
   bool operator==(const ReferenceFrame&) const = default;
 };
 
+// In a line without the marker: the first "SYS" in any case that follows the line's start or
+// a byte that is no letter or digit, and is followed by a control byte or ends the line; the
+// letters and that byte, or nothing.
+inline std::string ReferenceBareMarker(std::string_view line) {
+  auto is = [](char c, char upper) { return c == upper || c == upper + ('a' - 'A'); };
+  auto alnum = [](char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+  };
+  for (std::size_t i = 0; i + 3 <= line.size(); ++i) {
+    if (!is(line[i], 'S') || !is(line[i + 1], 'Y') || !is(line[i + 2], 'S')) continue;
+    if (i > 0 && alnum(line[i - 1])) continue;
+    if (i + 3 == line.size()) return std::string(line.substr(i));
+    if (static_cast<unsigned char>(line[i + 3]) < 0x20) return std::string(line.substr(i, 4));
+  }
+  return {};
+}
+
+struct ReferenceBare {
+  std::int64_t number = 0;
+  std::string marker;
+  bool operator==(const ReferenceBare&) const = default;
+};
+
 struct ReferenceScanResult {
   std::int64_t lines = 0;
   std::int64_t cutLines = 0;
   std::vector<ReferenceFrame> frames;
+  std::vector<ReferenceBare> bare;
 };
 
 inline ReferenceScanResult ReferenceScan(std::string_view text, std::size_t maxLine) {
@@ -45,7 +69,11 @@ inline ReferenceScanResult ReferenceScan(std::string_view text, std::size_t maxL
       line.resize(maxLine);
     }
     const std::size_t marker = ReferenceMarker(line);
-    if (marker != std::string::npos) result.frames.push_back({line, marker, result.lines, cut});
+    if (marker != std::string::npos) {
+      result.frames.push_back({line, marker, result.lines, cut});
+    } else if (std::string bare = ReferenceBareMarker(line); !bare.empty()) {
+      result.bare.push_back({result.lines, std::move(bare)});
+    }
     line.clear();
     any = false;
   };

@@ -18,6 +18,7 @@
 #include "presentation/output_names.h"
 #include "presentation/record_report.h"
 #include "presentation/record_view.h"
+#include "presentation/table_formats.h"
 #include "test_files.h"
 
 namespace ormis {
@@ -149,7 +150,9 @@ TEST(CsvExport, RowsFromTheFieldsTextAreTheRowsOfTheDecodedValues) {
   };
   const auto decimal = [&rng](char separator) {
     std::string s = rng() % 3 == 0 ? "-" : "";
-    s += std::to_string(rng() % (rng() % 2 ? 100 : 100000000));
+    // Every digit count up to 17, the double's own.
+    static constexpr std::uint64_t kBelow[] = {100, 100000000, 100000000000000, 100000000000000000};
+    s += std::to_string(rng() % kBelow[rng() % 4]);
     if (rng() % 4 != 0) s += separator + std::to_string(rng() % 100000).substr(0, rng() % 6);
     return s;
   };
@@ -172,11 +175,36 @@ TEST(CsvExport, RowsFromTheFieldsTextAreTheRowsOfTheDecodedValues) {
         fields[rng() % fields.size()] = "";
         break;
       case 3:
-        fields[rng() % fields.size()] =
-            pick({"1E5",   "-1e-3", "x",    "12a",   "1.2.3", ".5",
-                  "+3",    "1,5",   "007",  "1E300", "-0",    "99999999999999999",
-                  "2.675", "0G12",  "-1FF", "00.5",  "1FFZ",  "fFfF",
-                  "7FFF",  "8000"});
+        fields[rng() % fields.size()] = pick({"1E5",
+                                              "-1e-3",
+                                              "x",
+                                              "12a",
+                                              "1.2.3",
+                                              ".5",
+                                              "+3",
+                                              "1,5",
+                                              "007",
+                                              "1E300",
+                                              "-0",
+                                              "99999999999999999",
+                                              "2.675",
+                                              "0G12",
+                                              "-1FF",
+                                              "00.5",
+                                              "1FFZ",
+                                              "fFfF",
+                                              "7FFF",
+                                              "8000",
+                                              "99999999999999.9",
+                                              "96104054901800.1",
+                                              "70368744177664.3",
+                                              "123456789012345.6",
+                                              "1234567890123.456",
+                                              "-99999999999999.95",
+                                              "1.00000000000000005",
+                                              "9007199254740993",
+                                              "4.5E15",
+                                              "1E-310"});
         break;
       case 4:
         fields[5 + rng() % 12] = hex(static_cast<int>(rng() % 12));
@@ -206,6 +234,10 @@ TEST(CsvExport, RowsFromTheFieldsTextAreTheRowsOfTheDecodedValues) {
     ASSERT_EQ(row, "earlier rows;" + expected) << afterMarker;
     ASSERT_EQ(fromText.failed, decoded.failed) << afterMarker;
     ASSERT_EQ(fromText.present, decoded.present) << afterMarker;
+    ASSERT_EQ(fromText.overlong, decoded.overlong) << afterMarker;
+    // The table formats' damage, from the conversion, is the problem report's.
+    ASSERT_EQ(RowDamageOf(afterMarker, decoded), RowDamageOf("SYS " + afterMarker, fmt))
+        << afterMarker;
   }
 }
 

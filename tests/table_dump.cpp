@@ -41,11 +41,13 @@ int main(int argc, char** argv) {
     DecodeSysLineOverSlot(line.substr(marker), record, fmt);
     const std::optional<CaptureTime> time = ParseCaptureTime(line);
     const std::string_view timeText = time ? time->text : std::string_view();
-    AppendTableRow(csv, TableFormat::Csv, record.value, lineNumber, timeText);
-    AppendTableRow(tsv, TableFormat::Tsv, record.value, lineNumber, timeText);
-    AppendTableRow(jsonl, TableFormat::Jsonl, record.value, lineNumber, timeText);
+    const RowDamage damage = RowDamageOf(line.substr(marker), fmt);
+    AppendTableRow(csv, TableFormat::Csv, record.value, damage, lineNumber, timeText);
+    AppendTableRow(tsv, TableFormat::Tsv, record.value, damage, lineNumber, timeText);
+    AppendTableRow(jsonl, TableFormat::Jsonl, record.value, damage, lineNumber, timeText);
 
-    expected += std::to_string(lineNumber) + " " + (time ? std::string(timeText) : "-");
+    expected += std::to_string(lineNumber) + " " + (time ? std::string(timeText) : "-") + " " +
+                std::to_string(damage.cells) + " " + std::to_string(damage.count);
     for (double v : record.value) {
       char buffer[40];
       expected += ' ';

@@ -48,12 +48,21 @@ def run_case(work, sep):
     with open(prefix + ".expected") as f:
         for row in f:
             parts = row.split()
-            expected.append((int(parts[0]), None if parts[1] == "-" else parts[1],
-                             [float.fromhex(x) for x in parts[2:]]))
+            # A damaged channel has no value: an empty cell, a null.
+            cells, problems = int(parts[2]), int(parts[3])
+            values = [None if cells >> i & 1 else float.fromhex(x)
+                      for i, x in enumerate(parts[4:])]
+            expected.append((int(parts[0]), None if parts[1] == "-" else parts[1], values,
+                             problems))
     check(len(expected) > 250, f"{sep}: only {len(expected)} records")
+    damaged = sum(1 for e in expected if e[3] > 0)
+    check(5 < damaged < len(expected), f"{sep}: {damaged} damaged records")
+
+    def number(text):
+        return None if text == "" else float(text)
 
     def same(a, b):
-        return a == b and str(a) == str(b)  # tells -0.0 from 0.0
+        return str(a) == str(b) and (a is None or a == b)  # tells -0.0 from 0.0
 
     tables = {}
     for name, delimiter in (("csv", ","), ("tsv", "\t")):
@@ -61,31 +70,34 @@ def run_case(work, sep):
         ending = b"\r\n" if name == "csv" else b"\n"
         lines = raw.split(ending)
         check(lines[-1] == b"", f"{sep} {name}: does not end with its line end")
-        check(all(line.count(delimiter.encode()) == 28 for line in lines[:-1]),
-              f"{sep} {name}: a row without exactly 29 fields")
+        check(all(line.count(delimiter.encode()) == 29 for line in lines[:-1]),
+              f"{sep} {name}: a row without exactly 29 channels and the problems")
         with open(prefix + "." + name, newline="") as f:
             rows = list(csv.reader(f, delimiter=delimiter, strict=True))
         tables[name] = rows
         header, body = rows[0], rows[1:]
-        check(len(header) == 29 and all(h == h.strip() and h for h in header),
-              f"{sep} {name}: header {header!r}")
+        check(len(header) == 30 and all(h == h.strip() and h for h in header) and
+              header[-1] == "problems", f"{sep} {name}: header {header!r}")
         check(len(body) == len(expected), f"{sep} {name}: {len(body)} rows")
-        for i, (row, (_, _, values)) in enumerate(zip(body, expected)):
-            got = [float(x) for x in row]
-            if not all(same(a, b) for a, b in zip(got, values)) or len(got) != 29:
-                failures.append(f"{sep} {name} row {i + 1}: {row} != {values}")
+        for i, (row, (_, _, values, problems)) in enumerate(zip(body, expected)):
+            got = [number(x) for x in row[:29]]
+            if not all(same(a, b) for a, b in zip(got, values)) or len(row) != 30 or \
+                    row[29] != str(problems):
+                failures.append(f"{sep} {name} row {i + 1}: {row} != {values} {problems}")
                 break
     check(tables["csv"][0] == tables["tsv"][0], "csv and tsv headers differ")
-    header = tables["csv"][0]
+    header = tables["csv"][0][:29]
 
     with open(prefix + ".jsonl", "rb") as f:
         objects = [json.loads(line) for line in f]
     check(len(objects) == len(expected), f"{sep} jsonl: {len(objects)} objects")
     with_time = 0
-    for i, (obj, (line, time, values)) in enumerate(zip(objects, expected)):
-        keys = ["line"] + (["capture_time"] if time else []) + header
+    for i, (obj, (line, time, values, problems)) in enumerate(zip(objects, expected)):
+        keys = ["line"] + (["capture_time"] if time else []) + header + ["problems"]
+        read = [None if obj[h] is None else float(obj[h]) for h in header]
         if list(obj) != keys or obj["line"] != line or obj.get("capture_time") != time or \
-                not all(same(float(obj[h]), v) for h, v in zip(header, values)):
+                not all(same(a, v) for a, v in zip(read, values)) or \
+                obj["problems"] != problems or type(obj["problems"]) is not int:
             failures.append(f"{sep} jsonl object {i + 1}: {obj}")
             break
         with_time += time is not None

@@ -49,10 +49,13 @@ testing::ReferenceScanResult Scan(const std::string& text, std::size_t pieceSize
   auto onFrame = [&](std::string_view line, std::size_t marker, FrameScanner::Place place) {
     result.frames.push_back({std::string(line), marker, place.line, place.cut});
   };
+  auto onBare = [&](std::int64_t line, std::string_view marker) {
+    result.bare.push_back({line, std::string(marker)});
+  };
   for (std::size_t i = 0; i < text.size(); i += pieceSize) {
-    scanner.feed(std::string_view(text).substr(i, pieceSize), onFrame);
+    scanner.feed(std::string_view(text).substr(i, pieceSize), onFrame, onBare);
   }
-  scanner.finish(onFrame);
+  scanner.finish(onFrame, onBare);
   result.lines = scanner.lines();
   result.cutLines = scanner.cutLines();
   return result;
@@ -70,6 +73,7 @@ void ExpectSameScan(const std::string& text, std::size_t pieceSize,
     ASSERT_EQ(got.frames[i], want.frames[i])
         << "frame " << i << ", piece " << pieceSize << ", limit " << maxLine;
   }
+  ASSERT_EQ(got.bare, want.bare) << "piece " << pieceSize << ", limit " << maxLine;
 }
 
 TEST(FrameScanner, EndsLinesAtCrLfLoneCrAndLoneLfInPiecesOfAnySize) {
@@ -87,6 +91,11 @@ TEST(FrameScanner, EndsLinesAtCrLfLoneCrAndLoneLfInPiecesOfAnySize) {
       std::string("n\0SYS \0l\nz", 10),
       "SY\nS \rSYS\r\n \nSYS",
       "0123456789abcdef0123456789 SYS 1\r\n0123456789abcdef0123456789abcdef SYS 2\r",
+      // The marker without its blank: reported, not a frame; words holding the letters are
+      // chatter.
+      "RX SYS\r\nSYS\t1 2\nSYSTEM OK\r\nFILESYS\tx\nsys\x01\nrx sys",
+      "SYS\tfirst SYS 2\nx SYS\tSYSTEM\r\n0123456789abcdef0123456789abcdef0123 SYS\r\n",
+      "SUBSYS\t1\nsysop here\nSYS",
   };
   for (const std::string& text : cases) {
     for (std::size_t piece : {1u, 2u, 3u, 5u, 1000u}) ExpectSameScan(text, piece);
@@ -100,12 +109,13 @@ TEST(FrameScanner, AgreesWithAPlainReadingOnRandomCaptures) {
     seed = seed * 6364136223846793005ull + 1442695040888963407ull;
     return static_cast<unsigned>(seed >> 33);
   };
-  static const char* const kBits[] = {"SYS ", "sys ", "SyS", " ", "\r",    "\n",
-                                      "\r\n", "7",    "S",   "Y", "0F80 ", "noise line "};
+  static const char* const kBits[] = {"SYS ",  "sys ",        "SyS", " ",      "\r",
+                                      "\n",    "\r\n",        "7",   "S",      "Y",
+                                      "0F80 ", "noise line ", "\t",  "SYSTEM", "x"};
   for (int round = 0; round < 300; ++round) {
     std::string text;
     const unsigned pieces = next() % 400;
-    for (unsigned i = 0; i < pieces; ++i) text += kBits[next() % 12];
+    for (unsigned i = 0; i < pieces; ++i) text += kBits[next() % std::size(kBits)];
     for (std::size_t piece : {1u, 7u, 16u, 17u, 64u, 100000u}) ExpectSameScan(text, piece);
     // A small line limit: lines are cut, and pieces above the limit are scanned in slices.
     for (std::size_t piece : {3u, 6u, 7u, 11u, 100000u}) ExpectSameScan(text, piece, 5);
@@ -399,6 +409,99 @@ TEST(LoadOutcome, CountsFieldsThatDidNotConvertAndHintsTheOtherSeparator) {
       EXPECT_EQ(outcome.separatorHint, c.hint) << c.name;
     }
   }
+}
+
+// The setting is wrong for a whole log when no field with decimals converts and the other
+// separator reads them: the outcome says so, for the batch decoder to fail and the window to
+// show it as an error. One field with decimals that converts shows the setting reads the log.
+TEST(LoadOutcome, SaysWhenTheSeparatorReadsNoFieldWithDecimals) {
+  const std::string dot =
+      "SYS 10 50 214 10 0 FFCD 0380 17E1 05A0 FFE5 0AC0 6CCB 02A0 25DF 0460 002F 0100 "
+      "7.93 8.08 443.7 0.1875 -0.0625 0.125 19.375 19.625 20.375 11.75 21.41 -17.94\r\n";
+  std::string comma = dot;
+  std::replace(comma.begin(), comma.end(), '.', ',');
+  const struct {
+    const char* name;
+    std::string text;
+    char separator;
+    std::optional<char> wrong;
+  } cases[] = {
+      {"dot log, comma setting", dot + dot, ',', '.'},
+      {"comma log, dot setting", comma, '.', ','},
+      {"dot log, dot setting", dot, '.', std::nullopt},
+      {"one frame reads whole", dot + dot + "SYS 1 2 3\r\n", ',', std::nullopt},
+      {"one field with decimals converts", dot + "SYS 1 2,5 3.5\r\n", ',', std::nullopt},
+      {"failures the other separator does not read", "SYS X X X\r\n", '.', std::nullopt},
+      {"no frames", "noise\r\n", ',', std::nullopt},
+  };
+  for (const auto& c : cases) {
+    RecordStore store;
+    const LoadOutcome outcome = LoadPastedText(store, c.text, NumberFormat{c.separator});
+    EXPECT_EQ(outcome.wrongSeparator, c.wrong) << c.name;
+    if (c.wrong) {
+      EXPECT_EQ(outcome.separatorHint, c.wrong) << c.name;
+    }
+  }
+}
+
+// Damage that converts nothing wrong still counts: fields missing from frames cut short,
+// frames of more than 29 fields, and lines whose marker has no blank after it.
+TEST(LoadOutcome, CountsMissingFieldsOverlongFramesAndMarkersWithoutABlank) {
+  std::string whole = "SYS";
+  for (int c = 0; c < CHANNEL_COUNT; ++c) whole += " 1";
+  const std::string text = whole + "\r\n" + whole + " 2\r\n" + whole + "   \r\nSYS 1 2 3\r\n" +
+                           "RX SYS\r\nSYS\t1 2\r\nSYSTEM OK\r\nsys";
+  for (const std::size_t piece : {text.size(), std::size_t{1}, std::size_t{5}}) {
+    RecordStore store;
+    RecordCollector collector(store, NumberFormat{'.'});
+    for (std::size_t at = 0; at < text.size(); at += piece)
+      collector.feed(std::string_view(text).substr(at, piece));
+    collector.finish();
+    const LoadOutcome outcome = collector.outcome();
+    EXPECT_EQ(outcome.markedLines, 4) << piece;
+    EXPECT_EQ(outcome.missingFields, CHANNEL_COUNT - 3) << piece;
+    EXPECT_EQ(outcome.overlongFrames, 1) << piece;
+    EXPECT_EQ(outcome.bareMarkerLines, 3) << piece;
+  }
+}
+
+// A capture saved as UTF-16 holds no marker the scanner can see; its first bytes tell it.
+TEST(LoadOutcome, TellsAUtf16Capture) {
+  const auto wide = [](std::string_view text, bool little, bool mark) {
+    std::string out;
+    if (mark) out += little ? "\xFF\xFE" : "\xFE\xFF";
+    for (const char c : text) {
+      out += little ? c : '\0';
+      out += little ? '\0' : c;
+    }
+    return out;
+  };
+  const std::string log = "2026-03-01T10:00:00Z GS1 RX SYS 10 50 214 10 0 FFCD\r\n";
+  const struct {
+    const char* name;
+    std::string head;
+    std::optional<Utf16Order> order;
+  } cases[] = {
+      {"little-endian with its mark", wide(log, true, true), Utf16Order::LittleEndian},
+      {"big-endian with its mark", wide(log, false, true), Utf16Order::BigEndian},
+      {"little-endian without", wide(log, true, false), Utf16Order::LittleEndian},
+      {"big-endian without", wide(log, false, false), Utf16Order::BigEndian},
+      {"a mark alone", "\xFF\xFE", Utf16Order::LittleEndian},
+      {"8-bit text", log, std::nullopt},
+      {"Latin-1 text", "caf\xE9 SYS 1\r\n", std::nullopt},
+      {"too short to tell", wide("SY", true, false), std::nullopt},
+      {"zeros everywhere", std::string(64, '\0'), std::nullopt},
+      {"empty", "", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(LooksLikeUtf16(c.head), c.order) << c.name;
+
+  TempDir dir;
+  WriteBytes(dir.file("wide.txt"), wide(log + log, true, true));
+  RecordStore store;
+  const LoadOutcome outcome = LoadLogFile(store, dir.file("wide.txt"), NumberFormat{'.'});
+  EXPECT_EQ(outcome.markedLines, 0);
+  EXPECT_EQ(outcome.utf16, Utf16Order::LittleEndian);
+  EXPECT_FALSE(LoadPastedText(store, log, NumberFormat{'.'}).utf16);
 }
 
 TEST(LoadOutcome, FieldsOfLinesBeyondTheLastSlotAreNotCounted) {
