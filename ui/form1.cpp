@@ -393,6 +393,12 @@ void Form1::showLoadNotice(const LoadOutcome& outcome, bool announce) {
     briefs << brief;
     details << (more.isEmpty() ? brief : brief + QLatin1Char(' ') + more);
   };
+  if (outcome.utf16 && store_->recordCount == 0) {
+    // Every other byte is a zero: the frames are there, unreadable, not absent.
+    error = true;
+    note(tr("The log looks like UTF-16, so no frame could be read."),
+         tr("Convert it to UTF-8 first, e.g. iconv -f UTF-16 -t UTF-8 LOG > LOG.txt"));
+  }
   if (const QString range = rangeNotice(outcome); !range.isEmpty()) note(range);
   if (follow_ && follow_->load().waitsForLineEnd()) {
     note(tr("The last line has no line end yet: it is read once it has one."),

@@ -146,6 +146,8 @@ class Form1Test : public QObject {
   void whatALoadCannotTakeInIsReported();
   void fieldsThatDidNotConvertAreCounted_data();
   void fieldsThatDidNotConvertAreCounted();
+  void aUtf16LogIsAFailedLoadThatSaysHowToConvertIt_data();
+  void aUtf16LogIsAFailedLoadThatSaysHowToConvertIt();
   void regionalSettingWarningStaysInTheNoticeStrip();
   void nameThatIsNotUtf8OpensByItsBytes();
   void unwritableOutputIsReportedOnceUntilAWriteWorks();
@@ -712,6 +714,41 @@ void Form1Test::fieldsThatDidNotConvertAreCounted() {
   ui.pasteBox->setPlainText(QString::fromLatin1(DecimalLine(separator)));
   QCOMPARE(ui.noticeStrip->toolTip(), QString());
   QVERIFY(!ui.noticeStrip->autoFillBackground());
+}
+
+void Form1Test::aUtf16LogIsAFailedLoadThatSaysHowToConvertIt_data() {
+  QTest::addColumn<QByteArray>("capture");
+  const QByteArray text = DecimalLine('.') + "\r\n" + DecimalLine('.') + "\r\n";
+  QByteArray little;
+  QByteArray big;
+  for (const char c : text) {
+    little += c;
+    little += '\0';
+    big += '\0';
+    big += c;
+  }
+  QTest::addRow("little-endian with a byte order mark") << QByteArray("\xff\xfe", 2) + little;
+  QTest::addRow("little-endian without") << little;
+  QTest::addRow("big-endian with a byte order mark") << QByteArray("\xfe\xff", 2) + big;
+}
+
+void Form1Test::aUtf16LogIsAFailedLoadThatSaysHowToConvertIt() {
+  QFETCH(QByteArray, capture);
+  Bench bench;
+  const Form1Controls& ui = bench.ui;
+  bench.openThroughMenu(bench.writeLog("wide.txt", capture));
+  QCOMPARE(bench.form.store().recordCount, 0);
+  // First, since it explains whatever else the strip says of the load.
+  QVERIFY2(ui.noticeStrip->text().startsWith(
+               QStringLiteral("The log looks like UTF-16, so no frame could be read.")),
+           qPrintable(ui.noticeStrip->text()));
+  QVERIFY(ui.noticeStrip->toolTip().contains(QStringLiteral("iconv -f UTF-16 -t UTF-8")));
+  QCOMPARE(ui.noticeStrip->palette().color(QPalette::WindowText), QColor(Qt::white));
+
+  // The same log in UTF-8 reads as usual and clears the failure.
+  bench.openThroughMenu(bench.writeLog("narrow.txt", DecimalLine('.') + "\r\n"));
+  QCOMPARE(bench.form.store().recordCount, 1);
+  QVERIFY(!ui.noticeStrip->text().contains(QStringLiteral("UTF-16")));
 }
 
 void Form1Test::regionalSettingWarningStaysInTheNoticeStrip() {
