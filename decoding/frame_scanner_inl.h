@@ -22,7 +22,7 @@ void FrameScanner::endPartial(F&& onFrame) {
   ++lines_;
   if (cut_) ++cutLines_;
   const char* begin = partial_.data();
-  if (const char* marker = FindMarker(begin, begin + partial_.size())) {
+  if (const char* marker = FindMarker(begin, begin + partial_.size(), level_)) {
     hand(onFrame, std::string_view(partial_), static_cast<std::size_t>(marker - begin),
          Place{lines_, cut_});
   }
@@ -41,7 +41,7 @@ void FrameScanner::feed(std::string_view bytes, F&& onFrame) {
   }
   while (p != end) {
     if (inLine_) {
-      const char* t = FindLineEnd(p, end);
+      const char* t = FindLineEnd(p, end, level_);
       appendPartial(p, t);
       if (t == end) return;
       endPartial(onFrame);
@@ -64,12 +64,12 @@ void FrameScanner::feed(std::string_view bytes, F&& onFrame) {
     // starts, so a CR LF is never split between two counts.
     const char* counted = p;
     for (const char* q = p;;) {
-      const char* marker = FindMarker(q, regionEnd);
+      const char* marker = FindMarker(q, regionEnd, level_);
       if (!marker) break;
       const char* lineStart = marker;
       while (lineStart != q && lineStart[-1] != '\n' && lineStart[-1] != '\r') --lineStart;
-      const char* lineEnd = FindLineEnd(marker + 4, regionEnd);
-      lines_ += CountLineEnds(counted, lineStart);
+      const char* lineEnd = FindLineEnd(marker + 4, regionEnd, level_);
+      lines_ += CountLineEnds(counted, lineStart, level_);
       counted = lineStart;
       hand(onFrame, std::string_view(lineStart, static_cast<std::size_t>(lineEnd - lineStart)),
            static_cast<std::size_t>(marker - lineStart), Place{lines_ + 1, false});
@@ -82,7 +82,7 @@ void FrameScanner::feed(std::string_view bytes, F&& onFrame) {
       counted = q;
       if (q == regionEnd) break;
     }
-    lines_ += CountLineEnds(counted, regionEnd);
+    lines_ += CountLineEnds(counted, regionEnd, level_);
     // Only a CR that is the piece's last byte waits for its LF; one whose LF was taken
     // above, as the piece's last byte, is a whole line end already.
     if (*last == '\r' && last + 1 == end) pendingCr_ = true;
