@@ -81,6 +81,7 @@ class LogFollowTest : public QObject {
   void aStartThatIsNoRecordNumberIsRefused();
   void theLastThousandSlideWithTheCapture();
   void theProblemListTakesInAppendedLines();
+  void aLargeAppendIsReadOnWithoutWaitingForAPoll();
 };
 
 void LogFollowTest::appendedFramesShowAndAnUnendedLineWaits() {
@@ -334,6 +335,26 @@ void LogFollowTest::theProblemListTakesInAppendedLines() {
   const QAbstractItemModel* rows = list->table().model();
   QCOMPARE(rows->data(rows->index(0, ProblemTableModel::kRecord)).toString(), QStringLiteral("4"));
   QCOMPARE(rows->data(rows->index(0, ProblemTableModel::kField)).toString(), QStringLiteral("4x0"));
+}
+
+void LogFollowTest::aLargeAppendIsReadOnWithoutWaitingForAPoll() {
+  // No poll to fall back on within the test, and little read per update: the append shows
+  // in full only if each update that leaves bytes behind goes straight on to the next.
+  Bench bench;
+  FollowPace pace;
+  pace.pollMs = 24 * 60 * 60 * 1000;
+  pace.updatesPerSecond = 50;
+  pace.bytesPerUpdate = 1000;
+  bench.form.setFollowPace(pace);
+  bench.open(Capture(3));
+  QVERIFY(bench.form.follow());
+  QSignalSpy updates(bench.form.follow(), &LogFollow::appended);
+  const QByteArray append = Capture(200, 4);
+  Append(bench.log, append);
+  QTRY_COMPARE_WITH_TIMEOUT(bench.count(), QStringLiteral("SYST: 203"), kShows);
+  QCOMPARE(bench.form.follow()->bytesRead(), QFileInfo(bench.log).size());
+  // Read over many updates, so the window painted in between.
+  QVERIFY2(updates.count() >= append.size() / 1000, qPrintable(QString::number(updates.count())));
 }
 
 ORMIS_UI_TEST_MAIN(LogFollowTest)
