@@ -141,15 +141,56 @@ __attribute__((target("avx2"))) const char* FindLineEndAvx2(const char* p, const
 
 }  // namespace
 
-const char* FindLineEnd(const char* from, const char* to) noexcept {
+ScanLevel BestScanLevel() noexcept {
+  static const ScanLevel best = [] {
+#if defined(ORMIS_AVX2)
+    if (HasAvx2()) return ScanLevel::Avx2;
+#endif
+#if defined(__SSE2__)
+    return ScanLevel::Sse2;
+#else
+    return ScanLevel::Scalar;
+#endif
+  }();
+  return best;
+}
+
+bool ScanLevelAvailable(ScanLevel level) noexcept {
+  switch (level) {
+    case ScanLevel::Scalar:
+      return true;
+    case ScanLevel::Sse2:
+      return BestScanLevel() != ScanLevel::Scalar;
+    case ScanLevel::Avx2:
+      return BestScanLevel() == ScanLevel::Avx2;
+  }
+  return false;
+}
+
+const char* ScanLevelName(ScanLevel level) noexcept {
+  switch (level) {
+    case ScanLevel::Scalar:
+      return "scalar";
+    case ScanLevel::Sse2:
+      return "SSE2";
+    case ScanLevel::Avx2:
+      return "AVX2";
+  }
+  return "?";
+}
+
+const char* FindLineEnd(const char* from, const char* to, ScanLevel level) noexcept {
 #if defined(ORMIS_AVX2)
   // One pass for both bytes, where two library searches would read the line twice.
-  if (HasAvx2()) {
+  if (level == ScanLevel::Avx2) {
     const char* p = FindLineEndAvx2(from, to);
     if (to - p >= 32) return p;
     from = p;
   }
+#else
+  (void)level;
 #endif
+  // Below AVX2 the library's searches, whatever they use inside, serve both other levels.
   const auto* lf =
       static_cast<const char*>(std::memchr(from, '\n', static_cast<std::size_t>(to - from)));
   const char* stop = lf ? lf : to;
@@ -161,10 +202,11 @@ const char* FindLineEnd(const char* from, const char* to) noexcept {
 namespace {
 
 template <bool kOrBare>
-const char* FindMarkerImpl(const char* from, const char* to) noexcept {
+const char* FindMarkerImpl(const char* from, const char* to, ScanLevel level) noexcept {
   const char* p = from;
+  if (level == ScanLevel::Scalar) return FindMarkerScalar<kOrBare>(p, to);
 #if defined(ORMIS_AVX2)
-  if (HasAvx2()) {
+  if (level == ScanLevel::Avx2) {
     p = FindMarkerAvx2<kOrBare>(p, to);
     if (to - p >= 35) return p;  // stopped at a marker
   }
@@ -205,12 +247,12 @@ bool IsLetterOrDigit(char c) noexcept {
 
 }  // namespace
 
-const char* FindMarker(const char* from, const char* to) noexcept {
-  return FindMarkerImpl<false>(from, to);
+const char* FindMarker(const char* from, const char* to, ScanLevel level) noexcept {
+  return FindMarkerImpl<false>(from, to, level);
 }
 
-const char* FindMarkerOrBare(const char* from, const char* to) noexcept {
-  return FindMarkerImpl<true>(from, to);
+const char* FindMarkerOrBare(const char* from, const char* to, ScanLevel level) noexcept {
+  return FindMarkerImpl<true>(from, to, level);
 }
 
 std::string_view FindBareMarker(std::string_view line, std::size_t from) noexcept {
@@ -235,17 +277,18 @@ std::string_view FindBareMarker(std::string_view line, std::size_t from) noexcep
   return {};
 }
 
-std::int64_t CountLineEnds(const char* from, const char* to) noexcept {
+std::int64_t CountLineEnds(const char* from, const char* to, ScanLevel level) noexcept {
   std::int64_t count = 0;
   const char* p = from;
   unsigned previousCr = 0;  // the byte before p was a CR
+  (void)level;              // unused where the build has no wide search
 #if defined(ORMIS_AVX2)
-  if (HasAvx2()) count += CountLineEndsAvx2(p, to, previousCr);
+  if (level == ScanLevel::Avx2) count += CountLineEndsAvx2(p, to, previousCr);
 #endif
 #if defined(__SSE2__)
   const __m128i lfs = _mm_set1_epi8('\n');
   const __m128i crs = _mm_set1_epi8('\r');
-  while (to - p >= 16) {
+  while (level != ScanLevel::Scalar && to - p >= 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     const auto lf = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lfs)));
     const auto cr = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, crs)));

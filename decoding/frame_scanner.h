@@ -7,6 +7,17 @@
 
 namespace ormis {
 
+// How wide the scanner's searches go: one byte at a time, 16 bytes (SSE2) or 32 (AVX2).
+// Loads take the widest the processor has; tests force each in turn, so every level is
+// checked against the same plain reading.
+enum class ScanLevel { Scalar, Sse2, Avx2 };
+
+// The widest level this build and processor run, found once.
+ScanLevel BestScanLevel() noexcept;
+// Whether `level` runs here: built in and supported by the processor.
+bool ScanLevelAvailable(ScanLevel level) noexcept;
+const char* ScanLevelName(ScanLevel level) noexcept;
+
 // Finds the lines that hold "SYS " in a stream of bytes that arrive in pieces of any size.
 // CR LF, a lone CR and a lone LF each end a line; a last line without an end is a line too.
 // A line longer than the limit (kMaxLine) is read only up to there, and counted, so memory stays
@@ -17,8 +28,10 @@ class FrameScanner {
   static constexpr std::size_t kMaxLine = std::size_t{1} << 20;
 
   // Loads use kMaxLine; a small limit lets tests and the fuzzer reach the long-line paths
-  // with small inputs.
-  explicit FrameScanner(std::size_t maxLine = kMaxLine) : maxLine_(maxLine > 0 ? maxLine : 1) {}
+  // with small inputs. A level the processor lacks falls back to the best it has.
+  explicit FrameScanner(std::size_t maxLine = kMaxLine, ScanLevel level = BestScanLevel())
+      : maxLine_(maxLine > 0 ? maxLine : 1),
+        level_(ScanLevelAvailable(level) ? level : BestScanLevel()) {}
 
   struct IgnoreBareMarkers {
     void operator()(std::int64_t, std::string_view) const noexcept {}
@@ -41,6 +54,7 @@ class FrameScanner {
 
   std::int64_t lines() const { return lines_; }
   std::int64_t cutLines() const { return cutLines_; }
+  ScanLevel level() const { return level_; }
 
  private:
   void appendPartial(const char* from, const char* to);
@@ -52,6 +66,7 @@ class FrameScanner {
   const char* afterLineEnd(const char* t, const char* end);
 
   std::size_t maxLine_;
+  ScanLevel level_;
   std::string partial_;
   bool inLine_ = false;     // a line began in an earlier piece and has not ended yet
   bool cut_ = false;        // that line went past maxLine_
@@ -60,19 +75,32 @@ class FrameScanner {
   std::int64_t cutLines_ = 0;
 };
 
-// Helpers of the scanner, vectorised where the processor allows.
-const char* FindLineEnd(const char* from, const char* to) noexcept;      // first CR or LF
+// Helpers of the scanner, at the level given (which must be available) or the best one.
+const char* FindLineEnd(const char* from, const char* to, ScanLevel level) noexcept;  // CR or LF
+const char* FindMarker(const char* from, const char* to, ScanLevel level) noexcept;   // "SYS "
+std::int64_t CountLineEnds(const char* from, const char* to,
+                           ScanLevel level) noexcept;                    // CR LF counts once
 const char* FindLastLineEnd(const char* from, const char* to) noexcept;  // last CR or LF
-const char* FindMarker(const char* from, const char* to) noexcept;       // first "SYS ", any case
 // The first "SYS" (any case) followed by a byte up to the blank: the marker, or the letters
 // before a control byte.
-const char* FindMarkerOrBare(const char* from, const char* to) noexcept;
+const char* FindMarkerOrBare(const char* from, const char* to, ScanLevel level) noexcept;
 // In a line without the marker, from `from` on: the marker's letters where they stand alone
 // (after the line's start or a byte that is no letter or digit) and are followed by a control
 // byte, or end the line ("RX SYS", "SYS\t125 ..."); the letters and that byte, or nothing.
 // Words such as SYSTEM or FILESYS are no marker.
 std::string_view FindBareMarker(std::string_view line, std::size_t from = 0) noexcept;
-std::int64_t CountLineEnds(const char* from, const char* to) noexcept;  // CR LF counts once
+inline const char* FindLineEnd(const char* from, const char* to) noexcept {
+  return FindLineEnd(from, to, BestScanLevel());
+}
+inline const char* FindMarker(const char* from, const char* to) noexcept {  // any case
+  return FindMarker(from, to, BestScanLevel());
+}
+inline std::int64_t CountLineEnds(const char* from, const char* to) noexcept {
+  return CountLineEnds(from, to, BestScanLevel());
+}
+inline const char* FindMarkerOrBare(const char* from, const char* to) noexcept {
+  return FindMarkerOrBare(from, to, BestScanLevel());
+}
 
 // The same marker search over a whole line: the marker's offset, or npos.
 inline std::size_t FindMarker(std::string_view line) noexcept {

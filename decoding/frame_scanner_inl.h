@@ -22,7 +22,7 @@ void FrameScanner::endPartial(F&& onFrame, B&& onBare) {
   ++lines_;
   if (cut_) ++cutLines_;
   const char* begin = partial_.data();
-  if (const char* marker = FindMarker(begin, begin + partial_.size())) {
+  if (const char* marker = FindMarker(begin, begin + partial_.size(), level_)) {
     hand(onFrame, std::string_view(partial_), static_cast<std::size_t>(marker - begin),
          Place{lines_, cut_});
   } else if (const std::string_view bare = FindBareMarker(partial_); !bare.empty()) {
@@ -43,7 +43,7 @@ void FrameScanner::feed(std::string_view bytes, F&& onFrame, B&& onBare) {
   }
   while (p != end) {
     if (inLine_) {
-      const char* t = FindLineEnd(p, end);
+      const char* t = FindLineEnd(p, end, level_);
       appendPartial(p, t);
       if (t == end) return;
       endPartial(onFrame, onBare);
@@ -68,15 +68,15 @@ void FrameScanner::feed(std::string_view bytes, F&& onFrame, B&& onBare) {
     for (const char* q = p;;) {
       // The marker, or its letters before a control byte: a line end, or a tab a careless
       // tool put for the blank. Those are rare, and sorted out here.
-      const char* marker = FindMarkerOrBare(q, regionEnd);
+      const char* marker = FindMarkerOrBare(q, regionEnd, level_);
       if (!marker) break;
       const char* lineStart = marker;
       while (lineStart != q && lineStart[-1] != '\n' && lineStart[-1] != '\r') --lineStart;
-      const char* lineEnd = FindLineEnd(marker + 3, regionEnd);
+      const char* lineEnd = FindLineEnd(marker + 3, regionEnd, level_);
       std::string_view bare;
       if (marker[3] != ' ') {
         const std::string_view line(lineStart, static_cast<std::size_t>(lineEnd - lineStart));
-        marker = FindMarker(marker + 3, lineEnd);
+        marker = FindMarker(marker + 3, lineEnd, level_);
         if (!marker) {
           bare = FindBareMarker(line);
           if (bare.empty()) {
@@ -87,7 +87,7 @@ void FrameScanner::feed(std::string_view bytes, F&& onFrame, B&& onBare) {
           }
         }
       }
-      lines_ += CountLineEnds(counted, lineStart);
+      lines_ += CountLineEnds(counted, lineStart, level_);
       counted = lineStart;
       if (marker) {
         hand(onFrame, std::string_view(lineStart, static_cast<std::size_t>(lineEnd - lineStart)),
@@ -104,7 +104,7 @@ void FrameScanner::feed(std::string_view bytes, F&& onFrame, B&& onBare) {
       counted = q;
       if (q == regionEnd) break;
     }
-    lines_ += CountLineEnds(counted, regionEnd);
+    lines_ += CountLineEnds(counted, regionEnd, level_);
     // Only a CR that is the piece's last byte waits for its LF; one whose LF was taken
     // above, as the piece's last byte, is a whole line end already.
     if (*last == '\r' && last + 1 == end) pendingCr_ = true;

@@ -42,10 +42,26 @@ TEST(CutAtFirstDot, CutsTheFileNameNeverAFolder) {
   for (const auto& c : cases) EXPECT_EQ(CutAtFirstDot(c.path), c.cut) << c.path;
 }
 
+// The differential tests below run once per scan level; a level the processor lacks is
+// skipped with a message, not quietly replaced by another.
+class FrameScannerAtLevel : public ::testing::TestWithParam<ScanLevel> {
+ protected:
+  void SetUp() override {
+    if (!ScanLevelAvailable(GetParam())) {
+      GTEST_SKIP() << "this processor or build has no " << ScanLevelName(GetParam());
+    }
+  }
+};
+
+INSTANTIATE_TEST_SUITE_P(EachLevel, FrameScannerAtLevel,
+                         ::testing::Values(ScanLevel::Scalar, ScanLevel::Sse2, ScanLevel::Avx2),
+                         [](const auto& info) { return std::string(ScanLevelName(info.param)); });
+
 testing::ReferenceScanResult Scan(const std::string& text, std::size_t pieceSize,
-                                  std::size_t maxLine = FrameScanner::kMaxLine) {
+                                  std::size_t maxLine, ScanLevel level) {
   testing::ReferenceScanResult result;
-  FrameScanner scanner(maxLine);
+  FrameScanner scanner(maxLine, level);
+  EXPECT_EQ(scanner.level(), level);
   auto onFrame = [&](std::string_view line, std::size_t marker, FrameScanner::Place place) {
     result.frames.push_back({std::string(line), marker, place.line, place.cut});
   };
@@ -63,8 +79,9 @@ testing::ReferenceScanResult Scan(const std::string& text, std::size_t pieceSize
 
 void ExpectSameScan(const std::string& text, std::size_t pieceSize,
                     std::size_t maxLine = FrameScanner::kMaxLine) {
+  const ScanLevel level = FrameScannerAtLevel::GetParam();
   const auto want = testing::ReferenceScan(text, maxLine);
-  const auto got = Scan(text, pieceSize, maxLine);
+  const auto got = Scan(text, pieceSize, maxLine, level);
   EXPECT_EQ(got.lines, want.lines) << "piece " << pieceSize << ", limit " << maxLine;
   EXPECT_EQ(got.cutLines, want.cutLines) << "piece " << pieceSize << ", limit " << maxLine;
   ASSERT_EQ(got.frames.size(), want.frames.size())
@@ -76,7 +93,7 @@ void ExpectSameScan(const std::string& text, std::size_t pieceSize,
   ASSERT_EQ(got.bare, want.bare) << "piece " << pieceSize << ", limit " << maxLine;
 }
 
-TEST(FrameScanner, EndsLinesAtCrLfLoneCrAndLoneLfInPiecesOfAnySize) {
+TEST_P(FrameScannerAtLevel, EndsLinesAtCrLfLoneCrAndLoneLfInPiecesOfAnySize) {
   const std::string cases[] = {
       "",
       "SYS 1",
@@ -102,7 +119,7 @@ TEST(FrameScanner, EndsLinesAtCrLfLoneCrAndLoneLfInPiecesOfAnySize) {
   }
 }
 
-TEST(FrameScanner, AgreesWithAPlainReadingOnRandomCaptures) {
+TEST_P(FrameScannerAtLevel, AgreesWithAPlainReadingOnRandomCaptures) {
   // Random lines from a small alphabet rich in markers, blanks and line ends.
   std::uint64_t seed = 12345;
   auto next = [&seed] {
@@ -123,20 +140,20 @@ TEST(FrameScanner, AgreesWithAPlainReadingOnRandomCaptures) {
   }
 }
 
-TEST(FrameScanner, CutsOverlongLinesAndCountsThem) {
+TEST_P(FrameScannerAtLevel, CutsOverlongLinesAndCountsThem) {
   const std::size_t max = FrameScanner::kMaxLine;
   const std::string text = "SYS 1 " + std::string(max + 10, '7') + "\nSYS 2\n" +
                            std::string(2 * max, 'x') + "\r" + std::string(max - 2, 'y') + "SYS 3";
   for (std::size_t piece : {max / 3, max - 1, max, max + 1, text.size()}) {
     ExpectSameScan(text, piece);
-    const auto got = Scan(text, piece);
+    const auto got = Scan(text, piece, max, GetParam());
     ASSERT_EQ(got.frames.size(), 2u);
     EXPECT_EQ(got.frames[0].line, text.substr(0, max));
     EXPECT_EQ(got.cutLines, 3) << "the last line loses its marker past the limit";
   }
 }
 
-TEST(FrameScanner, LineEndsAtTheCutOfPiecesLargerThanTheLineLimit) {
+TEST_P(FrameScannerAtLevel, LineEndsAtTheCutOfPiecesLargerThanTheLineLimit) {
   // A piece longer than kMaxLine is scanned in slices of kMaxLine; a line end that a slice
   // or a piece boundary splits (CR before the cut, LF after it) must still count once.
   const std::size_t max = FrameScanner::kMaxLine;
@@ -154,6 +171,42 @@ TEST(FrameScanner, LineEndsAtTheCutOfPiecesLargerThanTheLineLimit) {
             return;
           }
         }
+      }
+    }
+  }
+}
+
+TEST_P(FrameScannerAtLevel, HelpersAgreeWithAPlainReadingAtEveryStartAndLength) {
+  // Every start and length over a buffer longer than two AVX2 blocks, so each wide loop
+  // meets its tail and each block border falls inside a marker and a CR LF.
+  const ScanLevel level = GetParam();
+  std::uint64_t seed = 99;
+  auto next = [&seed] {
+    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<unsigned>(seed >> 33);
+  };
+  static const char kBytes[] = {'S', 's', 'Y', 'y', ' ', '\r', '\n', 'x', '\0', 'S' | 0x20};
+  for (int round = 0; round < 20; ++round) {
+    std::string text(90, ' ');
+    for (char& c : text) c = kBytes[next() % sizeof kBytes];
+    for (std::size_t from = 0; from <= text.size(); ++from) {
+      for (std::size_t to = from; to <= text.size(); ++to) {
+        const std::string_view part(text.data() + from, to - from);
+        const char* b = part.data();
+        const char* e = b + part.size();
+        const std::size_t marker = testing::ReferenceMarker(part);
+        const char* found = FindMarker(b, e, level);
+        ASSERT_EQ(found ? static_cast<std::size_t>(found - b) : std::string_view::npos, marker)
+            << from << ".." << to;
+        const std::size_t end = part.find_first_of("\r\n");
+        ASSERT_EQ(FindLineEnd(b, e, level) - b,
+                  static_cast<std::ptrdiff_t>(end == std::string_view::npos ? part.size() : end))
+            << from << ".." << to;
+        std::int64_t ends = 0;
+        for (std::size_t i = 0; i < part.size(); ++i) {
+          ends += part[i] == '\r' || (part[i] == '\n' && (i == 0 || part[i - 1] != '\r'));
+        }
+        ASSERT_EQ(CountLineEnds(b, e, level), ends) << from << ".." << to;
       }
     }
   }

@@ -306,8 +306,8 @@ bool Form1::readLog(const std::string& path, LoadOutcome& outcome) {
     range_ = range;
     showRangeChoice();
     if (load->following()) {
-      follow_ = std::make_unique<LogFollow>(std::move(load),
-                                            QFile::decodeName(QByteArray::fromStdString(path)));
+      follow_ = std::make_unique<LogFollow>(
+          std::move(load), QFile::decodeName(QByteArray::fromStdString(path)), followPace_);
       connect(follow_.get(), &LogFollow::appended, this, &Form1::takeAppended);
       // Queued: loading again replaces the follower that asks for it.
       connect(

@@ -14,6 +14,7 @@
 #include "decoding/record_collector.h"
 #include "decoding/record_store.h"
 #include "presentation/output_names.h"
+#include "ui/log_follow.h"
 #include "ui/viewer_files.h"
 
 class QAction;
@@ -97,6 +98,8 @@ class Form1 : public QMainWindow {
   Form2* aboutBox() const { return form2_.get(); }
   // The log being followed as it grows; none when following is off or the source is pasted.
   LogFollow* follow() const { return follow_.get(); }
+  // How the next log followed is looked at and read; the defaults suit the window.
+  void setFollowPace(const FollowPace& pace) { followPace_ = pace; }
   // View > Frame problems' window; none before it is first opened.
   ProblemListWindow* problemList() const { return problemList_; }
   // Bytes read between two looks at the progress dialog.
@@ -261,6 +264,7 @@ class Form1 : public QMainWindow {
   RecordNavigator* navigator_ = nullptr;
   std::unique_ptr<Form2> form2_;
   std::unique_ptr<LogFollow> follow_;
+  FollowPace followPace_;
   RecordRange range_;             // which records of a long source are shown
   std::string logPath_;           // the log on screen, as the system's bytes; empty for pasted text
   std::int64_t markedLines_ = 0;  // in the source on screen

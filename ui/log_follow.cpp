@@ -29,15 +29,16 @@ bool ReadMarks::holdIn(const QString& path) const {
   return BytesAt(path, 0, head.size()) == head && BytesAt(path, tailAt, tail.size()) == tail;
 }
 
-LogFollow::LogFollow(std::unique_ptr<LogFileLoad> load, const QString& path, QObject* parent)
-    : QObject(parent), load_(std::move(load)), path_(path) {
+LogFollow::LogFollow(std::unique_ptr<LogFileLoad> load, const QString& path, const FollowPace& pace,
+                     QObject* parent)
+    : QObject(parent), load_(std::move(load)), path_(path), pace_(pace) {
   // The folder too: a file renamed over the log is a change of the folder, and the watch on
   // the old file ends with it.
   watcher_.addPath(path_);
   watcher_.addPath(QFileInfo(path_).absolutePath());
   connect(&watcher_, &QFileSystemWatcher::fileChanged, this, &LogFollow::changed);
   connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, &LogFollow::changed);
-  poll_.setInterval(kPollMs);
+  poll_.setInterval(pace_.pollMs);
   connect(&poll_, &QTimer::timeout, this, &LogFollow::changed);
   poll_.start();
   next_.setSingleShot(true);
@@ -57,7 +58,7 @@ void LogFollow::setPaused(bool paused) {
 
 void LogFollow::changed() {
   if (paused_ || restarting_ || next_.isActive()) return;
-  const qint64 wait = 1000 / kUpdatesPerSecond - sinceRead_.elapsed();
+  const qint64 wait = 1000 / std::max(1, pace_.updatesPerSecond) - sinceRead_.elapsed();
   next_.start(static_cast<int>(std::max<qint64>(0, wait)));
 }
 
@@ -68,7 +69,7 @@ void LogFollow::readNow() {
     restart();
     return;
   }
-  switch (load_->readAppended()) {
+  switch (load_->readAppended(pace_.bytesPerUpdate)) {
     case LogFileLoad::Growth::None:
       // A look that found nothing costs no update: the next line shows without waiting.
       return;

@@ -28,20 +28,32 @@ struct ReadMarks {
   QByteArray tail;
 };
 
+// How often a follower looks and reads. The defaults serve the window; tests slow the poll
+// down or read less per update, to see which of the follower's own steps does the work.
+struct FollowPace {
+  static constexpr int kUpdatesPerSecond = 5;
+  static constexpr int kPollMs = 250;
+
+  int pollMs = kPollMs;
+  int updatesPerSecond = kUpdatesPerSecond;
+  std::size_t bytesPerUpdate = LogReader::kReadChunk * 4;
+};
+
 // Keeps reading a log that is still being written, into the store its load committed to.
 // The file watcher alone misses changes on file systems that send no events (network mounts,
 // some container overlays), so a poll backs it up. Both only say that the log may have
-// changed; the reads run at most kUpdatesPerSecond times a second, so a writer that flushes
+// changed; the reads run at most a few times a second (FollowPace), so a writer that flushes
 // every line does not keep the window redrawing.
 class LogFollow : public QObject {
   Q_OBJECT
 
  public:
-  static constexpr int kUpdatesPerSecond = 5;
-  static constexpr int kPollMs = 250;
+  static constexpr int kUpdatesPerSecond = FollowPace::kUpdatesPerSecond;
+  static constexpr int kPollMs = FollowPace::kPollMs;
 
   // `load` has committed and follows; `path` is its file, for the watcher.
-  LogFollow(std::unique_ptr<LogFileLoad> load, const QString& path, QObject* parent = nullptr);
+  LogFollow(std::unique_ptr<LogFileLoad> load, const QString& path, const FollowPace& pace = {},
+            QObject* parent = nullptr);
   ~LogFollow() override;
 
   LogFileLoad& load() { return *load_; }
@@ -63,6 +75,7 @@ class LogFollow : public QObject {
 
   std::unique_ptr<LogFileLoad> load_;
   QString path_;
+  FollowPace pace_;
   ReadMarks marks_;  // of the bytes read so far
   QFileSystemWatcher watcher_;
   QTimer poll_;

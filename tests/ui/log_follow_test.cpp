@@ -81,6 +81,8 @@ class LogFollowTest : public QObject {
   void aStartThatIsNoRecordNumberIsRefused();
   void theLastThousandSlideWithTheCapture();
   void theProblemListTakesInAppendedLines();
+  void aLargeAppendIsReadOnWithoutWaitingForAPoll();
+  void theWindowFollowsAtThePaceItIsGiven();
 };
 
 void LogFollowTest::appendedFramesShowAndAnUnendedLineWaits() {
@@ -334,6 +336,54 @@ void LogFollowTest::theProblemListTakesInAppendedLines() {
   const QAbstractItemModel* rows = list->table().model();
   QCOMPARE(rows->data(rows->index(0, ProblemTableModel::kRecord)).toString(), QStringLiteral("4"));
   QCOMPARE(rows->data(rows->index(0, ProblemTableModel::kField)).toString(), QStringLiteral("4x0"));
+}
+
+namespace {
+
+// Hardly any poll within a test, and little read per update.
+FollowPace SlowPollSmallReads() {
+  FollowPace pace;
+  pace.pollMs = 24 * 60 * 60 * 1000;
+  pace.updatesPerSecond = 50;
+  pace.bytesPerUpdate = 1000;
+  return pace;
+}
+
+}  // namespace
+
+void LogFollowTest::aLargeAppendIsReadOnWithoutWaitingForAPoll() {
+  // The follower alone, in a folder where nothing else is written: no poll and no other
+  // change of the folder to wake it, so the append is read in full only if each update that
+  // leaves bytes behind goes straight on to the next.
+  QTemporaryDir dir;
+  const QString log = dir.filePath(QStringLiteral("pass.txt"));
+  WriteFile(log, Capture(3));
+  auto store = std::make_unique<RecordStore>();
+  auto load = std::make_unique<LogFileLoad>(*store, NumberFormat{'.'});
+  load->follow();
+  QVERIFY(!load->open(log.toStdString()));
+  QVERIFY(load->commit().ok());
+  LogFollow follow(std::move(load), log, SlowPollSmallReads());
+  QSignalSpy updates(&follow, &LogFollow::appended);
+
+  const QByteArray append = Capture(200, 4);
+  Append(log, append);
+  QTRY_COMPARE_WITH_TIMEOUT(follow.bytesRead(), QFileInfo(log).size(), kShows);
+  QCOMPARE(store->recordCount, 203);
+  QVERIFY2(updates.count() >= append.size() / 1000, qPrintable(QString::number(updates.count())));
+}
+
+void LogFollowTest::theWindowFollowsAtThePaceItIsGiven() {
+  Bench bench;
+  bench.form.setFollowPace(SlowPollSmallReads());
+  bench.open(Capture(3));
+  QVERIFY(bench.form.follow());
+  QSignalSpy updates(bench.form.follow(), &LogFollow::appended);
+  const QByteArray append = Capture(200, 4);
+  Append(bench.log, append);
+  QTRY_COMPARE_WITH_TIMEOUT(bench.count(), QStringLiteral("SYST: 203"), kShows);
+  // Read over many updates, so the window painted in between.
+  QVERIFY2(updates.count() >= append.size() / 1000, qPrintable(QString::number(updates.count())));
 }
 
 ORMIS_UI_TEST_MAIN(LogFollowTest)
