@@ -39,6 +39,9 @@ struct Decoding {
   std::int64_t lines = 0;
   std::int64_t cutLines = 0;
   std::int64_t failedFields = 0;
+  std::int64_t missingFields = 0;
+  std::int64_t overlongFrames = 0;
+  std::int64_t bareLines = 0;
   ProblemCounts counts;
   std::string reported;
   bool writeFailed = false;
@@ -62,18 +65,25 @@ Decoding DecodeInOneGo(const std::string& text, const PieceDecodeSettings& s) {
                                    fmt, d.counts);
         if (!s.layout.table) return AppendCsvRow(d.rows, record.value, fmt);
         const std::optional<CaptureTime> time = ParseCaptureTime(origin.text);
-        AppendTableRow(d.rows, *s.layout.table, record.value, s.numbered ? origin.line : 0,
-                       time ? time->text : std::string_view());
+        AppendTableRow(d.rows, *s.layout.table, record.value,
+                       RowDamageOf(origin.text.substr(origin.marker), fmt),
+                       s.numbered ? origin.line : 0, time ? time->text : std::string_view());
       },
       s.maxRecords, fmt);
   collector.reportBeyondLimit([&](const RecordCollector::FrameOrigin& origin) {
     AppendBeyondLimitProblems(d.problems, origin.line, origin.cut, d.counts);
+  });
+  collector.reportBareMarkers([&](std::int64_t line, std::string_view marker) {
+    AppendBareMarkerProblem(d.problems, line, marker, d.counts);
   });
   collector.feed(text);
   collector.finish();
   d.lines = collector.outcome().linesRead;
   d.cutLines = collector.outcome().cutLines;
   d.failedFields = collector.outcome().failedFields;
+  d.missingFields = collector.outcome().missingFields;
+  d.overlongFrames = collector.outcome().overlongFrames;
+  d.bareLines = collector.outcome().bareMarkerLines;
   return d;
 }
 
@@ -95,6 +105,9 @@ Decoding DecodeCut(const std::string& text, const PieceDecodeSettings& s, std::s
   d.lines = r.lines;
   d.cutLines = r.cutLines;
   d.failedFields = r.tally.failedFields;
+  d.missingFields = r.tally.missingFields;
+  d.overlongFrames = r.tally.overlongFrames;
+  d.bareLines = r.bareMarkerLines;
   d.counts = r.problems;
   d.reported = r.reported.sysText;
   return d;
@@ -129,9 +142,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       ormis::DecodeCut(text, s, pieceBytes, {1 + std::size_t{a} % 13, 7, 1});
   if (cut.writeFailed || cut.rows != one.rows || cut.problems != one.problems ||
       cut.records != one.records || cut.lines != one.lines || cut.cutLines != one.cutLines ||
-      cut.failedFields != one.failedFields || cut.counts.fields != one.counts.fields ||
-      cut.counts.lines != one.counts.lines || cut.counts.violations != one.counts.violations ||
-      cut.reported != one.reported) {
+      cut.failedFields != one.failedFields || cut.missingFields != one.missingFields ||
+      cut.overlongFrames != one.overlongFrames || cut.bareLines != one.bareLines ||
+      cut.counts.fields != one.counts.fields || cut.counts.lines != one.counts.lines ||
+      cut.counts.violations != one.counts.violations || cut.reported != one.reported) {
     std::abort();
   }
   return 0;
