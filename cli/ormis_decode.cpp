@@ -88,22 +88,24 @@ NumberFormat ChooseNumberFormat(const BatchOptions& o) {
 // beside the records, and each needs the raw line, which lives only during the callback.
 class ProblemLog {
  public:
-  ProblemLog(Sink& sink, const std::optional<LimitsTable>& limits, NumberFormat fmt)
-      : sink_(sink), limits_(limits), fmt_(fmt) {
-    AppendProblemHeader(out_);
+  ProblemLog(Sink& sink, const std::optional<LimitsTable>& limits, NumberFormat fmt,
+             std::optional<TableFormat> format)
+      : sink_(sink), limits_(limits), fmt_(fmt), format_(format) {
+    AppendProblemHeader(out_, format_);
   }
   void frame(const RecordCollector::FrameOrigin& origin, std::int64_t record,
              const TelemetryRecord& decoded) {
     AppendDecodedFrameProblems(out_, origin.line, record, origin.text.substr(origin.marker),
-                               origin.cut, decoded, limits_ ? &*limits_ : nullptr, fmt_, counts_);
+                               origin.cut, decoded, limits_ ? &*limits_ : nullptr, fmt_, counts_,
+                               format_);
     flushIfFull();
   }
   void beyondLimit(const RecordCollector::FrameOrigin& origin) {
-    AppendBeyondLimitProblems(out_, origin.line, origin.cut, counts_);
+    AppendBeyondLimitProblems(out_, origin.line, origin.cut, counts_, format_);
     flushIfFull();
   }
   void bareMarker(std::int64_t line, std::string_view marker) {
-    AppendBareMarkerProblem(out_, line, marker, counts_);
+    AppendBareMarkerProblem(out_, line, marker, counts_, format_);
     flushIfFull();
   }
   std::optional<FileError> finish() {
@@ -129,6 +131,7 @@ class ProblemLog {
   Sink& sink_;
   const std::optional<LimitsTable>& limits_;
   NumberFormat fmt_;
+  std::optional<TableFormat> format_;
   std::string out_;
   std::optional<FileError> error_;
   ProblemCounts counts_;
@@ -325,7 +328,7 @@ RunResult Run(const BatchOptions& o, const OutputTargets& targets, TemporaryName
   std::optional<ProblemLog> problems;
   if (targets.problems.wanted()) {
     if (auto error = problemSink.open(targets.problems)) return status(Failure(voice, *error));
-    problems.emplace(problemSink, limits, fmt);
+    problems.emplace(problemSink, limits, fmt, o.format);
   }
   // Reading stops at --max-records when no problem report wants the lines beyond it; that
   // early stop is the sequential reading's own.

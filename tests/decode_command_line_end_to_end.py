@@ -1,10 +1,14 @@
 #!/usr/bin/env python3
 """Runs ormis-decode's command-line options end to end: rows from a pipe that stalls come out
 before the writer closes it; --quiet keeps only warnings and errors; --help lists the exit
-statuses; -V is --version.
+statuses; -V is --version; the problem report follows --format csv, tsv and jsonl, read back
+with Python's csv and json modules, row for row the classic report's.
 
 usage: decode_command_line_end_to_end.py ORMIS_DECODE LOGGEN
 """
+import csv
+import io
+import json
 import os
 import select
 import subprocess
@@ -82,6 +86,51 @@ with tempfile.TemporaryDirectory() as work:
         result = run(["--decimal-separator", "."] + args)
         check(result.returncode == status, f"{args}: exit {result.returncode}")
         check(says(result.stderr), f"{args}: said {result.stderr!r}")
+
+    # The problem report in each format for other programs: the classic report's rows, with
+    # the field unescaped the same way and the limit in fields of its own; the same bytes on
+    # one core and on several.
+    with open("t.limits", "w") as f:
+        f.write("[Time]\nred high = 300\nyellow high = 150\n")
+    base = ["--decimal-separator", ".", "--limits", "t.limits", "-o", "/dev/null"]
+    classic = run(base + ["--problems", "-", "damaged.txt"]).stdout.decode("ascii")
+    classic_rows = [r.split(";") for r in classic.splitlines()[1:]]
+    check(len(classic_rows) > 20, f"only {len(classic_rows)} problem rows")
+    for fmt in ("csv", "tsv", "jsonl"):
+        outs = [run(base + ["--format", fmt, "-j", jobs, "--problems", "-", "damaged.txt"])
+                for jobs in ("1", "3")]
+        check(outs[0].stdout == outs[1].stdout, f"{fmt} problem report differs on 3 cores")
+        text = outs[0].stdout.decode("ascii")
+        if fmt == "jsonl":
+            rows = [json.loads(line) for line in text.splitlines()]
+        else:
+            check(text.endswith("\r\n" if fmt == "csv" else "\n") and
+                  ("\r" not in text if fmt == "tsv" else True), f"{fmt}: line ends")
+            table = list(csv.reader(io.StringIO(text, newline=""),
+                                    delimiter="," if fmt == "csv" else "\t"))
+            header, rows = table[0], [dict(zip(table[0], r)) for r in table[1:]]
+            check(header == ["line", "record", "channel", "name", "field", "reason", "level",
+                             "bound", "threshold"], f"{fmt} header: {header}")
+        check(len(rows) == len(classic_rows), f"{fmt}: {len(rows)} rows, {len(classic_rows)} classic")
+        limits_seen = set()
+        for row, old in zip(rows, classic_rows):
+            empty = None if fmt == "jsonl" else ""
+            number = (lambda t: int(t) if t else None) if fmt != "jsonl" else (lambda v: v)
+            same = (str(number(row["line"])) == old[0] and
+                    str(number(row["record"]) or "") == old[1] and
+                    str("" if number(row["channel"]) is None else number(row["channel"])) == old[2]
+                    and (row["name"] or "") == old[3] and row["reason"] == old[5] and
+                    row["field"].replace("\\x3B", ";").replace("\\x22", '"') ==
+                    old[4].replace("\\x3B", ";").replace("\\x22", '"'))
+            check(same, f"{fmt}: {row} is not {old}")
+            if old[5].startswith(("above", "below")):
+                level, bound, threshold = old[5].split()[1:]
+                limits_seen.add(level)
+                check(row["level"] == level and row["bound"] == bound and
+                      float(row["threshold"]) == float(threshold), f"{fmt} limit: {row}")
+            else:
+                check(row["level"] == empty and row["threshold"] == empty, f"{fmt}: {row}")
+        check(limits_seen == {"red", "yellow"}, f"{fmt}: limits seen {limits_seen}")
 
     helped = run(["--help"]).stdout.decode()
     check("Exit status:" in helped and all(f"\n  {n}  " in helped for n in (0, 1, 2)),
