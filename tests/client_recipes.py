@@ -80,7 +80,8 @@ with tempfile.TemporaryDirectory() as work:
         print("not run: the numpy note (numpy missing)")
     if numpy is not None:
         subprocess.run([decode, "-q", "--format", "tsv", "pass1.log"], check=True)
-        table = numpy.genfromtxt("pass1.tsv", delimiter="\t", names=True, deletechars="")
+        table = numpy.genfromtxt("pass1.tsv", delimiter="\t", names=True, deletechars="",
+                                 replace_space=" ")
         values = table["Battery Voltage"]
         check(numpy.nanmax(values) == column_max("pass1.tsv", "\t", "Battery Voltage"),
               "numpy.genfromtxt: wrong maximum")
