@@ -41,7 +41,9 @@ const char* const kBatchUsage =
     "      --no-header            leave out the header row, so outputs can be joined\n"
     "      --problems FILE        write the frame-problem report, \"-\" for standard\n"
     "                             output (refused when the CSV or the report goes there):\n"
-    "                             line;record;channel;name;field;reason per problem\n"
+    "                             line;record;channel;name;field;reason per problem;\n"
+    "                             with --format csv, tsv or jsonl, in that format, with\n"
+    "                             the limit crossed in level, bound and threshold\n"
     "      --limits FILE          also list the values outside this limits file's limits\n"
     "                             in the problem report (goes with --problems)\n"
     "      --report N             also write the record report of record N (1-based)\n"
@@ -52,8 +54,20 @@ const char* const kBatchUsage =
     "      --max-records N        keep only the first N records (default: no limit)\n"
     "  -j, --jobs N               cores used: logs decoded at once, or the pieces of a\n"
     "                             single log (default: the number of cores)\n"
+    "  -q, --quiet                no summary line on a good run: only errors and warnings\n"
+    "      --progress WHEN        auto (default): show the count read on a terminal;\n"
+    "                             always: also when standard error is not one;\n"
+    "                             never. Under TERM=dumb or with NO_COLOR set, it is\n"
+    "                             redrawn with \\r and blanks, no escape sequence\n"
     "  -h, --help                 show this help\n"
-    "      --version              show the version\n";
+    "  -V, --version              show the version\n"
+    "\n"
+    "Exit status:\n"
+    "  0  the outputs were written\n"
+    "  1  the log could not be read, or an output could not be written\n"
+    "  2  a usage error: an unknown option, a missing or malformed value, a limits\n"
+    "     file that cannot be used, a report number beyond the records of the log,\n"
+    "     outputs that would collide, or a default name in /dev or /proc\n";
 
 namespace {
 
@@ -68,11 +82,11 @@ enum : int {
   kReportOutput,
   kSeparator,
   kMaxRecords,
-  kVersion,
   kFormat,
   kNoHeader,
   kProblems,
-  kLimits
+  kLimits,
+  kProgress
 };
 
 constexpr option kLongOptions[] = {
@@ -88,7 +102,9 @@ constexpr option kLongOptions[] = {
     {"limits", required_argument, nullptr, kLimits},
     {"jobs", required_argument, nullptr, 'j'},
     {"help", no_argument, nullptr, 'h'},
-    {"version", no_argument, nullptr, kVersion},
+    {"quiet", no_argument, nullptr, 'q'},
+    {"progress", required_argument, nullptr, kProgress},
+    {"version", no_argument, nullptr, 'V'},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -113,8 +129,22 @@ std::string TakeOption(int c, const std::string& value, BatchOptions& o) {
     case 'h':
       o.help = true;
       break;
-    case kVersion:
+    case 'V':
       o.version = true;
+      break;
+    case 'q':
+      o.quiet = true;
+      break;
+    case kProgress:
+      if (value == "auto") {
+        o.progress = ProgressMode::Auto;
+      } else if (value == "always") {
+        o.progress = ProgressMode::Always;
+      } else if (value == "never") {
+        o.progress = ProgressMode::Never;
+      } else {
+        return "--progress takes auto, always or never, not '" + value + "'";
+      }
       break;
     case 'o':
       o.output = value;
@@ -191,7 +221,7 @@ ParsedOptions ParseBatchOptions(const std::vector<std::string>& args) {
   opterr = 0;
   // "-" hands over the LOG where it stands whatever POSIXLY_CORRECT says, so options may
   // follow it; ":" tells a missing value apart from an unknown option.
-  for (int c; (c = getopt_long(argc, argv.data(), "-:ho:O:j:", kLongOptions, nullptr)) != -1;) {
+  for (int c; (c = getopt_long(argc, argv.data(), "-:hqVo:O:j:", kLongOptions, nullptr)) != -1;) {
     if (c == 1) {
       positional.emplace_back(optarg);
     } else if (c == '?' || c == ':') {

@@ -9,6 +9,9 @@
 
 namespace ormis {
 
+// When the count of records read is drawn on standard error.
+enum class ProgressMode { Auto, Always, Never };
+
 struct BatchOptions {
   std::string log;                    // "-" is standard input; set per run from logs
   std::vector<std::string> logs;      // every LOG given
@@ -23,6 +26,8 @@ struct BatchOptions {
   bool header = true;
   std::string problems;  // empty: no problem report; "-" standard output
   std::string limits;    // empty: no limits
+  bool quiet = false;    // no summary on a good run
+  ProgressMode progress = ProgressMode::Auto;
   bool help = false;
   bool version = false;
 };

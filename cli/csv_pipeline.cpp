@@ -47,6 +47,13 @@ void CsvPipeline::add(const Row& values, RowDamage damage, std::int64_t line,
   }
 }
 
+void CsvPipeline::flush() {
+  if (filling_.rows.empty()) return;
+  filling_.flush = true;
+  push(std::move(filling_));
+  startBatch();
+}
+
 void CsvPipeline::push(Batch batch) {
   std::unique_lock lock(mutex_);
   changed_.wait(lock, [this] { return queue_.size() < kBatchesInFlight; });
@@ -106,6 +113,10 @@ void CsvPipeline::run() {
     if (error || failure) continue;  // keep draining so the reader is never left waiting
     try {
       writeBatch(batch, out, error);
+      if (!error && batch.flush && !out.empty()) {
+        error = write_(out);
+        out.clear();
+      }
     } catch (...) {
       failure = std::current_exception();
     }

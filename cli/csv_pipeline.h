@@ -44,6 +44,9 @@ class CsvPipeline {
   // A table format's row; line and captureTime are used by jsonl only; captureTime is copied.
   void add(const Row& values, RowDamage damage, std::int64_t line = 0,
            std::string_view captureTime = {});
+  // Hands the rows added so far to the writing thread, which writes them at once: for a
+  // reader of a pipe, who waits for rows as they are decoded.
+  void flush();
   // A write has failed; the caller may stop reading.
   bool failed() const { return failed_.load(std::memory_order_relaxed); }
   // Writes what is left and returns the first write error, if any. What the writing thread
@@ -57,6 +60,7 @@ class CsvPipeline {
     std::vector<std::int64_t> lines;
     std::vector<std::uint32_t> timeEnds;  // end of each row's capture time in `times`
     std::string times;
+    bool flush = false;  // write out what is formatted once this batch is
   };
   static constexpr std::size_t kBatchRows = 4096;
   static constexpr std::size_t kBatchesInFlight = 4;

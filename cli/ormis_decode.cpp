@@ -88,28 +88,36 @@ NumberFormat ChooseNumberFormat(const BatchOptions& o) {
 // beside the records, and each needs the raw line, which lives only during the callback.
 class ProblemLog {
  public:
-  ProblemLog(Sink& sink, const std::optional<LimitsTable>& limits, NumberFormat fmt)
-      : sink_(sink), limits_(limits), fmt_(fmt) {
-    AppendProblemHeader(out_);
+  ProblemLog(Sink& sink, const std::optional<LimitsTable>& limits, NumberFormat fmt,
+             std::optional<TableFormat> format)
+      : sink_(sink), limits_(limits), fmt_(fmt), format_(format) {
+    AppendProblemHeader(out_, format_);
   }
   void frame(const RecordCollector::FrameOrigin& origin, std::int64_t record,
              const TelemetryRecord& decoded) {
     AppendDecodedFrameProblems(out_, origin.line, record, origin.text.substr(origin.marker),
-                               origin.cut, decoded, limits_ ? &*limits_ : nullptr, fmt_, counts_);
+                               origin.cut, decoded, limits_ ? &*limits_ : nullptr, fmt_, counts_,
+                               format_);
     flushIfFull();
   }
   void beyondLimit(const RecordCollector::FrameOrigin& origin) {
-    AppendBeyondLimitProblems(out_, origin.line, origin.cut, counts_);
+    AppendBeyondLimitProblems(out_, origin.line, origin.cut, counts_, format_);
     flushIfFull();
   }
   void bareMarker(std::int64_t line, std::string_view marker) {
-    AppendBareMarkerProblem(out_, line, marker, counts_);
+    AppendBareMarkerProblem(out_, line, marker, counts_, format_);
     flushIfFull();
   }
   std::optional<FileError> finish() {
     if (!error_) error_ = sink_.write(out_);
     out_.clear();
     return error_;
+  }
+  // Writes what is waiting, for a reader of a pipe.
+  void flush() {
+    if (out_.empty() || error_) return;
+    error_ = sink_.write(out_);
+    out_.clear();
   }
   bool failed() const { return error_.has_value(); }
   const ProblemCounts& counts() const { return counts_; }
@@ -123,6 +131,7 @@ class ProblemLog {
   Sink& sink_;
   const std::optional<LimitsTable>& limits_;
   NumberFormat fmt_;
+  std::optional<TableFormat> format_;
   std::string out_;
   std::optional<FileError> error_;
   ProblemCounts counts_;
@@ -130,8 +139,10 @@ class ProblemLog {
 
 // Reads the log to its end (or to --max-records) and streams the CSV into `csv` on the
 // pipeline's thread. Nothing is committed here: that is the run's, once all is written.
+// From a pipe or a terminal, rows go out after each read, as they are decoded: the next
+// read may wait for a long time.
 Decoded DecodeToCsv(const BatchOptions& o, LogReader& reader, Sink& csv, NumberFormat fmt,
-                    ProblemLog* problems, bool withLimits) {
+                    ProblemLog* problems, bool withLimits, bool live) {
   Decoded decoded;
   CsvPipeline pipeline([&csv](std::string_view bytes) { return csv.write(bytes); },
                        RowLayout{fmt, o.format, o.header});
@@ -172,9 +183,13 @@ Decoded DecodeToCsv(const BatchOptions& o, LogReader& reader, Sink& csv, NumberF
     if (problems) return pipeline.failed() || problems->failed();
     return collector.full() || pipeline.failed();
   };
-  Progress progress(reader.size());
+  Progress progress(reader.size(), ProgressStyleHere(o.progress));
   while (!stop() && reader.readInto(collector)) {
     progress.update(reader.bytesRead(), decoded.records);
+    if (live) {
+      pipeline.flush();
+      if (problems) problems->flush();
+    }
   }
   // Also after --max-records stopped the reading: the line it stopped in counts as read.
   collector.finish();
@@ -222,7 +237,7 @@ Decoded DecodeOnCores(const BatchOptions& o, LogReader& reader, Sink& csv, Numbe
   const WriteBytes writeProblems = [problemSink](std::string_view bytes) {
     return problemSink->write(bytes);
   };
-  Progress progress(reader.size());
+  Progress progress(reader.size(), ProgressStyleHere(o.progress));
   PieceDecodeResult piece =
       DecodeInPieces(pieces, writeCsv, problemSink ? &writeProblems : nullptr, settings,
                      [&](std::int64_t records) { progress.update(reader.bytesRead(), records); });
@@ -313,16 +328,18 @@ RunResult Run(const BatchOptions& o, const OutputTargets& targets, TemporaryName
   std::optional<ProblemLog> problems;
   if (targets.problems.wanted()) {
     if (auto error = problemSink.open(targets.problems)) return status(Failure(voice, *error));
-    problems.emplace(problemSink, limits, fmt);
+    problems.emplace(problemSink, limits, fmt, o.format);
   }
   // Reading stops at --max-records when no problem report wants the lines beyond it; that
   // early stop is the sequential reading's own.
   const unsigned workers = o.jobs > 0 ? static_cast<unsigned>(o.jobs) : Cores();
-  const bool onCores = workers > 1 && (o.maxRecords < 0 || problems);
-  Decoded decoded =
-      onCores
-          ? DecodeOnCores(o, reader, csv, fmt, problems ? &problemSink : nullptr, limits, workers)
-          : DecodeToCsv(o, reader, csv, fmt, problems ? &*problems : nullptr, limits.has_value());
+  // A log that is not a file is read in one piece, so that rows can follow each read.
+  const bool live = !RegularFileIdentity(reader.fd());
+  const bool onCores = !live && workers > 1 && (o.maxRecords < 0 || problems);
+  Decoded decoded = onCores ? DecodeOnCores(o, reader, csv, fmt, problems ? &problemSink : nullptr,
+                                            limits, workers)
+                            : DecodeToCsv(o, reader, csv, fmt, problems ? &*problems : nullptr,
+                                          limits.has_value(), live);
   if (decoded.error) return status(Failure(voice, *decoded.error));
   std::string summary = Summary(o, decoded, csv.where());
   // Settings that read nothing right fail the run, and nothing is committed.
@@ -350,10 +367,9 @@ RunResult Run(const BatchOptions& o, const OutputTargets& targets, TemporaryName
       return status(UsageError(
           voice,
           "--report " + std::to_string(o.report) +
-              (limited
-                   ? ": only " + Plural(decoded.records, " record was", " records were") +
-                         " kept (--max-records " + std::to_string(o.maxRecords) + ")"
-                   : ": the log holds only " + Plural(decoded.records, " record", " records")) +
+              (limited ? ": only " + Plural(decoded.records, " record was", " records were") +
+                             " kept (--max-records " + std::to_string(o.maxRecords) + ")"
+                       : ": the log holds only " + Plural(decoded.records, " record", " records")) +
               "; no output was written"));
     }
     if (auto error = report.write(RecordReportText(MakeRecordView(decoded.reported, fmt)))) {
@@ -367,7 +383,11 @@ RunResult Run(const BatchOptions& o, const OutputTargets& targets, TemporaryName
   if (o.report > 0) {
     summary += "; report of record " + std::to_string(o.report) + " written to " + report.where();
   }
-  Say(voice, summary);
+  if (!o.quiet) {
+    Say(voice, summary);
+  } else if (const std::string warnings = QuietSummary(decoded); !warnings.empty()) {
+    Say(voice, warnings);
+  }
   result.records = decoded.records;
   return result;
 }
@@ -455,7 +475,7 @@ int RunAll(const BatchOptions& options, const StandardStreams& streams) {
                       ", " + Plural(records, " record", " records") + " decoded";
   if (failed > 0)
     total += "; " + Plural(static_cast<std::int64_t>(failed), " log", " logs") + " failed";
-  Say(total);
+  if (!options.quiet || failed > 0) Say(total);
   return worst;
 }
 

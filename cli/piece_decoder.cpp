@@ -200,14 +200,16 @@ class Workers {
       const std::string_view line = source.substr(frame.offset, frame.length);
       const std::int64_t lineNumber = piece.lineBase + frame.line;
       if (frame.bare) {
-        if (withProblems_) AppendBareMarkerProblem(piece.problems, lineNumber, line, piece.counts);
+        if (withProblems_)
+          AppendBareMarkerProblem(piece.problems, lineNumber, line, piece.counts, layout.table);
         continue;
       }
       const std::string_view fromMarker = line.substr(frame.marker);
       ++number;
       if (settings_.maxRecords >= 0 && number > settings_.maxRecords) {
         if (!withProblems_) continue;
-        AppendBeyondLimitProblems(piece.problems, lineNumber, frame.cut, piece.counts);
+        AppendBeyondLimitProblems(piece.problems, lineNumber, frame.cut, piece.counts,
+                                  layout.table);
         continue;
       }
       // The frame's upper-cased text is only wanted for the record report.
@@ -228,7 +230,7 @@ class Workers {
       }
       if (withProblems_) {
         AppendDecodedFrameProblems(piece.problems, lineNumber, number, fromMarker, frame.cut,
-                                   record, settings_.limits, fmt, piece.counts);
+                                   record, settings_.limits, fmt, piece.counts, layout.table);
       }
       if (rowsFromText) continue;  // the row is written
       if (!layout.table) {
@@ -280,7 +282,7 @@ PieceDecodeResult DecodeInPieces(PieceReader& pieces, const WriteBytes& writeRow
     write(writeRows, header);
     if (writeProblems) {
       header.clear();
-      AppendProblemHeader(header);
+      AppendProblemHeader(header, settings.layout.table);
       write(*writeProblems, header);
     }
   }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -31,11 +32,27 @@ struct ProblemRow {
   int channel = -1;         // -1: the whole line
   std::string_view field;
   std::string_view reason;
+  std::optional<LimitVerdict> limit{};  // set on a row of a value out of limits
 };
 
 // "line;record;channel;name;field;reason" and a line end.
 void AppendProblemHeader(std::string& out);
 void AppendProblemRow(std::string& out, const ProblemRow& row);
+
+// The same report for other programs, in the conventions of `format`, with the columns
+//   line, record, channel, name, field, reason, level, bound, threshold
+// - csv: RFC 4180, "," between fields (quoted when they hold ",", '"' or a line end), CR LF
+//   line ends; tsv: the same with tabs and LF line ends, never quoted; jsonl: one object per
+//   row and line, keyed by the column names, numbers as numbers, and no header.
+// - Empty cells (null in jsonl): record for a line that became none; channel and name for a
+//   problem of the whole line; level, bound and threshold but for a value out of limits.
+// - field: the raw field text with "\" as \\ and every byte below 0x20 or from 0x7F as \xHH,
+//   so that it is printable ASCII and one line; csv quoting and JSON string escaping come on top.
+// - level: "red" or "yellow"; bound: "low" or "high"; threshold: the limit crossed, as the
+//   shortest text that reads back to it, with "." decimals.
+// An empty format gives the classic report.
+void AppendProblemHeader(std::string& out, std::optional<TableFormat> format);
+void AppendProblemRow(std::string& out, const ProblemRow& row, std::optional<TableFormat> format);
 
 // The escaping of the field column.
 void AppendEscapedField(std::string& out, std::string_view raw);
@@ -85,7 +102,7 @@ void ForEachFrameProblemRow(std::int64_t line, std::int64_t record, std::string_
     std::string value;
     AppendShortestNumber(value, v.value);
     const std::string reason = LimitReason(v.verdict);
-    emit(ProblemRow{line, record, v.channel, value, reason});
+    emit(ProblemRow{line, record, v.channel, value, reason, v.verdict});
   }
   counts.violations += violations.count;
 }

@@ -9,7 +9,7 @@ packages=(
   xvfb xauth fonts-dejavu-core fonts-liberation2
   clang libclang-rt-14-dev python3 time locales
   dpkg-dev file desktop-file-utils appstream
-  parallel rsync python3-pandas gnuplot-nox miller lintian
+  parallel rsync python3-pandas python3-numpy gnuplot-nox miller sqlite3 lintian
 )
 
 missing=()

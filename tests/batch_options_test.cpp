@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdlib>
+#include <string>
+
+#include "cli/progress.h"
 
 namespace ormis {
 namespace {
@@ -82,8 +88,99 @@ TEST(BatchOptions, NamesTheOptionItRefuses) {
       {{"a.txt", "--frobnicate=3"}, "unknown option --frobnicate"},
       {{"a.txt", "--help=yes"}, "option --help takes no value"},
       {{"a.txt", "--max-records"}, "option --max-records needs a value"},
+      {{"a.txt", "--quiet=yes"}, "option --quiet takes no value"},
+      {{"a.txt", "--progress"}, "option --progress needs a value"},
+      {{"a.txt", "--progress=sometimes"},
+       "--progress takes auto, always or never, not 'sometimes'"},
+      {{"a.txt", "-v"}, "unknown option -v"},
   };
   for (const auto& c : cases) EXPECT_EQ(ParseBatchOptions(c.args).error, c.says);
+}
+
+TEST(BatchOptions, ReadsQuietProgressAndVersion) {
+  const struct {
+    std::vector<std::string> args;
+    bool quiet;
+    ProgressMode progress;
+    bool version;
+  } cases[] = {
+      {{"a.txt"}, false, ProgressMode::Auto, false},
+      {{"-q", "a.txt"}, true, ProgressMode::Auto, false},
+      {{"a.txt", "--quiet"}, true, ProgressMode::Auto, false},
+      {{"--progress=always", "a.txt"}, false, ProgressMode::Always, false},
+      {{"--progress", "never", "a.txt"}, false, ProgressMode::Never, false},
+      {{"--progress", "always", "--progress=auto", "a.txt"}, false, ProgressMode::Auto, false},
+      {{"-qV"}, true, ProgressMode::Auto, true},
+      {{"--version"}, false, ProgressMode::Auto, true},
+  };
+  for (const auto& c : cases) {
+    const auto p = ParseBatchOptions(c.args);
+    ASSERT_EQ(p.error, "") << c.args[0];
+    EXPECT_EQ(p.options.quiet, c.quiet) << c.args[0];
+    EXPECT_EQ(p.options.progress, c.progress) << c.args[0];
+    EXPECT_EQ(p.options.version, c.version) << c.args[0];
+  }
+}
+
+TEST(BatchProgress, DrawsOnlyWhereAskedAndWithoutEscapesWherePlain) {
+  using enum ProgressMode;
+  using enum ProgressStyle;
+  const struct {
+    ProgressMode mode;
+    bool terminal;
+    const char* term;
+    const char* noColor;
+    ProgressStyle style;
+  } cases[] = {
+      {Auto, true, "xterm", nullptr, Redrawn},
+      {Auto, false, "xterm", nullptr, None},
+      {Never, true, "xterm", nullptr, None},
+      {Always, false, "xterm", nullptr, Lines},
+      {Always, true, "xterm", nullptr, Redrawn},
+      {Auto, true, "dumb", nullptr, RedrawnPlain},
+      {Auto, true, "xterm", "1", RedrawnPlain},
+      {Auto, true, nullptr, "", Redrawn},  // an empty NO_COLOR does not count
+      {Always, false, "dumb", "1", Lines},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ChooseProgressStyle(c.mode, c.terminal, c.term, c.noColor), c.style)
+        << static_cast<int>(c.mode) << " " << c.terminal << " " << (c.term ? c.term : "-") << " "
+        << (c.noColor ? c.noColor : "-");
+  }
+}
+
+// What each style writes, read back through a pipe.
+TEST(BatchProgress, WritesEscapesOnlyInTheRedrawnStyle) {
+  const struct {
+    ProgressStyle style;
+    bool escapes;
+    bool newlines;
+  } cases[] = {
+      {ProgressStyle::Redrawn, true, false},
+      {ProgressStyle::RedrawnPlain, false, false},
+      {ProgressStyle::Lines, false, true},
+  };
+  for (const auto& c : cases) {
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    {
+      Progress progress(1000, c.style, fds[1], Progress::Pace{{}, {}, 1});
+      progress.update(500, 7);
+      progress.update(1000, 12);
+      progress.clear();
+    }
+    ::close(fds[1]);
+    std::string written(4096, '\0');
+    const ssize_t n = ::read(fds[0], written.data(), written.size());
+    ::close(fds[0]);
+    ASSERT_GT(n, 0);
+    written.resize(static_cast<std::size_t>(n));
+    const int style = static_cast<int>(c.style);
+    EXPECT_NE(written.find("12 records, 0 MiB read (100%)"), std::string::npos) << written;
+    EXPECT_EQ(written.find('\033') != std::string::npos, c.escapes) << style;
+    EXPECT_EQ(written.find('\n') != std::string::npos, c.newlines) << style;
+    EXPECT_EQ(written.find('\r') != std::string::npos, !c.newlines) << style;
+  }
 }
 
 }  // namespace

@@ -245,5 +245,67 @@ TEST(ProblemReport, RowsOfAFrameInTheReportsOrder) {
   EXPECT_EQ(counts.violations, 2);
 }
 
+// The report for other programs: each format's own quoting over one escaping of the raw field,
+// and the limit in fields of its own; the classic report is what it was.
+TEST(ProblemReport, FollowsEachTableFormatsConventions) {
+  const LimitVerdict redHigh{LimitLevel::Red, LimitKind::RedHigh, 7.81};
+  const LimitVerdict yellowLow{LimitLevel::Yellow, LimitKind::YellowLow, -0.5};
+  const ProblemRow rows[] = {
+      {12, 3, 17, "7,8\"0\t\\\xff", "not a number"},
+      {13, 4, 0, "9.5", "above red high 7.81", redHigh},
+      {14, 5, 28, "-1", "below yellow low -0.5", yellowLow},
+      {15, 0, -1, {}, "marked line beyond --max-records"},
+  };
+  const struct {
+    std::optional<TableFormat> format;
+    const char* header;
+    const char* lines[4];
+  } cases[] = {
+      {TableFormat::Csv,
+       "line,record,channel,name,field,reason,level,bound,threshold\r\n",
+       {"12,3,17,Battery Voltage,\"7,8\"\"0\\x09\\\\\\xFF\",not a number,,,\r\n",
+        "13,4,0,Time,9.5,above red high 7.81,red,high,7.81\r\n",
+        "14,5,28,Magnetometer Z Axis,-1,below yellow low -0.5,yellow,low,-0.5\r\n",
+        "15,,,,,marked line beyond --max-records,,,\r\n"}},
+      {TableFormat::Tsv,
+       "line\trecord\tchannel\tname\tfield\treason\tlevel\tbound\tthreshold\n",
+       {"12\t3\t17\tBattery Voltage\t7,8\"0\\x09\\\\\\xFF\tnot a number\t\t\t\n",
+        "13\t4\t0\tTime\t9.5\tabove red high 7.81\tred\thigh\t7.81\n",
+        "14\t5\t28\tMagnetometer Z Axis\t-1\tbelow yellow low -0.5\tyellow\tlow\t-0.5\n",
+        "15\t\t\t\t\tmarked line beyond --max-records\t\t\t\n"}},
+      {TableFormat::Jsonl,
+       "",
+       {"{\"line\":12,\"record\":3,\"channel\":17,\"name\":\"Battery Voltage\","
+        "\"field\":\"7,8\\\"0\\\\x09\\\\\\\\\\\\xFF\",\"reason\":\"not a number\","
+        "\"level\":null,\"bound\":null,\"threshold\":null}\n",
+        "{\"line\":13,\"record\":4,\"channel\":0,\"name\":\"Time\",\"field\":\"9.5\","
+        "\"reason\":\"above red high 7.81\",\"level\":\"red\",\"bound\":\"high\","
+        "\"threshold\":7.81}\n",
+        "{\"line\":14,\"record\":5,\"channel\":28,\"name\":\"Magnetometer Z "
+        "Axis\",\"field\":\"-1\","
+        "\"reason\":\"below yellow low -0.5\",\"level\":\"yellow\",\"bound\":\"low\","
+        "\"threshold\":-0.5}\n",
+        "{\"line\":15,\"record\":null,\"channel\":null,\"name\":null,\"field\":\"\","
+        "\"reason\":\"marked line beyond --max-records\",\"level\":null,\"bound\":null,"
+        "\"threshold\":null}\n"}},
+      {std::nullopt,
+       "line;record;channel;name;field;reason\r\n",
+       {"12;3;17;Battery Voltage;7,8\\x220\\x09\\\\\\xFF;not a number\r\n",
+        "13;4;0;Time;9.5;above red high 7.81\r\n",
+        "14;5;28;Magnetometer Z Axis;-1;below yellow low -0.5\r\n",
+        "15;;;;;marked line beyond --max-records\r\n"}},
+  };
+  for (const auto& c : cases) {
+    std::string out;
+    AppendProblemHeader(out, c.format);
+    std::string want = c.header;
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+      AppendProblemRow(out, rows[i], c.format);
+      want += c.lines[i];
+    }
+    EXPECT_EQ(out, want) << (c.format ? static_cast<int>(*c.format) : -1);
+  }
+}
+
 }  // namespace
 }  // namespace ormis

@@ -3,6 +3,7 @@
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QShowEvent>
 
 #include "ormis_version.h"
@@ -33,7 +34,11 @@ QString VersionLine() {
          QLatin1String(kReleaseDay) + QStringLiteral(")");
 }
 
-Form2::Form2(QWidget* parent)
+AboutContacts BuiltContacts() {
+  return AboutContacts{QString::fromUtf8(kHomepage), QString::fromUtf8(kContactAddress)};
+}
+
+Form2::Form2(QWidget* parent, const AboutContacts& contacts)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
   setObjectName(QStringLiteral("Form2"));
@@ -59,16 +64,21 @@ Form2::Form2(QWidget* parent)
                                    TwRect(120, 240, 3255, 255), SansFont(11));
   version->setAlignment(Qt::AlignCenter);
 
-  MakeWhiteLabel(this, "Label6", QStringLiteral("Homepage:"), TwRect(120, 2160, 855, 255),
-                 SansFont(11));
-  QLabel* homepage = MakeWhiteLabel(this, "Label4", QLatin1String(kAboutHomepage),
-                                    TwRect(1080, 2160, 1815, 255), SansFont(11));
-  LookLikeLink(homepage);
-  MakeWhiteLabel(this, "Label7", QStringLiteral("e-mail:"), TwRect(120, 2520, 615, 255),
-                 SansFont(11));
-  QLabel* email = MakeWhiteLabel(this, "Label5", QLatin1String(kAboutEmail),
-                                 TwRect(1080, 2520, 1815, 255), SansFont(11));
-  LookLikeLink(email);
+  // A line left out leaves its place empty, so the box keeps its layout.
+  if (!contacts.homepage.isEmpty()) {
+    MakeWhiteLabel(this, "Label6", QStringLiteral("Homepage:"), TwRect(120, 2160, 855, 255),
+                   SansFont(11));
+    QString shown = contacts.homepage;
+    shown.remove(QRegularExpression(QStringLiteral("^https?://")));
+    LookLikeLink(
+        MakeWhiteLabel(this, "Label4", shown, TwRect(1080, 2160, 1815, 255), SansFont(11)));
+  }
+  if (!contacts.email.isEmpty()) {
+    MakeWhiteLabel(this, "Label7", QStringLiteral("e-mail:"), TwRect(120, 2520, 615, 255),
+                   SansFont(11));
+    LookLikeLink(MakeWhiteLabel(this, "Label5", contacts.email, TwRect(1080, 2520, 1815, 255),
+                                SansFont(11)));
+  }
 
   auto* logo = new QLabel(this);
   logo->setObjectName(QStringLiteral("Image1"));

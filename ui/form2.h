@@ -7,8 +7,14 @@ namespace ormis {
 inline constexpr char kAboutTitle[] = "ORMIS-4 (Vantre) Telemetry Decoder";
 inline constexpr char kAboutCredit[] = "ORMIS-4 Ground Software Team";
 inline constexpr char kAboutShortName[] = "OGST";
-inline constexpr char kAboutHomepage[] = "ormis4.example.org";
-inline constexpr char kAboutEmail[] = "ogst@example.org";
+
+// The contact lines of the About box; a line whose text is empty is left out.
+struct AboutContacts {
+  QString homepage;  // shown without its "https://"
+  QString email;
+};
+// The ones the build was configured with.
+AboutContacts BuiltContacts();
 
 // "Version 1.1    (29 Sep 2009)", four blanks before the date.
 QString VersionLine();
@@ -18,7 +24,7 @@ class Form2 : public QWidget {
   Q_OBJECT
 
  public:
-  explicit Form2(QWidget* parent = nullptr);
+  explicit Form2(QWidget* parent = nullptr, const AboutContacts& contacts = BuiltContacts());
 
  protected:
   void showEvent(QShowEvent* event) override;

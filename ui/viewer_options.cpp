@@ -74,7 +74,12 @@ QStringList WithoutToolkitOptions(const QStringList& arguments) {
 void DescribeViewerOptions(QCommandLineParser& parser) {
   parser.setApplicationDescription(QStringLiteral("ORMIS-4 telemetry viewer"));
   parser.addHelpOption();
-  parser.addVersionOption();
+  // -V as in ormis-decode; the -v of earlier versions stays, unlisted, for scripts that use it.
+  parser.addOption(QCommandLineOption(QStringList{QStringLiteral("V"), QStringLiteral("version")},
+                                      QStringLiteral("Displays version information.")));
+  QCommandLineOption oldVersion(QStringLiteral("v"));
+  oldVersion.setFlags(QCommandLineOption::HiddenFromHelp);
+  parser.addOption(oldVersion);
   parser.addOption(QCommandLineOption(
       kRecord, QStringLiteral("Show record <N> of the log (1 on; past its end, the last)."),
       QStringLiteral("N")));
@@ -92,7 +97,7 @@ ViewerOptions ParseViewerOptions(QCommandLineParser& parser, const QStringList& 
   const bool parsed = parser.parse(arguments);
   // --help-all would need the display for its list of Qt options; it gets the plain help.
   options.help = parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help-all"));
-  options.version = parser.isSet(QStringLiteral("version"));
+  options.version = parser.isSet(QStringLiteral("version")) || parser.isSet(QStringLiteral("v"));
   const auto fail = [&options](const QString& error) {
     options.error = error;
     return options;

@@ -73,8 +73,10 @@ void ViewerOptionsTest::answersWithoutADisplay_data() {
   QTest::addRow("--help") << QStringList{"--help"} << 0
                           << "  --record <N>   Show record <N> of the log (1 on; past its end, "
                              "the last).";
-  QTest::addRow("--version") << QStringList{"--version"} << 0
-                             << QStringLiteral("ormis-viewer ") + QLatin1String(kVersion);
+  for (const char* version : {"--version", "-V", "-v"}) {
+    QTest::addRow("%s", version) << QStringList{QLatin1String(version)} << 0
+                                 << QStringLiteral("ormis-viewer ") + QLatin1String(kVersion);
+  }
   QTest::addRow("bad record") << QStringList{"--record", "x", "pass.txt"} << 2
                               << "ormis-viewer: --record takes a record number from 1 on, not "
                                  "'x'.";

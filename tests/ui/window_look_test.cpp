@@ -66,7 +66,8 @@ class WindowLookTest : public QObject {
   void windowIsPlacedWhollyOnTheScreen();
   void largerWindowGivesTheChartTheRoom();
   void labelsAndValuesFitTheirBoxes();
-  void aboutBoxShowsVersionAndContacts();
+  void aboutBoxShowsTitleVersionAndLogo();
+  void aboutBoxShowsOnlyTheContactsItWasGiven();
   void screenshotsOfBothWindows();
   void noticeStripStates();
   void longNoticeIsCutAtAWord_data();
@@ -239,7 +240,7 @@ void WindowLookTest::labelsAndValuesFitTheirBoxes() {
   CheckTextFits(about.findChildren<QLabel*>());
 }
 
-void WindowLookTest::aboutBoxShowsVersionAndContacts() {
+void WindowLookTest::aboutBoxShowsTitleVersionAndLogo() {
   Form2 about;
   const auto label = [&about](const QString& name) { return Child<QLabel>(about, name); };
   QCOMPARE(about.windowTitle(), QStringLiteral(" Info"));
@@ -254,15 +255,54 @@ void WindowLookTest::aboutBoxShowsVersionAndContacts() {
            QStringLiteral("ORMIS-4 (Vantre) Telemetry Decoder"));
   QCOMPARE(label(QStringLiteral("Label1"))->palette().color(QPalette::WindowText),
            QColor(0, 0, 64));
-  QCOMPARE(label(QStringLiteral("Label6"))->text(), QStringLiteral("Homepage:"));
-  QCOMPARE(label(QStringLiteral("Label7"))->text(), QStringLiteral("e-mail:"));
-  for (const QLabel* link : {label(QStringLiteral("Label4")), label(QStringLiteral("Label5"))}) {
-    QVERIFY(link->font().underline());
-    QCOMPARE(link->palette().color(QPalette::WindowText), QColor(0, 0, 255));
-  }
-  QVERIFY(label(QStringLiteral("Label5"))->text().endsWith(QStringLiteral("@example.org")));
   QCOMPARE(label(QStringLiteral("Image1"))->geometry(), Twips(3840, 840, 1935, 1905));
   QVERIFY(!label(QStringLiteral("Image1"))->pixmap().isNull());
+}
+
+// The contact lines come from the build's settings, and a setting left empty leaves its line
+// out; the rest of the box stands where it stood.
+void WindowLookTest::aboutBoxShowsOnlyTheContactsItWasGiven() {
+  const struct {
+    AboutContacts contacts;
+    QString homepage, email;  // the texts shown, empty: no line at all
+  } cases[] = {
+      {{QStringLiteral("https://ormis.test/"), QStringLiteral("ground@ormis.test")},
+       QStringLiteral("ormis.test/"),
+       QStringLiteral("ground@ormis.test")},
+      {{QString(), QStringLiteral("ground@ormis.test")},
+       QString(),
+       QStringLiteral("ground@ormis.test")},
+      {{QStringLiteral("http://ormis.test"), QString()}, QStringLiteral("ormis.test"), QString()},
+      {{}, QString(), QString()},
+  };
+  for (const auto& c : cases) {
+    Form2 about(nullptr, c.contacts);
+    const auto find = [&about](const char* name) {
+      return about.findChild<QLabel*>(QLatin1String(name));
+    };
+    const struct {
+      const char *caption, *link;
+      QString text, captionText;
+    } lines[] = {{"Label6", "Label4", c.homepage, QStringLiteral("Homepage:")},
+                 {"Label7", "Label5", c.email, QStringLiteral("e-mail:")}};
+    for (const auto& line : lines) {
+      QCOMPARE(find(line.link) != nullptr, !line.text.isEmpty());
+      QCOMPARE(find(line.caption) != nullptr, !line.text.isEmpty());
+      if (line.text.isEmpty()) continue;
+      QCOMPARE(find(line.caption)->text(), line.captionText);
+      QCOMPARE(find(line.link)->text(), line.text);
+      QVERIFY(find(line.link)->font().underline());
+      QCOMPARE(find(line.link)->palette().color(QPalette::WindowText), QColor(0, 0, 255));
+    }
+    QCOMPARE(about.size(), QSize(395, 191));
+    QCOMPARE(find("Image1")->geometry(), Twips(3840, 840, 1935, 1905));
+  }
+  // No reserved example domain is shipped, whatever the build was given.
+  const AboutContacts built = BuiltContacts();
+  for (const QString& text : {built.homepage, built.email}) {
+    QVERIFY2(!text.contains(QRegularExpression(QStringLiteral("example\\.(org|com|net)"))),
+             qPrintable(text));
+  }
 }
 
 void WindowLookTest::screenshotsOfBothWindows() {
