@@ -119,8 +119,10 @@ with tempfile.TemporaryDirectory() as work:
         write_script(os.path.join(tools, "fake-ssh"), FAKE_SSH)
         text = replaced(recipe("--basefile"), "-S node1,node2,node3",
                         "--ssh fake-ssh -S node1,node2")
+        # parallel wraps the remote command for the shell that $SHELL names, which a login
+        # session always has; a bare environment (a chroot, env -i) would leave it unset.
         subprocess.run(["bash", "-e", "-c", text], cwd="ssh", check=True,
-                       env=dict(env, FAKE_HOSTS=hosts))
+                       env=dict(env, FAKE_HOSTS=hosts, SHELL=env.get("SHELL", "/bin/bash")))
         for i in range(5):
             log = f"ssh/passes/p{i}.txt"
             got = f"ssh/passes/p{i}.csv"
