@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Times what a user reading a chart waits for, with 4 channels of 1000 records: a hover
 // readout, a marker move and a wheel zoom step, each with the repaint it causes.
 // Run: bash bench/run.sh --chart [WIDTH HEIGHT]  (offscreen; medians of repeated runs; the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Times ormis-decode against its peers on two big generated captures, in one run:
 #   grep -ci 'sys '          the floor for scanning the file
 #   reference_decode.py      a plain Python decoder writing the same kind of CSV

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The core's hot paths. Run: bash bench/run.sh (or build with -DORMIS_BENCH=ON).
 #include <benchmark/benchmark.h>
 #include <unistd.h>

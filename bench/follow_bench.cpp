@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Times following a capture that is still being written.
 //  - latency: from a marked line appended to the log to the repaint of the value box that
 //    shows it (the user is at the last record, so the view moves to the newest);

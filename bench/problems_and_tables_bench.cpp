@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the problem report, the limits and the table formats cost per frame, beside the
 // decoding and the classic row they come with. Build with -DORMIS_BENCH=ON and run
 // build-bench/bench/problems_and_tables_bench.

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """A plain Python decoder of "SYS " frames into a semicolon CSV, written the way a user
 would write it: the peer that ormis-decode is measured against. Not used by the program."""
 import sys

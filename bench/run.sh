@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds and runs the benchmarks of the core's hot paths (Google Benchmark), with --viewer
 # the timings of the viewer's open and navigator step, with --chart those of the chart, or
 # with --follow those of following a growing log.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Times what a viewer user waits for: opening a 1000-record log until its first record,
 // both files and the chart are there, and one step of the record navigator.
 // Run: bash bench/run.sh --viewer [LOG]  (offscreen; figures are medians of repeated runs;

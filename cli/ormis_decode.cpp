@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ormis-decode: the batch decoder. Streams a log of any size into the CSV that the viewer
 // writes for the same records, in memory that does not grow with the log.
 #include <fcntl.h>

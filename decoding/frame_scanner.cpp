@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "decoding/frame_scanner.h"
 
 #include <algorithm>

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Drives the bash completion as bash does on Tab: COMP_WORDS and COMP_CWORD set, the
 # function that `complete -p` names called, COMPREPLY compared with what should be offered.
 # Usage: check_completion.sh COMPLETION_FILE ORMIS_DECODE ORMIS_VIEWER|-

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Installs the build into a scratch prefix and checks what lands there: exactly the programs,
 their compressed man pages, completions and copyright files, and for the viewer the desktop
 entry, the icons and the metainfo, all naming one another correctly.

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Checks that a man page agrees with its program: the synopsis with the usage line of
 --help, the options with the options --help lists (names and value placeholders), and the
 version in the title line with --version. The program runs without a display: a window

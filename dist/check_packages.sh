@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Makes the .deb packages of a build as `cpack -G DEB` does and holds them to what a
 # distribution asks: lintian without an error or a warning, a copyright file and a changelog
 # in each, hardened binaries without a .comment section, a batch decoder that pulls in no

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Run by cpack after it installed each component: every package carries the project's
 # changelog, signed by its maintainer, compressed as Debian policy asks (gzip -9n).
 file(READ "${CPACK_ORMIS_CHANGELOG}" text)

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Read by cpack. Without a configured ORMIS_CONTACT the packages name whoever builds them,
 # from the variables Debian's own tools read.
 if(NOT CPACK_PACKAGE_CONTACT)

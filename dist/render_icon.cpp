@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Renders the logo into the PNG sizes of the desktop icon theme, with the same SVG renderer the
 // viewer draws it with. Usage: ormis-render-icon LOGO.svg SIZE OUT.png
 #include <QImage>

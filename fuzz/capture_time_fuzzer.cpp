@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any line as the start of a capture: a timestamp read from it names the instant that the
 // calendar arithmetic of the standard library gives for the same digits, and reads the same
 // alone or with anything after a blank.

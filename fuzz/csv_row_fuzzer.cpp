@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The classic row made straight from the fields' text must be the row of the decoded values,
 // and say the same of which fields converted.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any text as a limits file: a table or an error, never both; a table keeps its limits in
 // order and reads back the same when written out again; the line ends do not matter.
 #include <cmath>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any line through the decoder and every text form of what it gives.
 #include <array>
 #include <cstdint>

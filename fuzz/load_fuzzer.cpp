@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any bytes as a pasted text, as a log file read in pieces and through the line scanner
 // alone with a small line limit: all must agree with each other and with a plain
 // byte-by-byte reading of the line rules.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any bytes decoded in pieces on several threads and in one reading from start to end: the
 // rows, the problem report, the counts and the reported record must be the same.
 #include <algorithm>

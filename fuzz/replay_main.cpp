@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs a fuzz target once over each file of the corpus folders given, for builds without
 // libFuzzer: a target that finds a fault aborts, which fails the test.
 #include <algorithm>

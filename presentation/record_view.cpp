@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "presentation/record_view.h"
 
 #include "presentation/number_text.h"

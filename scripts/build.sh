@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Configures and builds a CMake preset of CMakePresets.json (default: release) into its folder,
 # or into $BUILD_DIR when that is set, with the extra CMake arguments given.
 # Usage: build.sh [PRESET] [CMAKE ARGS...]

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the .deb packages, then installs them as a Debian user would and runs both programs:
 # the batch decoder's package must pull in no Qt, the viewer must start without a display.
 # Meant for a fresh system (it installs into /usr and removes again), e.g. from the project

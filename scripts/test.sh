@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sets up what is missing, builds, and runs every test: once in a release build, once more
 # under AddressSanitizer and UndefinedBehaviorSanitizer (the presets release and asan), and
 # the tests of what runs on several threads under ThreadSanitizer (tsan, which builds only

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # One log decoded on two cores writes byte for byte what one core writes: the rows in every
 # format, the problem report, the record report and the summary with its counts.
 set -u

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # How ormis-decode reads its log: pipes streamed, a log that changes while read, the regional
 # setting and fields that do not convert.
 set -u

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The batch decoder and the viewer's writers must give the same bytes for the same load.
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Nothing lost: ormis-decode puts all outputs of a log in place or none, never writes over an
 # input, refuses outputs that collide, and at a name it derived itself writes nothing but a
 # plain file. Each row of a table names the case, what is planted, the command and the exit.

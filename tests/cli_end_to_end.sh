@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs ormis-decode on generated captures and checks files, exit codes and messages.
 set -u
 source "$(dirname "${BASH_SOURCE[0]}")/e2e_helpers.sh"

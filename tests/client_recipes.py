@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Runs the README's client notes as written: the SQLite import with typed columns and
 gnuplot naming a column with blanks, each held to Python's own reading of the same file;
 pandas' precise_float and numpy.genfromtxt with the names kept. A client that is not

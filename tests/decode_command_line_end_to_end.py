@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Runs ormis-decode's command-line options end to end: rows from a pipe that stalls come out
 before the writer closes it; --quiet keeps only warnings and errors; --help lists the exit
 statuses; -V is --version; the problem report follows --format csv, tsv and jsonl, read back

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Runs ormis-decode --format csv|tsv|jsonl on generated captures: reads each back with Python's
 csv and json modules, checks the jsonl line numbers against the log, and checks that pieces
 split at random line boundaries, decoded apart and joined under one header, give exactly the

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sourced by the end-to-end scripts of ormis-decode: a scratch folder to work in and the
 # check/run helpers, so every script counts and reports its checks the same way.
 decode="${ORMIS_DECODE:?}"

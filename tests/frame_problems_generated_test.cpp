@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The problem list judged against the decoder itself on the generator's damaged frames: the
 // channels it says keep their earlier value are exactly those the decoder leaves alone.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ormis-loggen writes every capture the other tests, the benchmarks and the sample read; these
 // run it as they do and check what they rely on.
 #include <gtest/gtest.h>

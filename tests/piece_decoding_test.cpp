@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A log cut into pieces and decoded on several threads must give the bytes and the numbers
 // of one reading from start to end.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A plain, byte-at-a-time reading of the line rules, to check the fast scanner against.
 

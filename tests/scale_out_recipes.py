@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Runs the README's recipes for decoding on many cores and machines, as written there, and
 holds their outputs to plain runs of the decoder: GNU parallel --pipepart on one capture
 (the joined pieces byte for byte one run), parallel over ssh hosts with --basefile and --trc

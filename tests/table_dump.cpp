@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Decodes a log into the csv, tsv and jsonl tables, plus the exact values as hexadecimal
 // floats, for table_formats_roundtrip.py to read back with real parsers.
 //   table_dump LOG PREFIX SEPARATOR

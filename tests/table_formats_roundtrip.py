@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Reads the csv, tsv and jsonl tables back with Python's own csv and json modules and checks
 every value bit for bit against the decoder's, for logs written with either separator.
 

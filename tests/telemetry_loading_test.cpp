@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "decoding/telemetry_loading.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ormis-loggen: writes a synthetic ORMIS-4 housekeeping capture for the decoder's tests,
 // benchmarks and samples: frames from a small orbit model (a tumbling cube in a 95 minute
 // orbit with 35% eclipse), optional ground-station chatter and damaged frames.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Form1's chart: which channels it plots, its X axis, its link with the navigator, and the
 // ways to take the picture and the current files elsewhere.
 #include <QAction>

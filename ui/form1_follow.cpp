@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Form1's View > Follow and View > Records: which records of a long source are shown, and
 // keeping up with a log that is still being written.
 #include <QAction>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Form1's controls: where each one stands, its caption, colours and font. Places and sizes
 // are in twips, whole numbers finer than pixels that Tw() scales to the screen.
 #include <QApplication>

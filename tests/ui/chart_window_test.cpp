@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The chart as part of the main window: what it plots, its link with the navigator, the X
 // axis choice, and the ways to take its picture and the current files elsewhere.
 #include <QAction>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // File > Load limits and View > Frame problems, as a user meets them.
 #include <QAction>
 #include <QGraphicsLineItem>

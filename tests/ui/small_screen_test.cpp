@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window on a 1280 x 720 screen, what 1920 x 1080 gives at a scale of 1.5: smaller
 // than the window was designed for.
 #include <QApplication>
