@@ -56,14 +56,14 @@ Decoding DecodeInOneGo(const std::string& text, const PieceDecodeSettings& s) {
   if (s.layout.header) {
     s.layout.table ? AppendTableHeader(d.rows, *s.layout.table) : AppendCsvHeader(d.rows);
   }
-  AppendProblemHeader(d.problems);
+  AppendProblemHeader(d.problems, s.layout.table);
   RecordCollector collector(
       [&](const TelemetryRecord& record, const RecordCollector::FrameOrigin& origin) {
         ++d.records;
         if (d.records == s.report) d.reported = record.sysText;
         AppendDecodedFrameProblems(d.problems, origin.line, d.records,
                                    origin.text.substr(origin.marker), origin.cut, record, s.limits,
-                                   fmt, d.counts);
+                                   fmt, d.counts, s.layout.table);
         if (!s.layout.table) return AppendCsvRow(d.rows, record.value, fmt);
         const std::optional<CaptureTime> time = ParseCaptureTime(origin.text);
         AppendTableRow(d.rows, *s.layout.table, record.value,
@@ -72,10 +72,10 @@ Decoding DecodeInOneGo(const std::string& text, const PieceDecodeSettings& s) {
       },
       s.maxRecords, fmt);
   collector.reportBeyondLimit([&](const RecordCollector::FrameOrigin& origin) {
-    AppendBeyondLimitProblems(d.problems, origin.line, origin.cut, d.counts);
+    AppendBeyondLimitProblems(d.problems, origin.line, origin.cut, d.counts, s.layout.table);
   });
   collector.reportBareMarkers([&](std::int64_t line, std::string_view marker) {
-    AppendBareMarkerProblem(d.problems, line, marker, d.counts);
+    AppendBareMarkerProblem(d.problems, line, marker, d.counts, s.layout.table);
   });
   collector.feed(text);
   collector.finish();
