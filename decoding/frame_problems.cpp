@@ -10,10 +10,6 @@
 namespace ormis {
 namespace {
 
-bool IsHexDigit(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
-}
-
 // Same reading as the decoder's: ParseDecimalField is what it calls.
 std::optional<FieldProblemKind> DecimalProblem(std::string_view field, NumberFormat fmt) {
   double ignored;
@@ -35,7 +31,7 @@ std::optional<FieldProblemKind> HexFieldProblem(std::string_view field) noexcept
   std::size_t i = 0;
   while (i < field.size() && field[i] == '0') ++i;
   const std::size_t significantStart = i;
-  while (i < field.size() && IsHexDigit(field[i])) ++i;
+  while (i < field.size() && detail::kHexDigit[static_cast<unsigned char>(field[i])] >= 0) ++i;
   if (field.empty() || i != field.size()) return FieldProblemKind::NotANumber;
   if (i - significantStart > 8) return FieldProblemKind::OutOfRange;
   return std::nullopt;
@@ -80,31 +76,27 @@ FrameProblems ListFieldProblems(std::string_view fromMarker, NumberFormat fmt) n
   };
   const std::string_view rest =
       fromMarker.size() > kSysMarker.size() ? fromMarker.substr(kSysMarker.size()) : "";
-  // An empty rest has no fields at all, not one empty field: the decoder reads it so.
-  int channel = 0;
-  for (std::size_t p = 0; channel < CHANNEL_COUNT && !rest.empty(); ++channel) {
-    std::size_t blank = rest.find(' ', p);
-    if (blank == std::string_view::npos) blank = rest.size();
-    const std::string_view field = rest.substr(p, blank - p);
-    const std::optional<FieldProblemKind> problem = FieldKindOf(channel) == FieldKind::Decimal
-                                                        ? DecimalProblem(field, fmt)
-                                                        : HexFieldProblem(field);
-    if (problem) add(channel, *problem, field);
-    if (!field.empty()) out.fields = channel + 1;
-    if (blank == rest.size()) {
-      ++channel;
-      break;
-    }
-    p = blank + 1;
-    if (channel == CHANNEL_COUNT - 1) {
-      // The fields beyond the last channel are not read, only counted.
-      std::string_view more = rest.substr(p);
-      while (!more.empty() && more.back() == ' ') more.remove_suffix(1);
-      if (!more.empty()) {
-        out.fields =
-            CHANNEL_COUNT + 1 + static_cast<int>(std::count(more.begin(), more.end(), ' '));
-      }
-    }
+  std::string_view last;  // the last field taken, where any fields beyond the 29th begin
+  bool beyond = false;
+  int channel = ForEachSysField(
+      rest,
+      [&](int ch, std::string_view field) {
+        const std::optional<FieldProblemKind> problem = FieldKindOf(ch) == FieldKind::Decimal
+                                                            ? DecimalProblem(field, fmt)
+                                                            : HexFieldProblem(field);
+        if (problem) add(ch, *problem, field);
+        if (!field.empty()) out.fields = ch + 1;
+        last = field;
+      },
+      &beyond);
+  if (beyond) {
+    // The fields beyond the last channel are not read, only counted.
+    // The blank after the last field taken parts it from the next; any further blank stands
+    // for an empty field.
+    std::string_view more =
+        rest.substr(static_cast<std::size_t>(last.data() + last.size() - rest.data()) + 1);
+    while (!more.empty() && more.back() == ' ') more.remove_suffix(1);
+    out.fields = CHANNEL_COUNT + 1 + static_cast<int>(std::count(more.begin(), more.end(), ' '));
   }
   for (; channel < CHANNEL_COUNT; ++channel) add(channel, FieldProblemKind::Missing, {});
   return out;

@@ -10,15 +10,14 @@
 namespace ormis {
 namespace {
 
-// Channel `channel`'s field in a line: blank-separated, after the marker.
+// Channel `channel`'s field in a line, split as the decoder splits it.
 std::string_view FieldOf(std::string_view sysText, int channel) {
-  std::string_view rest = sysText.substr(std::min(sysText.size(), kSysMarker.size()));
-  for (int i = 0; i < channel; ++i) {
-    const std::size_t blank = rest.find(' ');
-    if (blank == std::string_view::npos) return {};
-    rest.remove_prefix(blank + 1);
-  }
-  return rest.substr(0, rest.find(' '));
+  std::string_view found;
+  ForEachSysField(sysText.substr(std::min(sysText.size(), kSysMarker.size())),
+                  [&](int ch, std::string_view field) {
+                    if (ch == channel) found = field;
+                  });
+  return found;
 }
 
 }  // namespace
