@@ -120,11 +120,6 @@ void UncheckRadio(QRadioButton* radio) {
 
 }  // namespace
 
-RecordRange RangeShown(RecordRange asked, const LoadOutcome& outcome) {
-  if (asked.kind == RecordRange::Kind::From && outcome.markedLines < asked.first) return {};
-  return asked;
-}
-
 std::string PasteBoxBytes(const QString& boxText) {
   // The box hands its lines over joined by LF, which ends a line for the loader as CR LF
   // does; a CR, typed or pasted, has already become a line break of the box.
@@ -241,18 +236,112 @@ bool Form1::openLogFile(const std::string& path) {
     pathStrip_->setToolTip(QString());
     return false;
   }
-  // A log that cannot be read, or a cancelled load, leaves the window as it was, so the
-  // window is touched only once the records are in.
+  startLoad(path, range_);
+  return true;
+}
+
+void Form1::openAtStart(const StartRequest& start) {
+  const auto stepThere = [this, start] {
+    if (start.record) navigator_->setPosition(*start.record);
+    if (start.channel) channelRadios_[static_cast<std::size_t>(*start.channel)]->click();
+  };
+  if (start.log.empty()) {
+    stepThere();
+    return;
+  }
+  startLoad(start.log, range_, stepThere);
+}
+
+void Form1::startLoad(const std::string& path, RecordRange range, std::function<void()> then) {
+  cancelLoad();
+  // The log followed until now must not change the window while this load reads.
+  if (follow_) follow_->setPaused(true);
   setCursor(Qt::WaitCursor);
-  LoadOutcome outcome;
-  if (!readLog(path, outcome)) {
-    unsetCursor();
+  LoadRequest request;
+  request.path = path;
+  request.format = format_;
+  request.range = range;
+  request.follow = followAction_->isChecked();
+  request.pieceSize = loadPieceSize_;
+  request.afterPiece = loadPieceHook_;
+  // A child, so that no worker outlives the window, even one whose deletion is pending.
+  loadTask_ = new LogLoadTask(std::move(request), this);
+  afterLoad_ = std::move(then);
+  connect(loadTask_, &LogLoadTask::progressed, this, &Form1::takeLoadProgress);
+  connect(loadTask_, &LogLoadTask::finished, this, &Form1::finishLoad);
+  loadProgress_ = prompt_.startLoad(this, DisplayText(path));
+  // Queued: the dialog whose Cancel was clicked goes with the load.
+  loadProgress_->setCancelAction([this, task = loadTask_] {
+    QMetaObject::invokeMethod(
+        this,
+        [this, task] {
+          if (loadTask_ == task) cancelLoad();
+        },
+        Qt::QueuedConnection);
+  });
+}
+
+void Form1::takeLoadProgress(qint64 bytesRead, qint64 totalBytes) {
+  if (loadProgress_ && !loadProgress_->update(bytesRead, totalBytes)) cancelLoad();
+}
+
+void Form1::endLoad() {
+  if (loadTask_) {
+    // Its queued reports go unheard from now on; the worker stops at its next piece.
+    loadTask_->disconnect(this);
+    loadTask_->deleteLater();
+    loadTask_ = nullptr;
+  }
+  loadProgress_.reset();
+  afterLoad_ = nullptr;
+  if (follow_) follow_->setPaused(false);
+  unsetCursor();
+  showRangeChoice();
+}
+
+void Form1::cancelLoad() {
+  if (!loadTask_) return;
+  const std::string path = loadTask_->path();
+  endLoad();
+  std::error_code error;
+  if (!std::filesystem::exists(path, error)) {
+    recentLogs_->remove(path);
+    refreshRecentMenu();
+  }
+  Q_EMIT loadEnded();
+}
+
+void Form1::finishLoad() {
+  const std::string path = loadTask_->path();
+  LoadResult result = loadTask_->takeResult();
+  const std::function<void()> then = std::move(afterLoad_);
+  endLoad();
+  if (result.error) {
     std::error_code error;
     if (!std::filesystem::exists(path, error)) {
       recentLogs_->remove(path);
       refreshRecentMenu();
     }
-    return false;
+    QString message =
+        tr("The log file could not be read.\n\n%1").arg(DisplayText(result.error->message()));
+    if (loadedOnce_) message += tr("\n\nThe records on screen are those of the previous load.");
+    prompt_.showLoadError(this, message);
+    Q_EMIT loadEnded();
+    return;
+  }
+  // The follower's load commits into the store it replaces.
+  follow_.reset();
+  store_ = std::move(result.store);
+  range_ = result.range;
+  showRangeChoice();
+  if (result.load->following()) {
+    follow_ = std::make_unique<LogFollow>(
+        std::move(result.load), QFile::decodeName(QByteArray::fromStdString(path)), followPace_);
+    connect(follow_.get(), &LogFollow::appended, this, &Form1::takeAppended);
+    // Queued: loading again replaces the follower that asks for it.
+    connect(
+        follow_.get(), &LogFollow::restartNeeded, this, [this] { loadAgain(range_); },
+        Qt::QueuedConnection);
   }
   outputs_ = OutputNames::ForLog(path);
   logPath_ = path;
@@ -262,68 +351,10 @@ bool Form1::openLogFile(const std::string& path) {
   pathStrip_->setText(DisplayText(path));
   pathStrip_->setCursorPosition(0);
   pathStrip_->setToolTip(tr("Writes %1").arg(outputsText()));
-  completeLoad(outcome);
+  completeLoad(result.outcome);
   navigatorBar_->setFocus();
-  return true;
-}
-
-void Form1::openAtStart(const StartRequest& start) {
-  if (!start.log.empty() && !openLogFile(start.log)) return;
-  if (start.record) navigator_->setPosition(*start.record);
-  if (start.channel) channelRadios_[static_cast<std::size_t>(*start.channel)]->click();
-}
-
-bool Form1::readLog(const std::string& path, LoadOutcome& outcome) {
-  // The log followed until now must not change the window while this load reads.
-  if (follow_) follow_->setPaused(true);
-  std::unique_ptr<RecordStore> store;
-  std::unique_ptr<LogFileLoad> load;
-  std::optional<FileError> error;
-  RecordRange range = range_;
-  for (;;) {
-    // Its own store: a cancelled or failed read leaves the one on screen as it was.
-    store = std::make_unique<RecordStore>();
-    load = std::make_unique<LogFileLoad>(*store, format_, range);
-    if (followAction_->isChecked()) load->follow();
-    error = load->open(path);
-    if (error) break;
-    const std::unique_ptr<LoadProgress> progress = prompt_.startLoad(this, DisplayText(path));
-    while (load->readSome(loadPieceSize_)) {
-      if (!progress->update(load->bytesRead(), load->totalBytes())) {
-        if (follow_) follow_->setPaused(false);
-        return false;
-      }
-    }
-    outcome = load->commit();
-    error = outcome.error;
-    if (error || RangeShown(range, outcome) == range) break;
-    range = RangeShown(range, outcome);
-  }
-  if (follow_) follow_->setPaused(false);
-  if (!error) {
-    // The follower's load commits into the store it replaces.
-    follow_.reset();
-    store_ = std::move(store);
-    range_ = range;
-    showRangeChoice();
-    if (load->following()) {
-      follow_ = std::make_unique<LogFollow>(
-          std::move(load), QFile::decodeName(QByteArray::fromStdString(path)), followPace_);
-      connect(follow_.get(), &LogFollow::appended, this, &Form1::takeAppended);
-      // Queued: loading again replaces the follower that asks for it.
-      connect(
-          follow_.get(), &LogFollow::restartNeeded, this, [this] { loadAgain(); },
-          Qt::QueuedConnection);
-    }
-  }
-  if (error) {
-    QString message =
-        tr("The log file could not be read.\n\n%1").arg(DisplayText(error->message()));
-    if (loadedOnce_) message += tr("\n\nThe records on screen are those of the previous load.");
-    prompt_.showLoadError(this, message);
-    return false;
-  }
-  return true;
+  if (then) then();
+  Q_EMIT loadEnded();
 }
 
 void Form1::exitProgram() {
@@ -343,6 +374,8 @@ void Form1::clearPasteBox() {
 }
 
 void Form1::loadPastedText() {
+  // The last change wins, over a log still loading too.
+  cancelLoad();
   follow_.reset();
   logPath_.clear();
   const std::string text = PasteBoxBytes(pasteBox_->toPlainText());

@@ -5,6 +5,7 @@
 #include <QString>
 #include <array>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,6 +17,7 @@
 #include "decoding/record_store.h"
 #include "presentation/output_names.h"
 #include "ui/log_follow.h"
+#include "ui/log_load_task.h"
 #include "ui/viewer_files.h"
 
 class QAction;
@@ -45,13 +47,9 @@ class ProblemListWindow;
 class QtChartSurface;
 class RecentLogs;
 class RecordNavigator;
+class LoadProgress;
 class UserPrompt;
 class ValueBox;
-
-// The range a source is shown in, given what a load of `asked` found in it: a range that
-// starts past its marked lines gives way to the first records, so a new source never shows
-// nothing merely because the last one was longer.
-RecordRange RangeShown(RecordRange asked, const LoadOutcome& outcome);
 
 // The paste box text as bytes for the loader, one line per line of the box.
 std::string PasteBoxBytes(const QString& boxText);
@@ -84,11 +82,15 @@ class Form1 : public QMainWindow {
   void PlotChannel(int channel);
   // File > Open with `path` chosen; an empty path is a cancelled dialog.
   void openLog(const QString& path);
-  // The same for a name given as the system's bytes, which need not be UTF-8. False when
-  // nothing was loaded.
+  // The same for a name given as the system's bytes, which need not be UTF-8. The log is
+  // read on a worker: the window changes once the load has finished (loadEnded()), and not
+  // at all when it failed or was cancelled. False when no load was started.
   bool openLogFile(const std::string& path);
-  // Opens the log, then steps to the record and selects the channel, as a user would.
+  // Opens the log, then, once it is loaded, steps to the record and selects the channel, as
+  // a user would.
   void openAtStart(const StartRequest& start);
+  // A log file load is under way.
+  bool loading() const { return loadTask_ != nullptr; }
 
   const RecordStore& store() const { return *store_; }
   const OutputNames& outputs() const { return outputs_; }
@@ -103,12 +105,16 @@ class Form1 : public QMainWindow {
   void setFollowPace(const FollowPace& pace) { followPace_ = pace; }
   // View > Frame problems' window; none before it is first opened.
   ProblemListWindow* problemList() const { return problemList_; }
-  // Bytes read between two looks at the progress dialog.
+  // Bytes read between two progress reports.
   void setLoadPieceSize(std::size_t bytes) { loadPieceSize_ = bytes; }
+  // Runs on the load's worker after each piece, numbered from 1 (tests change the file there).
+  void setLoadPieceHook(std::function<void(int piece)> hook) { loadPieceHook_ = std::move(hook); }
 
  Q_SIGNALS:
   // A problem was put into the notice line (not repeated while it stays the same problem).
   void noticeShown(const QString& text);
+  // A log file load has ended: committed, failed or cancelled.
+  void loadEnded();
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -161,17 +167,25 @@ class Form1 : public QMainWindow {
   // Where the current source's report and CSV go.
   QString outputsText() const;
 
-  // Reads the log in pieces; false when it could not be read or the user cancelled. A log
-  // read with View > Follow on is followed from then on.
-  bool readLog(const std::string& path, LoadOutcome& outcome);
+  // Starts reading the log on a worker, in `range`, cancelling a load still under way;
+  // `then` runs once the load has committed. A log read with View > Follow on is followed
+  // from then on.
+  void startLoad(const std::string& path, RecordRange range, std::function<void()> then = {});
+  void takeLoadProgress(qint64 bytesRead, qint64 totalBytes);
+  void finishLoad();
+  // Stops the load under way; nothing of it reaches the window.
+  void cancelLoad();
+  // Lets the load's task go, its worker stopped, and ends the load's progress display.
+  void endLoad();
   // View > Follow and View > Records (form1_follow.cpp).
   void buildFollowMenu();
   void setFollowing(bool on);
   void chooseRange(RecordRange range);
   void askRangeStart();
   void showRangeChoice();
-  // The same source again, with the channel kept; false when it could not be read.
-  bool loadAgain();
+  // The same source again in `range`, with the channel kept; a source that cannot be read
+  // again keeps what it shows.
+  void loadAgain(RecordRange range);
   // What the followed log gained is in the store: count, navigator, record and chart.
   void takeAppended();
   // The range shown, or the records not kept, for the notice strip; empty when all are.
@@ -282,8 +296,12 @@ class Form1 : public QMainWindow {
   LimitsTable limits_{};                      // none until a limits file is loaded
   ProblemListWindow* problemList_ = nullptr;  // a child window, made when first asked for
   std::size_t loadPieceSize_ = std::size_t{4} << 20;
-  int selectedChannel_ = -1;  // none highlighted before the first selection
-  std::vector<int> plotted_;  // the channels on the chart, at most kMaxChartSeries
+  std::function<void(int)> loadPieceHook_;
+  LogLoadTask* loadTask_ = nullptr;  // the load under way, deleted through its event loop
+  std::unique_ptr<LoadProgress> loadProgress_;
+  std::function<void()> afterLoad_;  // what the load under way does once committed
+  int selectedChannel_ = -1;         // none highlighted before the first selection
+  std::vector<int> plotted_;         // the channels on the chart, at most kMaxChartSeries
   bool loadedOnce_ = false;
   bool shownStale_ = false;  // the record on screen is outside the current load
   bool placed_ = false;

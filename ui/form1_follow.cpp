@@ -70,10 +70,13 @@ void Form1::showRangeChoice() {
 
 void Form1::chooseRange(RecordRange range) {
   if (range == range_) return;
-  const RecordRange previous = range_;
-  range_ = range;
+  if (!loadedOnce_) {
+    range_ = range;
+    showRangeChoice();
+    return;
+  }
   // A source that cannot be read again keeps what it shows, and so does the menu.
-  if (!loadAgain()) range_ = previous;
+  loadAgain(range);
   showRangeChoice();
 }
 
@@ -91,22 +94,25 @@ void Form1::askRangeStart() {
   chooseRange({RecordRange::Kind::From, *n});
 }
 
-bool Form1::loadAgain() {
-  if (!loadedOnce_) return true;
+void Form1::loadAgain(RecordRange range) {
+  if (!loadedOnce_) return;
   const int channel = selectedChannel_;
+  const auto keepChannel = [this, channel] {
+    if (channel > 0) channelRadios_[static_cast<std::size_t>(channel)]->click();
+  };
   if (logPath_.empty()) {
+    range_ = range;
     loadPastedText();
-  } else if (!openLogFile(logPath_)) {
-    return false;
+    keepChannel();
+  } else {
+    startLoad(logPath_, range, keepChannel);
   }
-  if (channel > 0) channelRadios_[static_cast<std::size_t>(channel)]->click();
-  return true;
 }
 
 void Form1::setFollowing(bool on) {
   if (on) {
     // The load before did not keep the file open: read it again, now to follow it.
-    if (!follow_ && !logPath_.empty()) loadAgain();
+    if (!follow_ && !logPath_.empty()) loadAgain(range_);
     return;
   }
   if (!follow_) return;

@@ -51,6 +51,7 @@ struct Bench : WindowBench {
   void open(const QString& name, const QByteArray& bytes) {
     prompt.openAnswer = WriteFile(path(name), bytes);
     ui.openAction->trigger();
+    WaitForLoad(form);
     QCoreApplication::processEvents();
   }
   QAction* action(const char* name) const { return Child<QAction>(form, QLatin1String(name)); }

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QStyle>
 #include <QStyleOptionFrame>
@@ -117,6 +118,7 @@ struct Bench : WindowBench {
   void openThroughMenu(const std::optional<QString>& answer) {
     prompt.openAnswer = answer;
     ui.openAction->trigger();
+    WaitForLoad(form);
   }
 };
 
@@ -143,6 +145,8 @@ class Form1Test : public QObject {
   void unreadableLogKeepsTheRecordsOnScreen();
   void logCutShortWhileReadKeepsThePreviousLoad();
   void cancelledProgressKeepsThePreviousLoad();
+  void aNewLoadCancelsTheOneStillReading_data();
+  void aNewLoadCancelsTheOneStillReading();
   void whatALoadCannotTakeInIsReported_data();
   void whatALoadCannotTakeInIsReported();
   void fieldsThatDidNotConvertAreCounted_data();
@@ -561,9 +565,9 @@ void Form1Test::logCutShortWhileReadKeepsThePreviousLoad() {
 
   // Another program truncates the log in the middle of a line while the viewer reads it.
   form.setLoadPieceSize(256);
-  bench.prompt.onUpdate = [&](int update) {
-    if (update == 2) QFile::resize(second, pass.size() / 2 + 7);
-  };
+  form.setLoadPieceHook([&](int piece) {
+    if (piece == 2) QFile::resize(second, pass.size() / 2 + 7);
+  });
   bench.openThroughMenu(second);
 
   QCOMPARE(bench.prompt.loadErrors.size(), 1);
@@ -608,6 +612,55 @@ void Form1Test::cancelledProgressKeepsThePreviousLoad() {
   bench.openThroughMenu(bench.path("second.txt"));
   QCOMPARE(ui.countLabel->text(), QStringLiteral("SYST: 40"));
   QCOMPARE(Box(ui, 0), QStringLiteral("5010"));
+}
+
+void Form1Test::aNewLoadCancelsTheOneStillReading_data() {
+  QTest::addColumn<bool>("pasted");
+  QTest::addRow("another log") << false;
+  QTest::addRow("text pasted") << true;
+}
+
+// The window answers while a log loads; whatever the user loads meanwhile wins, and nothing
+// of the load it cancelled reaches the store, the files or the notices.
+void Form1Test::aNewLoadCancelsTheOneStillReading() {
+  QFETCH(bool, pasted);
+  Bench bench;
+  Form1& form = bench.form;
+  const Form1Controls& ui = bench.ui;
+  QByteArray cut = Capture(40, 500);
+  cut += QByteArray(2 * 1024 * 1024, 'x') + "\r\n";  // a line the strip would tell of
+  const QString slow = bench.writeLog("slow.txt", cut);
+  const QString next = bench.writeLog("next.txt", Capture(7));
+  QSignalSpy notices(&form, &Form1::noticeShown);
+
+  form.setLoadPieceSize(256);
+  QSemaphore held;
+  form.setLoadPieceHook([&held](int piece) {
+    if (piece == 1) held.acquire();
+  });
+  QVERIFY(form.openLogFile(slow.toStdString()));
+  QVERIFY(form.loading());
+  QCOMPARE(ui.countLabel->text(), QString());
+  form.setLoadPieceHook({});
+  if (pasted) {
+    ui.pasteBox->setPlainText(QString::fromLatin1(Capture(7)));
+  } else {
+    form.openLogFile(next.toStdString());
+  }
+  held.release();
+  WaitForLoad(form);
+
+  QCOMPARE(ui.countLabel->text(), QStringLiteral("SYST: 7"));
+  QCOMPARE(form.store().recordCount, 7);
+  QCOMPARE(form.store().slot(8).value[0], 0.0);
+  QCOMPARE(Box(ui, 0), QStringLiteral("10"));
+  QVERIFY(!QFile::exists(bench.path("slow.info")));
+  QVERIFY(!QFile::exists(bench.path("slow_syst.csv")));
+  QCOMPARE(ui.noticeStrip->toolTip(), QString());
+  QCOMPARE(notices.count(), 0);
+  QVERIFY(bench.prompt.loadErrors.isEmpty());
+  QCOMPARE(form.cursor().shape(), Qt::ArrowCursor);
+  QVERIFY(!form.loading());
 }
 
 void Form1Test::whatALoadCannotTakeInIsReported_data() {
@@ -697,6 +750,7 @@ void Form1Test::fieldsThatDidNotConvertAreCounted() {
 
   prompt.openAnswer = WriteFile(dir.filePath("pass.txt"), capture);
   ui.openAction->trigger();
+  WaitForLoad(form);
   QCOMPARE(ui.noticeStrip->text(), strip);
   QCOMPARE(ui.noticeStrip->toolTip(), strip + advice);
   QCOMPARE(notices.count(), strip.isEmpty() ? 0 : 1);
@@ -788,6 +842,7 @@ void Form1Test::nameThatIsNotUtf8OpensByItsBytes() {
     out.write(capture.constData(), capture.size());
   }
   form.openLogFile(log);
+  WaitForLoad(form);
   QVERIFY(bench.prompt.loadErrors.isEmpty());
   QCOMPARE(ui.countLabel->text(), QStringLiteral("SYST: 3"));
   QVERIFY(form.outputs() == OutputNames::ForLog(log));
@@ -797,6 +852,7 @@ void Form1Test::nameThatIsNotUtf8OpensByItsBytes() {
   QVERIFY(std::filesystem::is_regular_file(folder + "/caf\xE9_syst.csv"));
 
   form.openLogFile(folder + "/gone\xE9.txt");
+  WaitForLoad(form);
   QCOMPARE(bench.prompt.loadErrors.size(), 1);
   const QString& message = bench.prompt.loadErrors.first();
   QVERIFY2(message.contains(bench.dir.path() + QStringLiteral("/gone\\xE9.txt: ")),
@@ -1230,6 +1286,7 @@ void Form1Test::recentLogsAreOfferedAcrossRuns() {
   Form1 next(NumberFormat{'.'}, prompt);
   QCOMPARE(RecentItems(next), expected);
   Child<QAction>(next, QStringLiteral("MenuFileRecent3"))->trigger();
+  WaitForLoad(next);
   QCOMPARE(Form1Controls(next).countLabel->text(), QStringLiteral("SYST: 8"));
   QCOMPARE(Form1Controls(next).pathStrip->text(), logs.at(7));
   QVERIFY(RecentItems(next).first().endsWith(logs.at(7)));
@@ -1244,6 +1301,7 @@ void Form1Test::recentLogThatIsGoneLeavesTheList() {
   QVERIFY(QFile::remove(gone));
 
   Child<QAction>(bench.form, QStringLiteral("MenuFileRecent1"))->trigger();
+  WaitForLoad(bench.form);
   QCOMPARE(bench.prompt.loadErrors.size(), 1);
   QVERIFY(bench.prompt.loadErrors.first().contains(gone + QStringLiteral(": No such file")));
   QCOMPARE(RecentItems(bench.form), QStringList{QStringLiteral("&1 ") + kept});
@@ -1273,6 +1331,7 @@ void Form1Test::commandLineOpensAtItsRecordAndChannel() {
   Bench bench;
   const QString log = bench.writeLog("pass.txt", Capture(12));
   bench.form.openAtStart({log.toStdString(), 7, 17});
+  WaitForLoad(bench.form);
   QCOMPARE(bench.ui.positionBox->text(), QStringLiteral("#7 / 12"));
   QCOMPARE(Box(bench.ui, 0), QStringLiteral("70"));
   QCOMPARE(CheckedRadios(bench.ui), QList<int>{17});
@@ -1281,10 +1340,12 @@ void Form1Test::commandLineOpensAtItsRecordAndChannel() {
 
   // Past the log's end, its last record.
   bench.form.openAtStart({log.toStdString(), 40, std::nullopt});
+  WaitForLoad(bench.form);
   QCOMPARE(bench.ui.positionBox->text(), QStringLiteral("#12 / 12"));
 
   // A log that cannot be read leaves the rest undone.
   bench.form.openAtStart({bench.path("missing.txt").toStdString(), 2, 3});
+  WaitForLoad(bench.form);
   QCOMPARE(bench.prompt.loadErrors.size(), 1);
   QCOMPARE(bench.ui.positionBox->text(), QStringLiteral("#12 / 12"));
   QCOMPARE(HighlightedBoxes(bench.ui), QList<int>{0});
@@ -1370,6 +1431,7 @@ void Form1Test::aNewFileShowsItsOwnRecordsWhateverRangeWasAsked() {
   bench.openThroughMenu(bench.writeLog("long.txt", Capture(30)));
   bench.prompt.firstRecordAnswer = QStringLiteral("20");
   from->trigger();
+  WaitForLoad(bench.form);
   QCOMPARE(ui.countLabel->text(), QStringLiteral("SYST: 11"));
   QVERIFY(from->isChecked());
 
@@ -1383,6 +1445,7 @@ void Form1Test::aNewFileShowsItsOwnRecordsWhateverRangeWasAsked() {
   // A file that has the range asked for keeps it.
   bench.prompt.firstRecordAnswer = QStringLiteral("3");
   from->trigger();
+  WaitForLoad(bench.form);
   QCOMPARE(ui.countLabel->text(), QStringLiteral("SYST: 3"));
   bench.openThroughMenu(bench.path("long.txt"));
   QCOMPARE(ui.countLabel->text(), QStringLiteral("SYST: 28"));
@@ -1424,6 +1487,7 @@ void Form1Test::theViewerLeavesFilesItDidNotWrite() {
     FakePrompt prompt;
     Form1 longer(NumberFormat{'.'}, prompt);
     longer.openLogFile(WriteFile(other.filePath("pass.txt"), Capture(5)).toStdString());
+    WaitForLoad(longer);
     there = ReadFile(other.filePath(QStringLiteral("pass_syst.csv")));
     QCOMPARE(Lines(there).size(), 6);
   }

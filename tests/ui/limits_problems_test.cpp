@@ -8,6 +8,7 @@
 
 #include "tests/ui/test_main.h"
 #include "tests/ui/ui_fixtures.h"
+#include "tests/ui/window_bench.h"
 #include "ui/form1.h"
 #include "ui/limit_lines.h"
 #include "ui/problem_list.h"
@@ -40,6 +41,7 @@ struct Bench {
   void open(const QString& path) {
     prompt.openAnswer = path;
     ui.openAction->trigger();
+    WaitForLoad(*form);
   }
   bool loadLimits(const QString& path) {
     prompt.limitsAnswer = path;
@@ -201,6 +203,7 @@ void LimitsProblemsTest::limitsAreRememberedForTheNextStart() {
   const Form1Controls ui(next);
   bench.prompt.openAnswer = log;
   ui.openAction->trigger();
+  WaitForLoad(next);
   next.navigator().setPosition(4);
   QCOMPARE(qobject_cast<ValueBox*>(ui.valueBoxes[0])->limitLevel(), LimitLevel::Red);
 
@@ -306,6 +309,7 @@ void LimitsProblemsTest::theProblemListNumbersRecordsOverTheWholeLogInAnotherRan
   late.replace("SYS 11000 ", "SYS 11x000 ");
   log += early + "\r\n" + Capture(1097, 3) + late + "\r\n" + Capture(100, 1101);
   Child<QAction>(*bench.form, QStringLiteral("MenuViewRecordsLast"))->trigger();
+  WaitForLoad(*bench.form);
   bench.open(bench.write(QStringLiteral("pass.txt"), log));
   QCOMPARE(bench.form->store().recordCount, MAX_RECORDS);
 

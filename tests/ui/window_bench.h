@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QEventLoop>
 #include <QSettings>
 #include <QString>
 #include <QTemporaryDir>
@@ -10,6 +11,16 @@
 #include "ui/recent_logs.h"
 
 namespace ormis::testing {
+
+// Waits, as a user would, until the window's log file load has ended (committed, failed or
+// cancelled); at once when none is under way.
+inline void WaitForLoad(Form1& form) {
+  while (form.loading()) {
+    QEventLoop loop;
+    QObject::connect(&form, &Form1::loadEnded, &loop, &QEventLoop::quit);
+    loop.exec();
+  }
+}
 
 // A main window with its own prompt, in a fresh folder that is the current directory, with
 // the viewer's settings cleared before the window reads them.

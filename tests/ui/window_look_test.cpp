@@ -19,6 +19,7 @@
 
 #include "tests/ui/test_main.h"
 #include "tests/ui/ui_fixtures.h"
+#include "tests/ui/window_bench.h"
 #include "ui/form1.h"
 #include "ui/form2.h"
 #include "ui/record_navigator.h"
@@ -314,6 +315,7 @@ void WindowLookTest::screenshotsOfBothWindows() {
   const Form1Controls ui(form);
   prompt.openAnswer = WriteFile(dir.filePath(QStringLiteral("pass1.txt")), Capture(60));
   ui.openAction->trigger();
+  WaitForLoad(form);
   form.navigator().setPosition(7);
   form.show();
   QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -359,6 +361,7 @@ void WindowLookTest::noticeStripStates() {
   for (int i = 0; i < 118; ++i) commaLog += DecimalLine(',') + "\r\n";
   prompt.openAnswer = WriteFile(dir.filePath(QStringLiteral("pass1.txt")), commaLog);
   ui.openAction->trigger();
+  WaitForLoad(form);
   QVERIFY(ui.noticeStrip->toolTip().startsWith(QStringLiteral("2006 fields did not convert: ")));
   shoot(QStringLiteral("notice_setting_and_fields.png"));
 
@@ -367,6 +370,7 @@ void WindowLookTest::noticeStripStates() {
   plain.show();
   QVERIFY(QTest::qWaitForWindowExposed(&plain));
   plainUi.openAction->trigger();
+  WaitForLoad(plain);
   QCOMPARE(plainUi.noticeStrip->toolTip().count(QLatin1Char('\n')), 0);
   QVERIFY(
       plainUi.noticeStrip->toolTip().startsWith(QStringLiteral("2006 fields did not convert: ")));
