@@ -27,8 +27,8 @@
 #include <vector>
 
 #include "no_prompt.h"
-#include "ui/form1.h"
 #include "ui/log_follow.h"
+#include "ui/main_window.h"
 #include "ui/record_navigator.h"
 
 namespace {
@@ -115,7 +115,7 @@ int main(int argc, char** argv) {
   qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.path()));
   QApplication app(argc, argv);
   NoPrompt prompt;
-  ormis::Form1 form(ormis::NumberFormat{'.'}, prompt);
+  ormis::MainWindow form(ormis::NumberFormat{'.'}, prompt);
   form.show();
   QApplication::processEvents();
   auto* valueBox = form.findChild<QLineEdit*>(QStringLiteral("Text1_2"));

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "no_prompt.h"
-#include "ui/form1.h"
+#include "ui/main_window.h"
 #include "ui/record_navigator.h"
 
 namespace {
@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
     }
   }
   NoPrompt prompt;
-  ormis::Form1 form(ormis::NumberFormat{'.'}, prompt);
+  ormis::MainWindow form(ormis::NumberFormat{'.'}, prompt);
   form.show();
   QApplication::processEvents();
 

@@ -34,8 +34,8 @@
 #include "tests/ui/test_main.h"
 #include "tests/ui/ui_fixtures.h"
 #include "tests/ui/window_bench.h"
-#include "ui/form1.h"
-#include "ui/form2.h"
+#include "ui/about_box.h"
+#include "ui/main_window.h"
 #include "ui/qt_chart_surface.h"
 #include "ui/recent_logs.h"
 #include "ui/record_navigator.h"
@@ -53,7 +53,7 @@ QColor BoxColour(const QLineEdit* box) {
 }
 
 // The selected channel's box wears a frame; without limits every box stays white.
-QList<int> HighlightedBoxes(const Form1Controls& ui) {
+QList<int> HighlightedBoxes(const WindowControls& ui) {
   QList<int> boxes;
   for (int i = 0; i < CHANNEL_COUNT; ++i) {
     const QLineEdit* box = ui.valueBoxes[static_cast<std::size_t>(i)];
@@ -63,7 +63,7 @@ QList<int> HighlightedBoxes(const Form1Controls& ui) {
   return boxes;
 }
 
-QList<int> CheckedRadios(const Form1Controls& ui) {
+QList<int> CheckedRadios(const WindowControls& ui) {
   QList<int> radios;
   for (int i = 0; i < CHANNEL_COUNT; ++i) {
     if (ui.channelRadios[static_cast<std::size_t>(i)]->isChecked()) radios << i;
@@ -71,17 +71,17 @@ QList<int> CheckedRadios(const Form1Controls& ui) {
   return radios;
 }
 
-QString Box(const Form1Controls& ui, int channel) {
+QString Box(const WindowControls& ui, int channel) {
   return ui.valueBoxes[static_cast<std::size_t>(channel)]->text();
 }
 
-QList<double> ChartValues(Form1& form) {
+QList<double> ChartValues(MainWindow& form) {
   QList<double> values;
   for (const QPointF& point : form.chart().series()->points()) values << point.y();
   return values;
 }
 
-QString PaddedName(const Form1&, int channel) {
+QString PaddedName(const MainWindow&, int channel) {
   const std::string_view name = kChannelTable[static_cast<std::size_t>(channel)].name;
   return QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
 }
@@ -190,8 +190,8 @@ class Form1Test : public QObject {
 
 void Form1Test::startsWithNamesAndNothingLoaded() {
   Bench bench;
-  Form1& form = bench.form;
-  const Form1Controls& ui = bench.ui;
+  MainWindow& form = bench.form;
+  const WindowControls& ui = bench.ui;
   QCOMPARE(ui.nameLabels[5]->text(), QStringLiteral("Light Sensor 1      "));
   QCOMPARE(ui.nameLabels[6]->text(), QStringLiteral("Temp Sensor 1     "));
   QCOMPARE(ui.unitLabels[19]->text(), QStringLiteral("mA"));
@@ -213,8 +213,8 @@ void Form1Test::startsWithNamesAndNothingLoaded() {
 
 void Form1Test::loadShowsTheRecordAtTheNavigatorPosition() {
   Bench bench;
-  Form1& form = bench.form;
-  const Form1Controls& ui = bench.ui;
+  MainWindow& form = bench.form;
+  const WindowControls& ui = bench.ui;
   bench.openThroughMenu(bench.writeLog("first.txt", Capture(12)));
   form.navigator().setPosition(5);
 
@@ -248,8 +248,8 @@ void Form1Test::loadShowsTheRecordAtTheNavigatorPosition() {
 
 void Form1Test::radioSelectsItsChannelAcrossBothFrames() {
   Bench bench;
-  Form1& form = bench.form;
-  const Form1Controls& ui = bench.ui;
+  MainWindow& form = bench.form;
+  const WindowControls& ui = bench.ui;
   bench.openThroughMenu(bench.writeLog("pass.txt", Capture(12)));
   form.navigator().setPosition(5);
 
@@ -276,8 +276,8 @@ void Form1Test::radioSelectsItsChannelAcrossBothFrames() {
 
 void Form1Test::cancelledOpenEmptiesPathAndFirstBoxesOnly() {
   Bench bench;
-  Form1& form = bench.form;
-  const Form1Controls& ui = bench.ui;
+  MainWindow& form = bench.form;
+  const WindowControls& ui = bench.ui;
   bench.openThroughMenu(bench.writeLog("pass.txt", Capture(12)));
   form.navigator().setPosition(3);
   QTest::mouseClick(ui.channelRadios[6], Qt::LeftButton);
@@ -307,8 +307,8 @@ void Form1Test::cancelledOpenEmptiesPathAndFirstBoxesOnly() {
 
 void Form1Test::clearShowsAnEmptySlotAndEmptiesTheChart() {
   Bench bench;
-  Form1& form = bench.form;
-  const Form1Controls& ui = bench.ui;
+  MainWindow& form = bench.form;
+  const WindowControls& ui = bench.ui;
   bench.openThroughMenu(bench.writeLog("pass.txt", Capture(12)));
   form.navigator().setPosition(5);
   QTest::mouseClick(ui.channelRadios[17], Qt::LeftButton);
@@ -338,8 +338,8 @@ void Form1Test::clearShowsAnEmptySlotAndEmptiesTheChart() {
 
 void Form1Test::radioBeforeAnyLoadShowsZerosAndWritesNothing() {
   Bench bench;
-  Form1& form = bench.form;
-  const Form1Controls& ui = bench.ui;
+  MainWindow& form = bench.form;
+  const WindowControls& ui = bench.ui;
   QTest::mouseClick(ui.channelRadios[3], Qt::LeftButton);
 
   QCOMPARE(ui.positionBox->text(), QStringLiteral("#1 / 0"));
@@ -357,8 +357,8 @@ void Form1Test::radioBeforeAnyLoadShowsZerosAndWritesNothing() {
 
 void Form1Test::navigatorMovedToZeroShowsNoRecord() {
   Bench bench;
-  Form1& form = bench.form;
-  const Form1Controls& ui = bench.ui;
+  MainWindow& form = bench.form;
+  const WindowControls& ui = bench.ui;
   bench.openThroughMenu(bench.writeLog("pass.txt", Capture(12)));
   form.navigator().setPosition(5);
   QTest::mouseClick(ui.clearButton, Qt::LeftButton);
@@ -381,7 +381,7 @@ void Form1Test::navigatorMovedToZeroShowsNoRecord() {
 // navigator sits at 0 (#0 / 0), so the load shows none.
 void Form1Test::pasteWithTheNavigatorAtZeroLeavesTheReportStart() {
   Bench bench;
-  const Form1Controls& ui = bench.ui;
+  const WindowControls& ui = bench.ui;
   bench.openThroughMenu(bench.writeLog("pass.txt", Capture(12)));
   QTest::mouseClick(ui.clearButton, Qt::LeftButton);
   ui.navigatorBar->triggerAction(QAbstractSlider::SliderToMaximum);
@@ -404,7 +404,7 @@ void Form1Test::pasteWithTheNavigatorAtZeroLeavesTheReportStart() {
 
 void Form1Test::axisThinningAt200IsKeptAfterSmallLoad() {
   Bench bench;
-  Form1& form = bench.form;
+  MainWindow& form = bench.form;
   bench.openThroughMenu(bench.writeLog("big.txt", Capture(200)));
   QStringList every10th;
   for (int row = 1; row <= 200; row += 10) every10th << QString::number(row);
@@ -418,7 +418,7 @@ void Form1Test::axisThinningAt200IsKeptAfterSmallLoad() {
 
 void Form1Test::pasteBoxReloadsAtEveryKeystroke() {
   Bench bench;
-  const Form1Controls& ui = bench.ui;
+  const WindowControls& ui = bench.ui;
   QTest::mouseClick(ui.clearButton, Qt::LeftButton);
 
   // Each key runs the load again: the count and the shown value follow the typing.
@@ -460,8 +460,8 @@ void Form1Test::pasteBoxCountsItsLines() {
   QFETCH(QString, text);
   QFETCH(int, records);
   Bench bench;
-  Form1& form = bench.form;
-  const Form1Controls& ui = bench.ui;
+  MainWindow& form = bench.form;
+  const WindowControls& ui = bench.ui;
   // Setting the text runs the load before it returns, and once: Qt reports one change.
   QSignalSpy changes(ui.pasteBox, &QPlainTextEdit::textChanged);
   ui.pasteBox->setPlainText(text);
@@ -473,7 +473,7 @@ void Form1Test::pasteBoxCountsItsLines() {
 
 void Form1Test::everyDisplayRewritesReportAndCsv() {
   Bench bench;
-  const Form1Controls& ui = bench.ui;
+  const WindowControls& ui = bench.ui;
   QDir(bench.dir.path()).mkdir(QStringLiteral("logs"));
   bench.openThroughMenu(bench.writeLog("logs/pass1.txt", Capture(12)));
   const QString report = bench.path("logs/pass1.info");
@@ -510,8 +510,8 @@ void Form1Test::unreadableLogKeepsTheRecordsOnScreen() {
   QFETCH(QString, kind);
   QFETCH(QString, reason);
   Bench bench;
-  Form1& form = bench.form;
-  const Form1Controls& ui = bench.ui;
+  MainWindow& form = bench.form;
+  const WindowControls& ui = bench.ui;
   const QString good = bench.writeLog("pass.txt", Capture(12));
   bench.openThroughMenu(good);
   form.navigator().setPosition(4);
@@ -555,8 +555,8 @@ void Form1Test::unreadableLogKeepsTheRecordsOnScreen() {
 
 void Form1Test::logCutShortWhileReadKeepsThePreviousLoad() {
   Bench bench;
-  Form1& form = bench.form;
-  const Form1Controls& ui = bench.ui;
+  MainWindow& form = bench.form;
+  const WindowControls& ui = bench.ui;
   const QString first = bench.writeLog("first.txt", Capture(12));
   bench.openThroughMenu(first);
   form.navigator().setPosition(2);
@@ -588,8 +588,8 @@ void Form1Test::logCutShortWhileReadKeepsThePreviousLoad() {
 
 void Form1Test::cancelledProgressKeepsThePreviousLoad() {
   Bench bench;
-  Form1& form = bench.form;
-  const Form1Controls& ui = bench.ui;
+  MainWindow& form = bench.form;
+  const WindowControls& ui = bench.ui;
   const QString first = bench.writeLog("first.txt", Capture(12));
   bench.openThroughMenu(first);
   form.navigator().setPosition(2);
@@ -625,13 +625,13 @@ void Form1Test::aNewLoadCancelsTheOneStillReading_data() {
 void Form1Test::aNewLoadCancelsTheOneStillReading() {
   QFETCH(bool, pasted);
   Bench bench;
-  Form1& form = bench.form;
-  const Form1Controls& ui = bench.ui;
+  MainWindow& form = bench.form;
+  const WindowControls& ui = bench.ui;
   QByteArray cut = Capture(40, 500);
   cut += QByteArray(2 * 1024 * 1024, 'x') + "\r\n";  // a line the strip would tell of
   const QString slow = bench.writeLog("slow.txt", cut);
   const QString next = bench.writeLog("next.txt", Capture(7));
-  QSignalSpy notices(&form, &Form1::noticeShown);
+  QSignalSpy notices(&form, &MainWindow::noticeShown);
 
   form.setLoadPieceSize(256);
   QSemaphore held;
@@ -683,9 +683,9 @@ void Form1Test::whatALoadCannotTakeInIsReported() {
   QFETCH(int, records);
   QFETCH(QString, notice);
   Bench bench;
-  Form1& form = bench.form;
-  const Form1Controls& ui = bench.ui;
-  QSignalSpy notices(&form, &Form1::noticeShown);
+  MainWindow& form = bench.form;
+  const WindowControls& ui = bench.ui;
+  QSignalSpy notices(&form, &MainWindow::noticeShown);
   bench.openThroughMenu(bench.writeLog("long.txt", capture));
 
   QCOMPARE(ui.countLabel->text(), QStringLiteral("SYST: %1").arg(records));
@@ -744,9 +744,9 @@ void Form1Test::fieldsThatDidNotConvertAreCounted() {
   QTemporaryDir dir;
   CurrentDirScope cwd(dir.path());
   FakePrompt prompt;
-  Form1 form(NumberFormat{separator}, prompt);
-  const Form1Controls ui(form);
-  QSignalSpy notices(&form, &Form1::noticeShown);
+  MainWindow form(NumberFormat{separator}, prompt);
+  const WindowControls ui(form);
+  QSignalSpy notices(&form, &MainWindow::noticeShown);
 
   prompt.openAnswer = WriteFile(dir.filePath("pass.txt"), capture);
   ui.openAction->trigger();
@@ -790,7 +790,7 @@ void Form1Test::aUtf16LogIsAFailedLoadThatSaysHowToConvertIt_data() {
 void Form1Test::aUtf16LogIsAFailedLoadThatSaysHowToConvertIt() {
   QFETCH(QByteArray, capture);
   Bench bench;
-  const Form1Controls& ui = bench.ui;
+  const WindowControls& ui = bench.ui;
   bench.openThroughMenu(bench.writeLog("wide.txt", capture));
   QCOMPARE(bench.form.store().recordCount, 0);
   // First, since it explains whatever else the strip says of the load.
@@ -812,8 +812,8 @@ void Form1Test::regionalSettingWarningStaysInTheNoticeStrip() {
   FakePrompt prompt;
   const QString warning = QStringLiteral(
       "LC_ALL=fr_FR.UTF-8 is not an installed regional setting: '.' is used as decimal separator");
-  Form1 form(RegionalNumberFormat{NumberFormat{'.'}, warning.toStdString()}, prompt);
-  const Form1Controls ui(form);
+  MainWindow form(RegionalNumberFormat{NumberFormat{'.'}, warning.toStdString()}, prompt);
+  const WindowControls ui(form);
   QCOMPARE(ui.noticeStrip->text(), warning);
   QCOMPARE(ui.noticeStrip->toolTip(), warning);
 
@@ -832,8 +832,8 @@ void Form1Test::regionalSettingWarningStaysInTheNoticeStrip() {
 
 void Form1Test::nameThatIsNotUtf8OpensByItsBytes() {
   Bench bench;
-  Form1& form = bench.form;
-  const Form1Controls& ui = bench.ui;
+  MainWindow& form = bench.form;
+  const WindowControls& ui = bench.ui;
   const std::string folder = QFile::encodeName(bench.dir.path()).toStdString();
   const std::string log = folder + "/caf\xE9.txt";
   const QByteArray capture = Capture(3);
@@ -863,12 +863,12 @@ void Form1Test::nameThatIsNotUtf8OpensByItsBytes() {
 
 void Form1Test::unwritableOutputIsReportedOnceUntilAWriteWorks() {
   Bench bench;
-  Form1& form = bench.form;
-  const Form1Controls& ui = bench.ui;
+  MainWindow& form = bench.form;
+  const WindowControls& ui = bench.ui;
   // A folder where the report should go cannot be replaced by the report.
   QDir dir(bench.dir.path());
   QVERIFY(dir.mkpath(QStringLiteral("pass.info/inner")));
-  QSignalSpy notices(&form, &Form1::noticeShown);
+  QSignalSpy notices(&form, &MainWindow::noticeShown);
 
   bench.openThroughMenu(bench.writeLog("pass.txt", Capture(12)));
   QCOMPARE(notices.count(), 1);
@@ -896,12 +896,12 @@ void Form1Test::unwritableOutputIsReportedOnceUntilAWriteWorks() {
 
 void Form1Test::writingOverTheLogIsRefusedAndReported() {
   Bench bench;
-  Form1& form = bench.form;
-  const Form1Controls& ui = bench.ui;
+  MainWindow& form = bench.form;
+  const WindowControls& ui = bench.ui;
   // The report of a log named x.info would be the log itself.
   const QByteArray capture = Capture(3);
   const QString log = bench.writeLog("rec.info", capture);
-  QSignalSpy notices(&form, &Form1::noticeShown);
+  QSignalSpy notices(&form, &MainWindow::noticeShown);
 
   bench.openThroughMenu(log);
   QCOMPARE(ui.countLabel->text(), QStringLiteral("SYST: 3"));
@@ -915,8 +915,8 @@ void Form1Test::valuesFollowTheDecimalSeparator() {
   QTemporaryDir dir;
   CurrentDirScope cwd(dir.path());
   FakePrompt prompt;
-  Form1 form(NumberFormat{','}, prompt);
-  const Form1Controls ui(form);
+  MainWindow form(NumberFormat{','}, prompt);
+  const WindowControls ui(form);
   ui.pasteBox->setPlainText(QString::fromLatin1(SysLine(5, ',')));
 
   QCOMPARE(Box(ui, 6), QStringLiteral("5,50"));
@@ -941,7 +941,7 @@ void Form1Test::longValuesShowTheirStart() {
   QFETCH(QString, field);
   QFETCH(QString, shown);
   Bench bench;
-  const Form1Controls& ui = bench.ui;
+  const WindowControls& ui = bench.ui;
   bench.form.show();
   QVERIFY(QTest::qWaitForWindowExposed(&bench.form));
   ui.pasteBox->setPlainText(LineWith(channel, field));
@@ -990,7 +990,7 @@ void Form1Test::valuesNotFromTheLineAreFlagged() {
   QFETCH(QList<int>, flagged);
   QFETCH(QString, note);
   Bench bench;
-  const Form1Controls& ui = bench.ui;
+  const WindowControls& ui = bench.ui;
   bench.openThroughMenu(bench.writeLog("before.txt", before.toLatin1() + "\r\n"));
   const int first = flagged.isEmpty() ? 0 : flagged.first();
   const QString earlier = ui.valueBoxes[static_cast<std::size_t>(first)]->text();
@@ -1027,7 +1027,7 @@ void Form1Test::valuesNotFromTheLineAreFlagged() {
 
 void Form1Test::recordOutsideTheLoadIsDimmed() {
   Bench bench;
-  const Form1Controls& ui = bench.ui;
+  const WindowControls& ui = bench.ui;
   const auto dimmed = [&ui] {
     int count = 0;
     for (QLineEdit* box : ui.valueBoxes) count += qobject_cast<ValueBox*>(box)->dimmed() ? 1 : 0;
@@ -1056,7 +1056,7 @@ void Form1Test::recordOutsideTheLoadIsDimmed() {
 
 void Form1Test::pathStripNamesWhereAPasteIsWritten() {
   Bench bench;
-  const Form1Controls& ui = bench.ui;
+  const WindowControls& ui = bench.ui;
   const QString log = bench.writeLog("pass.txt", Capture(3));
   bench.openThroughMenu(log);
   QCOMPARE(ui.pathStrip->text(), log);
@@ -1082,8 +1082,8 @@ void Form1Test::firstLoadErrorSpeaksOfNoPreviousLoad() {
 
 void Form1Test::focusStaysOutOfThePasteBox() {
   Bench bench;
-  Form1& form = bench.form;
-  const Form1Controls& ui = bench.ui;
+  MainWindow& form = bench.form;
+  const WindowControls& ui = bench.ui;
   form.show();
   QApplication::setActiveWindow(&form);
   QVERIFY(QTest::qWaitForWindowActive(&form));
@@ -1115,8 +1115,8 @@ void Form1Test::droppedFileOpensLikeFileOpen_data() {
 void Form1Test::droppedFileOpensLikeFileOpen() {
   QFETCH(QString, target);
   Bench bench;
-  Form1& form = bench.form;
-  const Form1Controls& ui = bench.ui;
+  MainWindow& form = bench.form;
+  const WindowControls& ui = bench.ui;
   const QString log = bench.writeLog("pass.txt", Capture(12));
   QWidget* widget = target == QLatin1String("Form1") ? &form : Child<QWidget>(form, target);
   if (auto* area = qobject_cast<QAbstractScrollArea*>(widget)) widget = area->viewport();
@@ -1141,7 +1141,7 @@ void Form1Test::droppedFileOpensLikeFileOpen() {
 
 void Form1Test::droppedTextIsStillPasted() {
   Bench bench;
-  const Form1Controls& ui = bench.ui;
+  const WindowControls& ui = bench.ui;
   ui.pasteBox->clear();
   QMimeData data;
   data.setText(QString::fromLatin1(SysLine(4)));
@@ -1178,8 +1178,8 @@ void Form1Test::keysStepTheNavigator() {
   QFETCH(int, key);
   QFETCH(int, position);
   Bench bench;
-  Form1& form = bench.form;
-  const Form1Controls& ui = bench.ui;
+  MainWindow& form = bench.form;
+  const WindowControls& ui = bench.ui;
   bench.openThroughMenu(bench.writeLog("pass.txt", Capture(1000)));
   form.navigator().setPosition(500);
   QCOMPARE(ui.navigatorBar->focusPolicy(), Qt::StrongFocus);
@@ -1217,8 +1217,8 @@ void Form1Test::goToRecordTakesANumberInRange() {
   QFETCH(int, position);
   QFETCH(QString, error);
   Bench bench;
-  Form1& form = bench.form;
-  const Form1Controls& ui = bench.ui;
+  MainWindow& form = bench.form;
+  const WindowControls& ui = bench.ui;
   if (records > 0) {
     bench.openThroughMenu(bench.writeLog("pass.txt", Capture(records)));
     form.navigator().setPosition(3);
@@ -1235,8 +1235,8 @@ void Form1Test::goToRecordTakesANumberInRange() {
 
 void Form1Test::clickingANameOrValueSelectsItsChannel() {
   Bench bench;
-  Form1& form = bench.form;
-  const Form1Controls& ui = bench.ui;
+  MainWindow& form = bench.form;
+  const WindowControls& ui = bench.ui;
   form.show();
   QVERIFY(QTest::qWaitForWindowExposed(&form));
   bench.openThroughMenu(bench.writeLog("pass.txt", Capture(12)));
@@ -1255,7 +1255,7 @@ void Form1Test::clickingANameOrValueSelectsItsChannel() {
 namespace {
 
 // The recent logs in the File menu, as shown.
-QStringList RecentItems(const Form1& form) {
+QStringList RecentItems(const MainWindow& form) {
   QStringList items;
   for (int i = 1; i <= 9; ++i) {
     const auto* action = form.findChild<QAction*>(QStringLiteral("MenuFileRecent%1").arg(i));
@@ -1283,12 +1283,12 @@ void Form1Test::recentLogsAreOfferedAcrossRuns() {
 
   // The next run offers the same, and each item opens its log.
   FakePrompt prompt;
-  Form1 next(NumberFormat{'.'}, prompt);
+  MainWindow next(NumberFormat{'.'}, prompt);
   QCOMPARE(RecentItems(next), expected);
   Child<QAction>(next, QStringLiteral("MenuFileRecent3"))->trigger();
   WaitForLoad(next);
-  QCOMPARE(Form1Controls(next).countLabel->text(), QStringLiteral("SYST: 8"));
-  QCOMPARE(Form1Controls(next).pathStrip->text(), logs.at(7));
+  QCOMPARE(WindowControls(next).countLabel->text(), QStringLiteral("SYST: 8"));
+  QCOMPARE(WindowControls(next).pathStrip->text(), logs.at(7));
   QVERIFY(RecentItems(next).first().endsWith(logs.at(7)));
 }
 
@@ -1353,8 +1353,8 @@ void Form1Test::commandLineOpensAtItsRecordAndChannel() {
 
 void Form1Test::infoOpensTheAboutBoxModeless() {
   Bench bench;
-  Form1& form = bench.form;
-  const Form1Controls& ui = bench.ui;
+  MainWindow& form = bench.form;
+  const WindowControls& ui = bench.ui;
   form.show();
   QVERIFY(!form.aboutBox());
   ui.infoAction->trigger();
@@ -1378,8 +1378,8 @@ void Form1Test::infoOpensTheAboutBoxModeless() {
 
 void Form1Test::exitClosesEveryWindow() {
   Bench bench;
-  Form1& form = bench.form;
-  const Form1Controls& ui = bench.ui;
+  MainWindow& form = bench.form;
+  const WindowControls& ui = bench.ui;
   form.show();
   ui.infoAction->trigger();
   QVERIFY(form.aboutBox()->isVisible());
@@ -1391,7 +1391,7 @@ void Form1Test::exitClosesEveryWindow() {
 // The same log gives the same files, whatever the viewer held before: the batch decoder's.
 void Form1Test::aLogsFilesAreTheBatchDecodersWhateverWasLoadedBefore() {
   Bench bench;
-  const Form1Controls& ui = bench.ui;
+  const WindowControls& ui = bench.ui;
   bench.openThroughMenu(bench.writeLog("a.txt", Capture(12)));
   // Fields that do not convert and frames cut short, where a.txt's records had values.
   const QByteArray damaged = "SYS 2X1 7 Y 10 1 0065 0180 0010\r\n" + Capture(1, 2) +
@@ -1425,7 +1425,7 @@ void Form1Test::aLogsFilesAreTheBatchDecodersWhateverWasLoadedBefore() {
 
 void Form1Test::aNewFileShowsItsOwnRecordsWhateverRangeWasAsked() {
   Bench bench;
-  const Form1Controls& ui = bench.ui;
+  const WindowControls& ui = bench.ui;
   auto* from = Child<QAction>(bench.form, QStringLiteral("MenuViewRecordsFrom"));
   auto* first = Child<QAction>(bench.form, QStringLiteral("MenuViewRecordsFirst"));
   bench.openThroughMenu(bench.writeLog("long.txt", Capture(30)));
@@ -1479,20 +1479,20 @@ void Form1Test::theViewerLeavesFilesItDidNotWrite() {
   QFETCH(QByteArray, there);
   QFETCH(bool, kept);
   Bench bench;
-  const Form1Controls& ui = bench.ui;
+  const WindowControls& ui = bench.ui;
   if (QByteArray(QTest::currentDataTag()).startsWith("the batch")) {
     // The same log's table, with rows past the viewer's 3.
     QTemporaryDir other;
     CurrentDirScope cwd(other.path());
     FakePrompt prompt;
-    Form1 longer(NumberFormat{'.'}, prompt);
+    MainWindow longer(NumberFormat{'.'}, prompt);
     longer.openLogFile(WriteFile(other.filePath("pass.txt"), Capture(5)).toStdString());
     WaitForLoad(longer);
     there = ReadFile(other.filePath(QStringLiteral("pass_syst.csv")));
     QCOMPARE(Lines(there).size(), 6);
   }
   WriteFile(bench.path(name), there);
-  QSignalSpy notices(&bench.form, &Form1::noticeShown);
+  QSignalSpy notices(&bench.form, &MainWindow::noticeShown);
   bench.openThroughMenu(bench.writeLog("pass.txt", Capture(3)));
   const QString other = name.endsWith(QLatin1String(".csv")) ? "pass.info" : "pass_syst.csv";
   QVERIFY(!ReadFile(bench.path(other)).isEmpty());  // the other file is written as usual
@@ -1546,7 +1546,7 @@ void Form1Test::aLinkOrFifoAtAViewersNameIsRefused() {
   QFETCH(QString, kind);
   QFETCH(bool, pasted);
   Bench bench;
-  const Form1Controls& ui = bench.ui;
+  const WindowControls& ui = bench.ui;
   const QString at = bench.path(name);
   const QString victim = bench.path(QStringLiteral("victim.csv"));
   const bool dangling = QByteArray(QTest::currentDataTag()).startsWith("a dangling");
@@ -1556,7 +1556,7 @@ void Form1Test::aLinkOrFifoAtAViewersNameIsRefused() {
   } else {
     QVERIFY(QFile::link(victim, at));
   }
-  QSignalSpy notices(&bench.form, &Form1::noticeShown);
+  QSignalSpy notices(&bench.form, &MainWindow::noticeShown);
 
   if (pasted) {
     ui.pasteBox->setPlainText(QString::fromLatin1(SysLine(1)));

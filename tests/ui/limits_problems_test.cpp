@@ -9,8 +9,8 @@
 #include "tests/ui/test_main.h"
 #include "tests/ui/ui_fixtures.h"
 #include "tests/ui/window_bench.h"
-#include "ui/form1.h"
 #include "ui/limit_lines.h"
+#include "ui/main_window.h"
 #include "ui/problem_list.h"
 #include "ui/recent_logs.h"
 #include "ui/record_navigator.h"
@@ -32,8 +32,8 @@ struct Bench {
   QTemporaryDir dir;
   CurrentDirScope cwd{dir.path()};
   FakePrompt prompt;
-  std::unique_ptr<Form1> form = std::make_unique<Form1>(NumberFormat{'.'}, prompt);
-  Form1Controls ui{*form};
+  std::unique_ptr<MainWindow> form = std::make_unique<MainWindow>(NumberFormat{'.'}, prompt);
+  WindowControls ui{*form};
 
   QString write(const QString& name, const QByteArray& bytes) {
     return WriteFile(dir.filePath(name), bytes);
@@ -199,8 +199,8 @@ void LimitsProblemsTest::limitsAreRememberedForTheNextStart() {
   QVERIFY(bench.loadLimits(limits));
   bench.form.reset();
 
-  Form1 next(NumberFormat{'.'}, bench.prompt);
-  const Form1Controls ui(next);
+  MainWindow next(NumberFormat{'.'}, bench.prompt);
+  const WindowControls ui(next);
   bench.prompt.openAnswer = log;
   ui.openAction->trigger();
   WaitForLoad(next);
@@ -209,8 +209,8 @@ void LimitsProblemsTest::limitsAreRememberedForTheNextStart() {
 
   // A remembered file that went bad is told in the notice strip at start, not in a box.
   WriteFile(limits, "[nowhere]\n");
-  Form1 third(NumberFormat{'.'}, bench.prompt);
-  QVERIFY(Form1Controls(third).noticeStrip->toolTip().contains(QStringLiteral("pass.limits:1:")));
+  MainWindow third(NumberFormat{'.'}, bench.prompt);
+  QVERIFY(WindowControls(third).noticeStrip->toolTip().contains(QStringLiteral("pass.limits:1:")));
   QCOMPARE(bench.prompt.limitsErrors.size(), 0);
 }
 

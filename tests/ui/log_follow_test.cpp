@@ -14,8 +14,8 @@
 #include "tests/ui/test_main.h"
 #include "tests/ui/ui_fixtures.h"
 #include "tests/ui/window_bench.h"
-#include "ui/form1.h"
 #include "ui/log_follow.h"
+#include "ui/main_window.h"
 #include "ui/problem_list.h"
 #include "ui/qt_chart_surface.h"
 #include "ui/recent_logs.h"
@@ -41,7 +41,7 @@ QByteArrayList Lines(const QByteArray& bytes) {
   return lines;
 }
 
-QList<double> ChartValues(Form1& form) {
+QList<double> ChartValues(MainWindow& form) {
   QList<double> values;
   for (const QPointF& point : form.chart().series()->points()) values << point.y();
   return values;

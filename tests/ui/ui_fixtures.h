@@ -97,9 +97,9 @@ T* Child(const QObject& window, const QString& name) {
   return child;
 }
 
-// Form1's controls, found by their control names.
-struct Form1Controls {
-  explicit Form1Controls(const QObject& form)
+// MainWindow's controls, found by their control names.
+struct WindowControls {
+  explicit WindowControls(const QObject& form)
       : fileMenu(Child<QMenu>(form, QStringLiteral("MnuFile"))),
         openAction(Child<QAction>(form, QStringLiteral("MenuFileOpen"))),
         exitAction(Child<QAction>(form, QStringLiteral("MenuFileExit"))),

@@ -7,17 +7,17 @@
 #include <QTemporaryDir>
 
 #include "tests/ui/ui_fixtures.h"
-#include "ui/form1.h"
+#include "ui/main_window.h"
 #include "ui/recent_logs.h"
 
 namespace ormis::testing {
 
 // Waits, as a user would, until the window's log file load has ended (committed, failed or
 // cancelled); at once when none is under way.
-inline void WaitForLoad(Form1& form) {
+inline void WaitForLoad(MainWindow& form) {
   while (form.loading()) {
     QEventLoop loop;
-    QObject::connect(&form, &Form1::loadEnded, &loop, &QEventLoop::quit);
+    QObject::connect(&form, &MainWindow::loadEnded, &loop, &QEventLoop::quit);
     loop.exec();
   }
 }
@@ -29,8 +29,8 @@ struct WindowBench {
   QTemporaryDir dir;
   CurrentDirScope cwd{dir.path()};
   FakePrompt prompt;
-  Form1 form{NumberFormat{'.'}, prompt};
-  Form1Controls ui{form};
+  MainWindow form{NumberFormat{'.'}, prompt};
+  WindowControls ui{form};
 
   QString path(const QString& name) const { return dir.filePath(name); }
 };
