@@ -9,14 +9,12 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QShowEvent>
 #include <QStyle>
-#include <QUrl>
 #include <algorithm>
 
 #include "presentation/record_view.h"
@@ -42,35 +40,6 @@ QString StaleNote(int n, int recordCount) {
       .arg(n)
       .arg(recordCount == 1 ? MainWindow::tr("1 record")
                             : MainWindow::tr("%1 records").arg(recordCount));
-}
-
-// The navigator action a key stands for, or none.
-std::optional<QAbstractSlider::SliderAction> NavigatorAction(int key) {
-  switch (key) {
-    case Qt::Key_Left:
-      return QAbstractSlider::SliderSingleStepSub;
-    case Qt::Key_Right:
-      return QAbstractSlider::SliderSingleStepAdd;
-    case Qt::Key_PageUp:
-      return QAbstractSlider::SliderPageStepSub;
-    case Qt::Key_PageDown:
-      return QAbstractSlider::SliderPageStepAdd;
-    case Qt::Key_Home:
-      return QAbstractSlider::SliderToMinimum;
-    case Qt::Key_End:
-      return QAbstractSlider::SliderToMaximum;
-    default:
-      return std::nullopt;
-  }
-}
-
-// The local file a drop carries, as the system's bytes; empty when it carries none.
-std::string DroppedFile(const QMimeData* data) {
-  if (!data || !data->hasUrls()) return {};
-  for (const QUrl& url : data->urls()) {
-    if (url.isLocalFile()) return QFile::encodeName(url.toLocalFile()).toStdString();
-  }
-  return {};
 }
 
 }  // namespace
@@ -350,106 +319,6 @@ void MainWindow::goToRecord() {
   if (!n) return;
   navigator_->setPosition(static_cast<int>(*n));
   navigatorBar_->setFocus();
-}
-
-void MainWindow::loadLimitsFromDialog() {
-  const QString current = QFile::decodeName(QByteArray::fromStdString(session_->limitsFile()));
-  const std::optional<QString> path = prompt_.askLimitsPath(this, current);
-  if (!path || path->isEmpty()) return;
-  if (const std::optional<QString> error =
-          session_->loadLimits(QFile::encodeName(*path).toStdString())) {
-    prompt_.showLimitsError(this, *error);
-    return;
-  }
-  if (session_->loadedOnce() && navigator_->position() > 0) ShowRecord(navigator_->position());
-  if (session_->loadedOnce() && channels_->selected() >= 0) PlotChannel(channels_->selected());
-  refreshProblemList();
-}
-
-void MainWindow::showProblemList() {
-  if (!problemList_) {
-    problemList_ = new ProblemListWindow(this);
-    connect(problemList_, &ProblemListWindow::recordActivated, this, [this](int record) {
-      // Rows count records over the whole log; the slots hold those of the range.
-      const std::int64_t slot = record - session_->shownFirst() + 1;
-      if (slot >= 1 && slot <= session_->store().recordCount) {
-        navigator_->setPosition(static_cast<int>(slot));
-      }
-    });
-  }
-  problemList_->show();
-  problemList_->raise();
-  problemList_->activateWindow();
-  refreshProblemList();
-}
-
-void MainWindow::refreshProblemList() {
-  if (!problemList_ || !problemList_->isVisible() || !session_->loadedOnce()) return;
-  ProblemSource source;
-  source.logPath = session_->logPath();
-  if (source.logPath.empty()) source.text = session_->pastedText();
-  source.format = session_->format();
-  // The default range keeps the first records, as the batch decoder's --max-records does,
-  // and its report's rows for the lines after them; the other ranges number every line.
-  source.maxRecords = session_->range().kind == RecordRange::Kind::First ? MAX_RECORDS : -1;
-  source.limits = session_->limits();
-  problemList_->list(std::move(source));
-}
-
-bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
-  switch (event->type()) {
-    case QEvent::Resize:
-      if (watched == client_) spreadExtraRoom();
-      break;
-    case QEvent::DragEnter:
-    case QEvent::DragMove:
-    case QEvent::Drop:
-      // A file dropped on the paste box would go in as its URL text and empty the load.
-      return takeDrop(static_cast<QDropEvent*>(event));
-    case QEvent::KeyPress:
-      if (copyFromTextBox(watched, static_cast<QKeyEvent*>(event))) return true;
-      // QScrollBar's own Left and Right run the wrong way for a horizontal bar, so the bar
-      // takes its keys from here too.
-      if (watched == navigatorBar_ || qobject_cast<ValueBox*>(watched)) {
-        return stepByKey(static_cast<QKeyEvent*>(event));
-      }
-      break;
-    default:
-      break;
-  }
-  return QMainWindow::eventFilter(watched, event);
-}
-
-void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
-  takeDrop(event);
-}
-
-void MainWindow::dragMoveEvent(QDragMoveEvent* event) {
-  takeDrop(event);
-}
-
-void MainWindow::dropEvent(QDropEvent* event) {
-  takeDrop(event);
-}
-
-bool MainWindow::takeDrop(QDropEvent* event) {
-  const std::string path = DroppedFile(event->mimeData());
-  if (path.empty()) return false;
-  event->acceptProposedAction();
-  if (event->type() == QEvent::Drop) {
-    // After the drop returns, so the program the file came from is not kept waiting.
-    QMetaObject::invokeMethod(
-        this, [this, path] { openLogFile(path); }, Qt::QueuedConnection);
-  }
-  return true;
-}
-
-bool MainWindow::stepByKey(QKeyEvent* event) {
-  if (event->modifiers() & ~Qt::KeypadModifier) return false;
-  const std::optional<QAbstractSlider::SliderAction> action = NavigatorAction(event->key());
-  if (!action || !navigatorBar_->isEnabled()) return false;
-  navigatorBar_->triggerAction(*action);
-  return true;
 }
 
 }  // namespace ormis

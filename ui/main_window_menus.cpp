@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's menus: File, View > Follow and View > Records (which records of a long
-// source are shown), the limits and the problem list, and the recent logs.
+// source are shown), File > Load limits and View > Frame problems, and the recent logs.
 #include <QAction>
 #include <QActionGroup>
+#include <QFile>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
@@ -11,7 +12,9 @@
 #include "ui/channel_panel.h"
 #include "ui/file_names.h"
 #include "ui/main_window.h"
+#include "ui/problem_list.h"
 #include "ui/recent_logs.h"
+#include "ui/record_navigator.h"
 #include "ui/user_prompt.h"
 
 namespace ormis {
@@ -162,6 +165,50 @@ std::optional<qint64> MainWindow::checkedRecordNumber(const QString& answer, qin
                              .arg(answer.trimmed())
                              .arg(count));
   return std::nullopt;
+}
+
+void MainWindow::loadLimitsFromDialog() {
+  const QString current = QFile::decodeName(QByteArray::fromStdString(session_->limitsFile()));
+  const std::optional<QString> path = prompt_.askLimitsPath(this, current);
+  if (!path || path->isEmpty()) return;
+  if (const std::optional<QString> error =
+          session_->loadLimits(QFile::encodeName(*path).toStdString())) {
+    prompt_.showLimitsError(this, *error);
+    return;
+  }
+  if (session_->loadedOnce() && navigator_->position() > 0) ShowRecord(navigator_->position());
+  if (session_->loadedOnce() && channels_->selected() >= 0) PlotChannel(channels_->selected());
+  refreshProblemList();
+}
+
+void MainWindow::showProblemList() {
+  if (!problemList_) {
+    problemList_ = new ProblemListWindow(this);
+    connect(problemList_, &ProblemListWindow::recordActivated, this, [this](int record) {
+      // Rows count records over the whole log; the slots hold those of the range.
+      const std::int64_t slot = record - session_->shownFirst() + 1;
+      if (slot >= 1 && slot <= session_->store().recordCount) {
+        navigator_->setPosition(static_cast<int>(slot));
+      }
+    });
+  }
+  problemList_->show();
+  problemList_->raise();
+  problemList_->activateWindow();
+  refreshProblemList();
+}
+
+void MainWindow::refreshProblemList() {
+  if (!problemList_ || !problemList_->isVisible() || !session_->loadedOnce()) return;
+  ProblemSource source;
+  source.logPath = session_->logPath();
+  if (source.logPath.empty()) source.text = session_->pastedText();
+  source.format = session_->format();
+  // The default range keeps the first records, as the batch decoder's --max-records does,
+  // and its report's rows for the lines after them; the other ranges number every line.
+  source.maxRecords = session_->range().kind == RecordRange::Kind::First ? MAX_RECORDS : -1;
+  source.limits = session_->limits();
+  problemList_->list(std::move(source));
 }
 
 }  // namespace ormis
