@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The main window's stories: opening and pasting, loads, navigation, files, menus.
 #include <QAction>
 #include <QCategoryAxis>
 #include <QChartView>
@@ -31,6 +32,7 @@
 
 #include "presentation/record_report.h"
 #include "presentation/record_view.h"
+#include "tests/ui/main_window_fixtures.h"
 #include "tests/ui/test_main.h"
 #include "tests/ui/ui_fixtures.h"
 #include "tests/ui/window_bench.h"
@@ -44,93 +46,12 @@
 using namespace ormis;
 using namespace ormis::testing;
 
-namespace {
-
-const QColor kWhite(255, 255, 255);
-
-QColor BoxColour(const QLineEdit* box) {
-  return box->palette().color(QPalette::Base);
-}
-
-// The selected channel's box wears a frame; without limits every box stays white.
-QList<int> HighlightedBoxes(const WindowControls& ui) {
-  QList<int> boxes;
-  for (int i = 0; i < CHANNEL_COUNT; ++i) {
-    const QLineEdit* box = ui.valueBoxes[static_cast<std::size_t>(i)];
-    if (box->property("highlighted").toBool()) boxes << i;
-    if (BoxColour(box) != kWhite) boxes << -1000 - i;  // shows up as a mismatch
-  }
-  return boxes;
-}
-
-QList<int> CheckedRadios(const WindowControls& ui) {
-  QList<int> radios;
-  for (int i = 0; i < CHANNEL_COUNT; ++i) {
-    if (ui.channelRadios[static_cast<std::size_t>(i)]->isChecked()) radios << i;
-  }
-  return radios;
-}
-
-QString Box(const WindowControls& ui, int channel) {
-  return ui.valueBoxes[static_cast<std::size_t>(channel)]->text();
-}
-
-QList<double> ChartValues(MainWindow& form) {
-  QList<double> values;
-  for (const QPointF& point : form.chart().series()->points()) values << point.y();
-  return values;
-}
-
-QString PaddedName(const MainWindow&, int channel) {
-  const std::string_view name = kChannelTable[static_cast<std::size_t>(channel)].name;
-  return QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
-}
-
-// A marked line of zeros with `field` in channel `channel`'s place.
-QString LineWith(int channel, const QString& field) {
-  QStringList fields;
-  for (int i = 0; i < CHANNEL_COUNT; ++i) fields << (i >= 5 && i <= 16 ? "0000" : "0");
-  fields[channel] = field;
-  return QStringLiteral("SYS ") + fields.join(QLatin1Char(' '));
-}
-
-// The box shows its text from the first character on: QLineEdit scrolls to its cursor when
-// it paints, so the cursor must be at 0 and drawn at the box's left edge.
-bool ShowsItsStart(QLineEdit* box) {
-  box->grab();
-  const QRect cursor = box->inputMethodQuery(Qt::ImCursorRectangle).toRect();
-  return box->cursorPosition() == 0 && cursor.center().x() >= 0 &&
-         cursor.center().x() < box->width() / 4;
-}
-
-QByteArrayList Lines(const QByteArray& bytes) {
-  QByteArrayList lines = bytes.split('\n');
-  for (QByteArray& line : lines) line.chop(line.endsWith('\r') ? 1 : 0);
-  if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
-  return lines;
-}
-
-// A window with its own prompt, in a fresh folder that is the current directory.
-struct Bench : WindowBench {
-  QString writeLog(const QString& name, const QByteArray& bytes) {
-    return WriteFile(path(name), bytes);
-  }
-  void openThroughMenu(const std::optional<QString>& answer) {
-    prompt.openAnswer = answer;
-    ui.openAction->trigger();
-    WaitForLoad(form);
-  }
-};
-
-}  // namespace
-
-class Form1Test : public QObject {
+class MainWindowTest : public QObject {
   Q_OBJECT
 
  private Q_SLOTS:
   void startsWithNamesAndNothingLoaded();
   void loadShowsTheRecordAtTheNavigatorPosition();
-  void radioSelectsItsChannelAcrossBothFrames();
   void cancelledOpenEmptiesPathAndFirstBoxesOnly();
   void clearShowsAnEmptySlotAndEmptiesTheChart();
   void radioBeforeAnyLoadShowsZerosAndWritesNothing();
@@ -147,22 +68,7 @@ class Form1Test : public QObject {
   void cancelledProgressKeepsThePreviousLoad();
   void aNewLoadCancelsTheOneStillReading_data();
   void aNewLoadCancelsTheOneStillReading();
-  void whatALoadCannotTakeInIsReported_data();
-  void whatALoadCannotTakeInIsReported();
-  void fieldsThatDidNotConvertAreCounted_data();
-  void fieldsThatDidNotConvertAreCounted();
-  void aUtf16LogIsAFailedLoadThatSaysHowToConvertIt_data();
-  void aUtf16LogIsAFailedLoadThatSaysHowToConvertIt();
-  void regionalSettingWarningStaysInTheNoticeStrip();
   void nameThatIsNotUtf8OpensByItsBytes();
-  void unwritableOutputIsReportedOnceUntilAWriteWorks();
-  void writingOverTheLogIsRefusedAndReported();
-  void valuesFollowTheDecimalSeparator();
-  void longValuesShowTheirStart_data();
-  void longValuesShowTheirStart();
-  void valuesNotFromTheLineAreFlagged_data();
-  void valuesNotFromTheLineAreFlagged();
-  void recordOutsideTheLoadIsDimmed();
   void pathStripNamesWhereAPasteIsWritten();
   void firstLoadErrorSpeaksOfNoPreviousLoad();
   void focusStaysOutOfThePasteBox();
@@ -173,7 +79,6 @@ class Form1Test : public QObject {
   void keysStepTheNavigator();
   void goToRecordTakesANumberInRange_data();
   void goToRecordTakesANumberInRange();
-  void clickingANameOrValueSelectsItsChannel();
   void recentLogsAreOfferedAcrossRuns();
   void recentLogThatIsGoneLeavesTheList();
   void openDialogStartsInTheLastFolder();
@@ -188,7 +93,7 @@ class Form1Test : public QObject {
   void aLinkOrFifoAtAViewersNameIsRefused();
 };
 
-void Form1Test::startsWithNamesAndNothingLoaded() {
+void MainWindowTest::startsWithNamesAndNothingLoaded() {
   Bench bench;
   MainWindow& form = bench.form;
   const WindowControls& ui = bench.ui;
@@ -211,7 +116,7 @@ void Form1Test::startsWithNamesAndNothingLoaded() {
   QVERIFY(QDir(bench.dir.path()).isEmpty());
 }
 
-void Form1Test::loadShowsTheRecordAtTheNavigatorPosition() {
+void MainWindowTest::loadShowsTheRecordAtTheNavigatorPosition() {
   Bench bench;
   MainWindow& form = bench.form;
   const WindowControls& ui = bench.ui;
@@ -246,35 +151,7 @@ void Form1Test::loadShowsTheRecordAtTheNavigatorPosition() {
   QVERIFY(bench.prompt.loadErrors.isEmpty());
 }
 
-void Form1Test::radioSelectsItsChannelAcrossBothFrames() {
-  Bench bench;
-  MainWindow& form = bench.form;
-  const WindowControls& ui = bench.ui;
-  bench.openThroughMenu(bench.writeLog("pass.txt", Capture(12)));
-  form.navigator().setPosition(5);
-
-  QTest::mouseClick(ui.channelRadios[20], Qt::LeftButton);  // MEMS frame
-  QCOMPARE(CheckedRadios(ui), QList<int>{20});
-  QFile::remove(bench.path("pass.info"));
-  QFile::remove(bench.path("pass_syst.csv"));
-
-  QSignalSpy clicksOn20(ui.channelRadios[20], &QRadioButton::clicked);
-  QTest::mouseClick(ui.channelRadios[17], Qt::LeftButton);  // System Status frame
-  QCOMPARE(CheckedRadios(ui), QList<int>{17});
-  QCOMPARE(clicksOn20.count(), 0);  // cleared by the program, not clicked
-  QCOMPARE(HighlightedBoxes(ui), QList<int>{17});
-  QCOMPARE(ui.positionBox->text(), QStringLiteral("#5 / 12"));
-  QCOMPARE(Box(ui, 0), QStringLiteral("50"));
-  QVERIFY(ReadFile(bench.path("pass.info")).contains(SysLine(5).mid(7)));
-  QCOMPARE(Lines(ReadFile(bench.path("pass_syst.csv"))).size(), 13);
-  QCOMPARE(ui.graphFrame->title(), QStringLiteral("Battery Voltage    "));
-  const QList<double> values = ChartValues(form);
-  QCOMPARE(values.size(), 12);
-  QCOMPARE(values.at(0), 1.25);
-  QCOMPARE(values.at(11), 12.25);
-}
-
-void Form1Test::cancelledOpenEmptiesPathAndFirstBoxesOnly() {
+void MainWindowTest::cancelledOpenEmptiesPathAndFirstBoxesOnly() {
   Bench bench;
   MainWindow& form = bench.form;
   const WindowControls& ui = bench.ui;
@@ -305,7 +182,7 @@ void Form1Test::cancelledOpenEmptiesPathAndFirstBoxesOnly() {
   QCOMPARE(form.store().recordCount, 12);
 }
 
-void Form1Test::clearShowsAnEmptySlotAndEmptiesTheChart() {
+void MainWindowTest::clearShowsAnEmptySlotAndEmptiesTheChart() {
   Bench bench;
   MainWindow& form = bench.form;
   const WindowControls& ui = bench.ui;
@@ -336,7 +213,7 @@ void Form1Test::clearShowsAnEmptySlotAndEmptiesTheChart() {
   QVERIFY(csv.first().startsWith("Time               ;"));
 }
 
-void Form1Test::radioBeforeAnyLoadShowsZerosAndWritesNothing() {
+void MainWindowTest::radioBeforeAnyLoadShowsZerosAndWritesNothing() {
   Bench bench;
   MainWindow& form = bench.form;
   const WindowControls& ui = bench.ui;
@@ -355,7 +232,7 @@ void Form1Test::radioBeforeAnyLoadShowsZerosAndWritesNothing() {
   QVERIFY(QDir(bench.dir.path()).isEmpty());
 }
 
-void Form1Test::navigatorMovedToZeroShowsNoRecord() {
+void MainWindowTest::navigatorMovedToZeroShowsNoRecord() {
   Bench bench;
   MainWindow& form = bench.form;
   const WindowControls& ui = bench.ui;
@@ -379,7 +256,7 @@ void Form1Test::navigatorMovedToZeroShowsNoRecord() {
 
 // The report start written after a paste load stays when no record follows it: the
 // navigator sits at 0 (#0 / 0), so the load shows none.
-void Form1Test::pasteWithTheNavigatorAtZeroLeavesTheReportStart() {
+void MainWindowTest::pasteWithTheNavigatorAtZeroLeavesTheReportStart() {
   Bench bench;
   const WindowControls& ui = bench.ui;
   bench.openThroughMenu(bench.writeLog("pass.txt", Capture(12)));
@@ -402,7 +279,7 @@ void Form1Test::pasteWithTheNavigatorAtZeroLeavesTheReportStart() {
   QVERIFY(!QFile::exists(bench.path("temp_syst.csv")));
 }
 
-void Form1Test::axisThinningAt200IsKeptAfterSmallLoad() {
+void MainWindowTest::axisThinningAt200IsKeptAfterSmallLoad() {
   Bench bench;
   MainWindow& form = bench.form;
   bench.openThroughMenu(bench.writeLog("big.txt", Capture(200)));
@@ -416,7 +293,7 @@ void Form1Test::axisThinningAt200IsKeptAfterSmallLoad() {
   QCOMPARE(form.chart().labelStep(), 10);
 }
 
-void Form1Test::pasteBoxReloadsAtEveryKeystroke() {
+void MainWindowTest::pasteBoxReloadsAtEveryKeystroke() {
   Bench bench;
   const WindowControls& ui = bench.ui;
   QTest::mouseClick(ui.clearButton, Qt::LeftButton);
@@ -441,7 +318,7 @@ void Form1Test::pasteBoxReloadsAtEveryKeystroke() {
   QCOMPARE(ui.positionBox->text(), QStringLiteral("#1 / 2"));
 }
 
-void Form1Test::pasteBoxCountsItsLines_data() {
+void MainWindowTest::pasteBoxCountsItsLines_data() {
   QTest::addColumn<QString>("text");
   QTest::addColumn<int>("records");
   QTest::addRow("empty box") << QString() << 0;
@@ -456,7 +333,7 @@ void Form1Test::pasteBoxCountsItsLines_data() {
   QTest::addRow("lower case and chatter") << QStringLiteral("x\r\nab sys 3\r\n\r\n") << 1;
 }
 
-void Form1Test::pasteBoxCountsItsLines() {
+void MainWindowTest::pasteBoxCountsItsLines() {
   QFETCH(QString, text);
   QFETCH(int, records);
   Bench bench;
@@ -471,7 +348,7 @@ void Form1Test::pasteBoxCountsItsLines() {
   QCOMPARE(form.outputs().reportPath, std::string("temp.info"));
 }
 
-void Form1Test::everyDisplayRewritesReportAndCsv() {
+void MainWindowTest::everyDisplayRewritesReportAndCsv() {
   Bench bench;
   const WindowControls& ui = bench.ui;
   QDir(bench.dir.path()).mkdir(QStringLiteral("logs"));
@@ -495,7 +372,7 @@ void Form1Test::everyDisplayRewritesReportAndCsv() {
   QCOMPARE(Lines(ReadFile(bench.path("temp_syst.csv"))).size(), 2);
 }
 
-void Form1Test::unreadableLogKeepsTheRecordsOnScreen_data() {
+void MainWindowTest::unreadableLogKeepsTheRecordsOnScreen_data() {
   QTest::addColumn<QString>("kind");
   QTest::addColumn<QString>("reason");
   QTest::addRow("missing file") << QStringLiteral("missing") << QStringLiteral("No such file");
@@ -506,7 +383,7 @@ void Form1Test::unreadableLogKeepsTheRecordsOnScreen_data() {
   QTest::addRow("a socket") << QStringLiteral("socket") << QStringLiteral("not a regular file");
 }
 
-void Form1Test::unreadableLogKeepsTheRecordsOnScreen() {
+void MainWindowTest::unreadableLogKeepsTheRecordsOnScreen() {
   QFETCH(QString, kind);
   QFETCH(QString, reason);
   Bench bench;
@@ -553,7 +430,7 @@ void Form1Test::unreadableLogKeepsTheRecordsOnScreen() {
   QCOMPARE(form.cursor().shape(), Qt::ArrowCursor);
 }
 
-void Form1Test::logCutShortWhileReadKeepsThePreviousLoad() {
+void MainWindowTest::logCutShortWhileReadKeepsThePreviousLoad() {
   Bench bench;
   MainWindow& form = bench.form;
   const WindowControls& ui = bench.ui;
@@ -586,7 +463,7 @@ void Form1Test::logCutShortWhileReadKeepsThePreviousLoad() {
   QVERIFY(!QFile::exists(bench.path("second_syst.csv")));
 }
 
-void Form1Test::cancelledProgressKeepsThePreviousLoad() {
+void MainWindowTest::cancelledProgressKeepsThePreviousLoad() {
   Bench bench;
   MainWindow& form = bench.form;
   const WindowControls& ui = bench.ui;
@@ -614,7 +491,7 @@ void Form1Test::cancelledProgressKeepsThePreviousLoad() {
   QCOMPARE(Box(ui, 0), QStringLiteral("5010"));
 }
 
-void Form1Test::aNewLoadCancelsTheOneStillReading_data() {
+void MainWindowTest::aNewLoadCancelsTheOneStillReading_data() {
   QTest::addColumn<bool>("pasted");
   QTest::addRow("another log") << false;
   QTest::addRow("text pasted") << true;
@@ -622,7 +499,7 @@ void Form1Test::aNewLoadCancelsTheOneStillReading_data() {
 
 // The window answers while a log loads; whatever the user loads meanwhile wins, and nothing
 // of the load it cancelled reaches the store, the files or the notices.
-void Form1Test::aNewLoadCancelsTheOneStillReading() {
+void MainWindowTest::aNewLoadCancelsTheOneStillReading() {
   QFETCH(bool, pasted);
   Bench bench;
   MainWindow& form = bench.form;
@@ -663,174 +540,7 @@ void Form1Test::aNewLoadCancelsTheOneStillReading() {
   QVERIFY(!form.loading());
 }
 
-void Form1Test::whatALoadCannotTakeInIsReported_data() {
-  QTest::addColumn<QByteArray>("capture");
-  QTest::addColumn<int>("records");
-  QTest::addColumn<QString>("notice");
-  QTest::addRow("1005 frames")
-      << Capture(1005) << 1000
-      << QStringLiteral("1005 marked lines: only the first 1000 are kept, 5 are not.");
-  QTest::addRow("a line over 1 MiB")
-      << Capture(2) + QByteArray(3 << 19, 'x') + "\r\n" + Capture(1, 3) << 3
-      << QStringLiteral("1 line longer than 1 MiB was read only up to there.");
-  QTest::addRow("two lines over 1 MiB")
-      << Capture(1) + QByteArray(3 << 19, 'x') + "\r\n" + QByteArray(3 << 19, 'y') + "\r\n"
-      << 1 << QStringLiteral("2 lines longer than 1 MiB were read only up to there.");
-}
-
-void Form1Test::whatALoadCannotTakeInIsReported() {
-  QFETCH(QByteArray, capture);
-  QFETCH(int, records);
-  QFETCH(QString, notice);
-  Bench bench;
-  MainWindow& form = bench.form;
-  const WindowControls& ui = bench.ui;
-  QSignalSpy notices(&form, &MainWindow::noticeShown);
-  bench.openThroughMenu(bench.writeLog("long.txt", capture));
-
-  QCOMPARE(ui.countLabel->text(), QStringLiteral("SYST: %1").arg(records));
-  QCOMPARE(notices.count(), 1);
-  QCOMPARE(notices.first().first().toString(), notice);
-  QCOMPARE(ui.noticeStrip->toolTip(), notice);
-  QCOMPARE(ChartValues(form).size(), records);
-  QCOMPARE(Lines(ReadFile(bench.path("long_syst.csv"))).size(), records + 1);
-
-  // The next load that takes everything in clears the notice.
-  ui.pasteBox->setPlainText(QStringLiteral("SYS 1"));
-  QCOMPARE(ui.noticeStrip->text(), QString());
-  QCOMPARE(notices.count(), 1);
-}
-
-void Form1Test::fieldsThatDidNotConvertAreCounted_data() {
-  QTest::addColumn<char>("separator");  // the viewer's
-  QTest::addColumn<QByteArray>("capture");
-  QTest::addColumn<QString>("strip");
-  QTest::addColumn<QString>("advice");  // added in the tooltip
-  QTest::addColumn<bool>("error");      // the strip in the error colour
-  QByteArray pointLines;
-  QByteArray commaLines;
-  for (int i = 0; i < 4; ++i) {
-    pointLines += DecimalLine('.') + "\r\n";
-    commaLines += DecimalLine(',') + "\r\n";
-  }
-  QTest::addRow("every field converts") << ',' << commaLines << QString() << QString() << false;
-  QTest::addRow("one field") << ',' << Capture(1) << QStringLiteral("1 field did not convert.")
-                             << QString() << false;
-  // One decimal field in 17 per frame is not a log written with the other separator.
-  QTest::addRow("a few fields, no hint")
-      << ',' << Capture(12) << QStringLiteral("12 fields did not convert.") << QString() << false;
-  QTest::addRow("log written with '.'")
-      << ',' << pointLines
-      << QStringLiteral("68 fields did not convert: they use '.' as decimal separator.")
-      << QStringLiteral(
-             " The viewer reads ',': start it under a regional setting with '.' to "
-             "read them.")
-      << true;
-  QTest::addRow("log written with ','")
-      << '.' << commaLines
-      << QStringLiteral("68 fields did not convert: they use ',' as decimal separator.")
-      << QStringLiteral(
-             " The viewer reads '.': start it under a regional setting with ',' to "
-             "read them.")
-      << true;
-}
-
-void Form1Test::fieldsThatDidNotConvertAreCounted() {
-  QFETCH(char, separator);
-  QFETCH(QByteArray, capture);
-  QFETCH(QString, strip);
-  QFETCH(QString, advice);
-  QFETCH(bool, error);
-  QTemporaryDir dir;
-  CurrentDirScope cwd(dir.path());
-  FakePrompt prompt;
-  MainWindow form(NumberFormat{separator}, prompt);
-  const WindowControls ui(form);
-  QSignalSpy notices(&form, &MainWindow::noticeShown);
-
-  prompt.openAnswer = WriteFile(dir.filePath("pass.txt"), capture);
-  ui.openAction->trigger();
-  WaitForLoad(form);
-  QCOMPARE(ui.noticeStrip->text(), strip);
-  QCOMPARE(ui.noticeStrip->toolTip(), strip + advice);
-  QCOMPARE(notices.count(), strip.isEmpty() ? 0 : 1);
-  // A log whose numbers did not read is a failure, not a note: white on red.
-  ui.noticeStrip->resize(ui.noticeStrip->width(), 20);
-  const QImage strip1 = ui.noticeStrip->grab().toImage();
-  QCOMPARE(strip1.pixelColor(strip1.width() - 2, strip1.height() / 2) == QColor(190, 0, 0), error);
-  QCOMPARE(ui.noticeStrip->palette().color(QPalette::WindowText) == QColor(Qt::white), error);
-  // The files are written all the same.
-  QVERIFY(form.store().recordCount > 0);
-  QCOMPARE(Lines(ReadFile(dir.filePath("pass_syst.csv"))).size(), form.store().recordCount + 1);
-
-  // The paste box counts the same way, and a clean load clears the notice.
-  ui.pasteBox->setPlainText(QString::fromLatin1(capture));
-  QCOMPARE(ui.noticeStrip->toolTip(), strip + advice);
-  ui.pasteBox->setPlainText(QString::fromLatin1(DecimalLine(separator)));
-  QCOMPARE(ui.noticeStrip->toolTip(), QString());
-  QVERIFY(!ui.noticeStrip->autoFillBackground());
-}
-
-void Form1Test::aUtf16LogIsAFailedLoadThatSaysHowToConvertIt_data() {
-  QTest::addColumn<QByteArray>("capture");
-  const QByteArray text = DecimalLine('.') + "\r\n" + DecimalLine('.') + "\r\n";
-  QByteArray little;
-  QByteArray big;
-  for (const char c : text) {
-    little += c;
-    little += '\0';
-    big += '\0';
-    big += c;
-  }
-  QTest::addRow("little-endian with a byte order mark") << QByteArray("\xff\xfe", 2) + little;
-  QTest::addRow("little-endian without") << little;
-  QTest::addRow("big-endian with a byte order mark") << QByteArray("\xfe\xff", 2) + big;
-}
-
-void Form1Test::aUtf16LogIsAFailedLoadThatSaysHowToConvertIt() {
-  QFETCH(QByteArray, capture);
-  Bench bench;
-  const WindowControls& ui = bench.ui;
-  bench.openThroughMenu(bench.writeLog("wide.txt", capture));
-  QCOMPARE(bench.form.store().recordCount, 0);
-  // First, since it explains whatever else the strip says of the load.
-  QVERIFY2(ui.noticeStrip->text().startsWith(
-               QStringLiteral("The log looks like UTF-16, so no frame could be read.")),
-           qPrintable(ui.noticeStrip->text()));
-  QVERIFY(ui.noticeStrip->toolTip().contains(QStringLiteral("iconv -f UTF-16 -t UTF-8")));
-  QCOMPARE(ui.noticeStrip->palette().color(QPalette::WindowText), QColor(Qt::white));
-
-  // The same log in UTF-8 reads as usual and clears the failure.
-  bench.openThroughMenu(bench.writeLog("narrow.txt", DecimalLine('.') + "\r\n"));
-  QCOMPARE(bench.form.store().recordCount, 1);
-  QVERIFY(!ui.noticeStrip->text().contains(QStringLiteral("UTF-16")));
-}
-
-void Form1Test::regionalSettingWarningStaysInTheNoticeStrip() {
-  QTemporaryDir dir;
-  CurrentDirScope cwd(dir.path());
-  FakePrompt prompt;
-  const QString warning = QStringLiteral(
-      "LC_ALL=fr_FR.UTF-8 is not an installed regional setting: '.' is used as decimal separator");
-  MainWindow form(RegionalNumberFormat{NumberFormat{'.'}, warning.toStdString()}, prompt);
-  const WindowControls ui(form);
-  QCOMPARE(ui.noticeStrip->text(), warning);
-  QCOMPARE(ui.noticeStrip->toolTip(), warning);
-
-  // The load's own notice goes first; the setting stays.
-  ui.pasteBox->setPlainText(QString::fromLatin1(DecimalLine(',')));
-  const QStringList lines = ui.noticeStrip->toolTip().split(QLatin1Char('\n'));
-  QCOMPARE(lines.size(), 2);
-  QVERIFY(lines.first().startsWith(QStringLiteral("17 fields did not convert: they use ','")));
-  QCOMPARE(lines.last(), warning);
-  QVERIFY(ui.noticeStrip->text().startsWith(QStringLiteral("17 fields did not convert")));
-
-  ui.pasteBox->setPlainText(QString::fromLatin1(DecimalLine('.')));
-  QCOMPARE(ui.noticeStrip->toolTip(), warning);
-  QVERIFY(prompt.loadErrors.isEmpty());
-}
-
-void Form1Test::nameThatIsNotUtf8OpensByItsBytes() {
+void MainWindowTest::nameThatIsNotUtf8OpensByItsBytes() {
   Bench bench;
   MainWindow& form = bench.form;
   const WindowControls& ui = bench.ui;
@@ -861,200 +571,7 @@ void Form1Test::nameThatIsNotUtf8OpensByItsBytes() {
   QVERIFY(form.outputs() == OutputNames::ForLog(log));
 }
 
-void Form1Test::unwritableOutputIsReportedOnceUntilAWriteWorks() {
-  Bench bench;
-  MainWindow& form = bench.form;
-  const WindowControls& ui = bench.ui;
-  // A folder where the report should go cannot be replaced by the report.
-  QDir dir(bench.dir.path());
-  QVERIFY(dir.mkpath(QStringLiteral("pass.info/inner")));
-  QSignalSpy notices(&form, &MainWindow::noticeShown);
-
-  bench.openThroughMenu(bench.writeLog("pass.txt", Capture(12)));
-  QCOMPARE(notices.count(), 1);
-  QVERIFY(notices.first().first().toString().contains(bench.path("pass.info")));
-  QVERIFY(ui.noticeStrip->toolTip().contains(bench.path("pass.info")));
-  // The display does not depend on the files, and the CSV still goes out.
-  QCOMPARE(Box(ui, 0), QStringLiteral("10"));
-  QCOMPARE(Lines(ReadFile(bench.path("pass_syst.csv"))).size(), 13);
-
-  for (int position = 2; position <= 6; ++position) form.navigator().setPosition(position);
-  QTest::mouseClick(ui.channelRadios[8], Qt::LeftButton);
-  QCOMPARE(Box(ui, 0), QStringLiteral("60"));
-  QCOMPARE(notices.count(), 1);
-
-  QVERIFY(QDir(bench.path("pass.info")).removeRecursively());
-  form.navigator().setPosition(7);
-  QVERIFY(ReadFile(bench.path("pass.info")).contains(SysLine(7).mid(7)));
-  QCOMPARE(ui.noticeStrip->text(), QString());
-
-  QVERIFY(QFile::remove(bench.path("pass.info")));
-  QVERIFY(dir.mkpath(QStringLiteral("pass.info/inner")));
-  form.navigator().setPosition(8);
-  QCOMPARE(notices.count(), 2);
-}
-
-void Form1Test::writingOverTheLogIsRefusedAndReported() {
-  Bench bench;
-  MainWindow& form = bench.form;
-  const WindowControls& ui = bench.ui;
-  // The report of a log named x.info would be the log itself.
-  const QByteArray capture = Capture(3);
-  const QString log = bench.writeLog("rec.info", capture);
-  QSignalSpy notices(&form, &MainWindow::noticeShown);
-
-  bench.openThroughMenu(log);
-  QCOMPARE(ui.countLabel->text(), QStringLiteral("SYST: 3"));
-  QCOMPARE(ReadFile(log), capture);
-  QCOMPARE(notices.count(), 1);
-  QVERIFY2(notices.first().first().toString().contains(log),
-           qPrintable(notices.first().first().toString()));
-}
-
-void Form1Test::valuesFollowTheDecimalSeparator() {
-  QTemporaryDir dir;
-  CurrentDirScope cwd(dir.path());
-  FakePrompt prompt;
-  MainWindow form(NumberFormat{','}, prompt);
-  const WindowControls ui(form);
-  ui.pasteBox->setPlainText(QString::fromLatin1(SysLine(5, ',')));
-
-  QCOMPARE(Box(ui, 6), QStringLiteral("5,50"));
-  QCOMPARE(Box(ui, 17), QStringLiteral("5,25"));
-  QTest::mouseClick(ui.channelRadios[17], Qt::LeftButton);
-  QCOMPARE(ChartValues(form), QList<double>{5.25});
-  QVERIFY(ReadFile(dir.filePath("temp_syst.csv")).contains("5,25;8,00;"));
-}
-
-void Form1Test::longValuesShowTheirStart_data() {
-  QTest::addColumn<int>("channel");
-  QTest::addColumn<QString>("field");
-  QTest::addColumn<QString>("shown");
-  // Binary fractions, ordinary gyro rates, are longer than the box is wide.
-  QTest::addRow("-0.015625") << 21 << QStringLiteral("-0.015625") << QStringLiteral("-0.015625");
-  QTest::addRow("-0.0078125") << 22 << QStringLiteral("-0.0078125") << QStringLiteral("-0.0078125");
-  QTest::addRow("12345678.00") << 18 << QStringLiteral("12345678") << QStringLiteral("12345678.00");
-}
-
-void Form1Test::longValuesShowTheirStart() {
-  QFETCH(int, channel);
-  QFETCH(QString, field);
-  QFETCH(QString, shown);
-  Bench bench;
-  const WindowControls& ui = bench.ui;
-  bench.form.show();
-  QVERIFY(QTest::qWaitForWindowExposed(&bench.form));
-  ui.pasteBox->setPlainText(LineWith(channel, field));
-
-  QLineEdit* box = ui.valueBoxes[static_cast<std::size_t>(channel)];
-  QCOMPARE(box->text(), shown);
-  QStyleOptionFrame frame;
-  frame.initFrom(box);
-  const int room =
-      box->width() - 2 * box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &frame, box) - 4;
-  QVERIFY(QFontMetrics(box->font()).horizontalAdvance(shown) > room);
-  QVERIFY(ShowsItsStart(box));
-  QCOMPARE(box->toolTip(), shown);
-
-  // Stepping to another record shows the start again.
-  ui.pasteBox->setPlainText(LineWith(channel, field) + "\n" + LineWith(channel, "1"));
-  bench.form.navigator().setPosition(2);
-  bench.form.navigator().setPosition(1);
-  QCOMPARE(box->text(), shown);
-  QVERIFY(ShowsItsStart(box));
-}
-
-void Form1Test::valuesNotFromTheLineAreFlagged_data() {
-  QTest::addColumn<QString>("before");  // what the slot held
-  QTest::addColumn<QString>("line");
-  QTest::addColumn<QList<int>>("flagged");
-  QTest::addColumn<QString>("note");  // in the tooltip of the first flagged box
-  QTest::addRow("every field converts")
-      << LineWith(0, "2210") << LineWith(0, "2230") << QList<int>{} << QString();
-  QTest::addRow("a time that does not convert")
-      << LineWith(0, "2210") << LineWith(0, "223X") << QList<int>{0}
-      << QStringLiteral("field '223X' did not convert; the line gives no value here");
-  QTest::addRow("a field in the other separator")
-      << LineWith(21, "0.5") << LineWith(21, "0,25") << QList<int>{21}
-      << QStringLiteral("field '0,25' did not convert; the line gives no value here");
-  QList<int> missing;
-  for (int i = 2; i < CHANNEL_COUNT; ++i) missing << i;
-  QTest::addRow("a line cut short")
-      << LineWith(2, "77") << QStringLiteral("SYS 7 8") << missing
-      << QStringLiteral("the line has no field for this channel; the line gives no value here");
-}
-
-void Form1Test::valuesNotFromTheLineAreFlagged() {
-  QFETCH(QString, before);
-  QFETCH(QString, line);
-  QFETCH(QList<int>, flagged);
-  QFETCH(QString, note);
-  Bench bench;
-  const WindowControls& ui = bench.ui;
-  bench.openThroughMenu(bench.writeLog("before.txt", before.toLatin1() + "\r\n"));
-  const int first = flagged.isEmpty() ? 0 : flagged.first();
-  const QString earlier = ui.valueBoxes[static_cast<std::size_t>(first)]->text();
-  bench.openThroughMenu(bench.writeLog("after.txt", line.toLatin1() + "\r\n"));
-
-  QList<int> shown;
-  for (int i = 0; i < CHANNEL_COUNT; ++i) {
-    auto* box = qobject_cast<ValueBox*>(ui.valueBoxes[static_cast<std::size_t>(i)]);
-    QVERIFY(box);
-    if (box->flagged()) shown << i;
-    QVERIFY(!box->dimmed());
-  }
-  QCOMPARE(shown, flagged);
-  if (flagged.isEmpty()) return;
-  QLineEdit* box = ui.valueBoxes[static_cast<std::size_t>(flagged.first())];
-  // Nothing of the earlier log shows: the box holds what a slot holds before any load, as the
-  // files do, and says that it is no reading.
-  const QString unset = QString::fromStdString(
-      MakeRecordView(TelemetryRecord{}, NumberFormat{}).valueText[static_cast<std::size_t>(first)]);
-  QVERIFY(earlier != unset);
-  QCOMPARE(box->text(), unset);
-  QCOMPARE(box->toolTip(), unset + "\n" + note);
-
-  // The orange frame is in the picture, inside the selection's frame on the selected box.
-  const int frameX = box->property("highlighted").toBool() ? 4 : 1;
-  const QImage image = box->grab().toImage();
-  QCOMPARE(image.pixelColor(frameX, box->height() / 2), QColor(255, 128, 0));
-
-  // The next record that converts clears the mark.
-  ui.pasteBox->setPlainText(LineWith(0, "1"));
-  QVERIFY(!qobject_cast<ValueBox*>(box)->flagged());
-  QVERIFY(box->grab().toImage().pixelColor(frameX, box->height() / 2) != QColor(255, 128, 0));
-}
-
-void Form1Test::recordOutsideTheLoadIsDimmed() {
-  Bench bench;
-  const WindowControls& ui = bench.ui;
-  const auto dimmed = [&ui] {
-    int count = 0;
-    for (QLineEdit* box : ui.valueBoxes) count += qobject_cast<ValueBox*>(box)->dimmed() ? 1 : 0;
-    return count;
-  };
-  bench.openThroughMenu(bench.writeLog("pass.txt", Capture(12)));
-  QCOMPARE(dimmed(), 0);
-  QCOMPARE(ui.sysLineBox->toolTip(), QString());
-
-  // No records: slot 1 is empty, as before any load.
-  QTest::mouseClick(ui.clearButton, Qt::LeftButton);
-  QCOMPARE(Box(ui, 0), QStringLiteral("0"));
-  QCOMPARE(dimmed(), CHANNEL_COUNT);
-  const QString note = QStringLiteral("Record 1 is not part of the current load (0 records).");
-  QCOMPARE(ui.valueBoxes[0]->toolTip(), QStringLiteral("0\n") + note);
-  QCOMPARE(ui.sysLineBox->toolTip(), note);
-  QCOMPARE(ui.elapsedBox->toolTip(), note);
-  QCOMPARE(ui.sysLineBox->palette().color(QPalette::Text), QColor(150, 150, 150));
-  QVERIFY(ui.valueBoxes[0]->property("highlighted").toBool());  // still the selected channel
-
-  ui.pasteBox->setPlainText(QString::fromLatin1(SysLine(3)));
-  QCOMPARE(dimmed(), 0);
-  QCOMPARE(ui.sysLineBox->palette().color(QPalette::Text), QColor(Qt::black));
-  QCOMPARE(ui.valueBoxes[0]->toolTip(), QStringLiteral("30"));
-}
-
-void Form1Test::pathStripNamesWhereAPasteIsWritten() {
+void MainWindowTest::pathStripNamesWhereAPasteIsWritten() {
   Bench bench;
   const WindowControls& ui = bench.ui;
   const QString log = bench.writeLog("pass.txt", Capture(3));
@@ -1071,7 +588,7 @@ void Form1Test::pathStripNamesWhereAPasteIsWritten() {
   QVERIFY(QFile::exists(bench.path("temp.info")));
 }
 
-void Form1Test::firstLoadErrorSpeaksOfNoPreviousLoad() {
+void MainWindowTest::firstLoadErrorSpeaksOfNoPreviousLoad() {
   Bench bench;
   bench.openThroughMenu(bench.path("missing.txt"));
   QCOMPARE(bench.prompt.loadErrors.size(), 1);
@@ -1080,7 +597,7 @@ void Form1Test::firstLoadErrorSpeaksOfNoPreviousLoad() {
                .arg(bench.path("missing.txt")));
 }
 
-void Form1Test::focusStaysOutOfThePasteBox() {
+void MainWindowTest::focusStaysOutOfThePasteBox() {
   Bench bench;
   MainWindow& form = bench.form;
   const WindowControls& ui = bench.ui;
@@ -1104,7 +621,7 @@ void Form1Test::focusStaysOutOfThePasteBox() {
   QCOMPARE(ui.countLabel->text(), QStringLiteral("SYST: 12"));
 }
 
-void Form1Test::droppedFileOpensLikeFileOpen_data() {
+void MainWindowTest::droppedFileOpensLikeFileOpen_data() {
   QTest::addColumn<QString>("target");
   QTest::addRow("the paste box") << QStringLiteral("Text3");
   QTest::addRow("the chart") << QStringLiteral("MSChart1");
@@ -1112,7 +629,7 @@ void Form1Test::droppedFileOpensLikeFileOpen_data() {
   QTest::addRow("the window") << QStringLiteral("Form1");
 }
 
-void Form1Test::droppedFileOpensLikeFileOpen() {
+void MainWindowTest::droppedFileOpensLikeFileOpen() {
   QFETCH(QString, target);
   Bench bench;
   MainWindow& form = bench.form;
@@ -1139,7 +656,7 @@ void Form1Test::droppedFileOpensLikeFileOpen() {
   QVERIFY(QFile::exists(bench.path("pass_syst.csv")));
 }
 
-void Form1Test::droppedTextIsStillPasted() {
+void MainWindowTest::droppedTextIsStillPasted() {
   Bench bench;
   const WindowControls& ui = bench.ui;
   ui.pasteBox->clear();
@@ -1155,7 +672,7 @@ void Form1Test::droppedTextIsStillPasted() {
   QCOMPARE(Box(ui, 0), QStringLiteral("40"));
 }
 
-void Form1Test::keysStepTheNavigator_data() {
+void MainWindowTest::keysStepTheNavigator_data() {
   QTest::addColumn<QString>("focus");
   QTest::addColumn<int>("key");
   QTest::addColumn<int>("position");  // from 500 of 1000
@@ -1173,7 +690,7 @@ void Form1Test::keysStepTheNavigator_data() {
   }
 }
 
-void Form1Test::keysStepTheNavigator() {
+void MainWindowTest::keysStepTheNavigator() {
   QFETCH(QString, focus);
   QFETCH(int, key);
   QFETCH(int, position);
@@ -1192,7 +709,7 @@ void Form1Test::keysStepTheNavigator() {
   QCOMPARE(Box(ui, 0), QString::number(10 * position));
 }
 
-void Form1Test::goToRecordTakesANumberInRange_data() {
+void MainWindowTest::goToRecordTakesANumberInRange_data() {
   QTest::addColumn<int>("records");
   QTest::addColumn<std::optional<QString>>("answer");
   QTest::addColumn<int>("position");
@@ -1211,7 +728,7 @@ void Form1Test::goToRecordTakesANumberInRange_data() {
                               << QStringLiteral("No records are loaded.");
 }
 
-void Form1Test::goToRecordTakesANumberInRange() {
+void MainWindowTest::goToRecordTakesANumberInRange() {
   QFETCH(int, records);
   QFETCH(std::optional<QString>, answer);
   QFETCH(int, position);
@@ -1233,25 +750,6 @@ void Form1Test::goToRecordTakesANumberInRange() {
   if (records > 0) QCOMPARE(Box(ui, 0), QString::number(10 * position));
 }
 
-void Form1Test::clickingANameOrValueSelectsItsChannel() {
-  Bench bench;
-  MainWindow& form = bench.form;
-  const WindowControls& ui = bench.ui;
-  form.show();
-  QVERIFY(QTest::qWaitForWindowExposed(&form));
-  bench.openThroughMenu(bench.writeLog("pass.txt", Capture(12)));
-
-  QTest::mouseClick(ui.nameLabels[17], Qt::LeftButton);
-  QCOMPARE(CheckedRadios(ui), QList<int>{17});
-  QCOMPARE(HighlightedBoxes(ui), QList<int>{17});
-  QCOMPARE(ui.graphFrame->title(), PaddedName(form, 17));
-
-  QTest::mouseClick(ui.valueBoxes[20], Qt::LeftButton);
-  QCOMPARE(CheckedRadios(ui), QList<int>{20});
-  QCOMPARE(HighlightedBoxes(ui), QList<int>{20});
-  QCOMPARE(ChartValues(form).first(), 20.0);
-}
-
 namespace {
 
 // The recent logs in the File menu, as shown.
@@ -1266,7 +764,7 @@ QStringList RecentItems(const MainWindow& form) {
 
 }  // namespace
 
-void Form1Test::recentLogsAreOfferedAcrossRuns() {
+void MainWindowTest::recentLogsAreOfferedAcrossRuns() {
   Bench bench;
   QStringList logs;
   for (int i = 1; i <= 9; ++i) {
@@ -1292,7 +790,7 @@ void Form1Test::recentLogsAreOfferedAcrossRuns() {
   QVERIFY(RecentItems(next).first().endsWith(logs.at(7)));
 }
 
-void Form1Test::recentLogThatIsGoneLeavesTheList() {
+void MainWindowTest::recentLogThatIsGoneLeavesTheList() {
   Bench bench;
   const QString kept = bench.writeLog("kept.txt", Capture(2));
   const QString gone = bench.writeLog("gone.txt", Capture(3));
@@ -1314,7 +812,7 @@ void Form1Test::recentLogThatIsGoneLeavesTheList() {
   QCOMPARE(RecentItems(bench.form).size(), 1);
 }
 
-void Form1Test::openDialogStartsInTheLastFolder() {
+void MainWindowTest::openDialogStartsInTheLastFolder() {
   Bench bench;
   QVERIFY(QDir(bench.dir.path()).mkpath(QStringLiteral("logs/2026")));
   bench.openThroughMenu(std::nullopt);
@@ -1327,7 +825,7 @@ void Form1Test::openDialogStartsInTheLastFolder() {
   QCOMPARE(bench.prompt.openFolders.last(), bench.path("logs/2026"));
 }
 
-void Form1Test::commandLineOpensAtItsRecordAndChannel() {
+void MainWindowTest::commandLineOpensAtItsRecordAndChannel() {
   Bench bench;
   const QString log = bench.writeLog("pass.txt", Capture(12));
   bench.form.openAtStart({log.toStdString(), 7, 17});
@@ -1351,7 +849,7 @@ void Form1Test::commandLineOpensAtItsRecordAndChannel() {
   QCOMPARE(HighlightedBoxes(bench.ui), QList<int>{0});
 }
 
-void Form1Test::infoOpensTheAboutBoxModeless() {
+void MainWindowTest::infoOpensTheAboutBoxModeless() {
   Bench bench;
   MainWindow& form = bench.form;
   const WindowControls& ui = bench.ui;
@@ -1376,7 +874,7 @@ void Form1Test::infoOpensTheAboutBoxModeless() {
   QVERIFY(!form.aboutBox()->isVisible());
 }
 
-void Form1Test::exitClosesEveryWindow() {
+void MainWindowTest::exitClosesEveryWindow() {
   Bench bench;
   MainWindow& form = bench.form;
   const WindowControls& ui = bench.ui;
@@ -1389,7 +887,7 @@ void Form1Test::exitClosesEveryWindow() {
 }
 
 // The same log gives the same files, whatever the viewer held before: the batch decoder's.
-void Form1Test::aLogsFilesAreTheBatchDecodersWhateverWasLoadedBefore() {
+void MainWindowTest::aLogsFilesAreTheBatchDecodersWhateverWasLoadedBefore() {
   Bench bench;
   const WindowControls& ui = bench.ui;
   bench.openThroughMenu(bench.writeLog("a.txt", Capture(12)));
@@ -1423,7 +921,7 @@ void Form1Test::aLogsFilesAreTheBatchDecodersWhateverWasLoadedBefore() {
   QCOMPARE(points[3].y(), 4.0);
 }
 
-void Form1Test::aNewFileShowsItsOwnRecordsWhateverRangeWasAsked() {
+void MainWindowTest::aNewFileShowsItsOwnRecordsWhateverRangeWasAsked() {
   Bench bench;
   const WindowControls& ui = bench.ui;
   auto* from = Child<QAction>(bench.form, QStringLiteral("MenuViewRecordsFrom"));
@@ -1458,7 +956,7 @@ void Form1Test::aNewFileShowsItsOwnRecordsWhateverRangeWasAsked() {
   QCOMPARE(ChartValues(bench.form), QList<double>({70}));
 }
 
-void Form1Test::theViewerLeavesFilesItDidNotWrite_data() {
+void MainWindowTest::theViewerLeavesFilesItDidNotWrite_data() {
   QTest::addColumn<QString>("name");
   QTest::addColumn<QByteArray>("there");  // what is at the name before the log is opened
   QTest::addColumn<bool>("kept");
@@ -1474,7 +972,7 @@ void Form1Test::theViewerLeavesFilesItDidNotWrite_data() {
       << false;
 }
 
-void Form1Test::theViewerLeavesFilesItDidNotWrite() {
+void MainWindowTest::theViewerLeavesFilesItDidNotWrite() {
   QFETCH(QString, name);
   QFETCH(QByteArray, there);
   QFETCH(bool, kept);
@@ -1524,7 +1022,7 @@ void Form1Test::theViewerLeavesFilesItDidNotWrite() {
   QCOMPARE(ui.noticeStrip->text(), QString());
 }
 
-void Form1Test::aLinkOrFifoAtAViewersNameIsRefused_data() {
+void MainWindowTest::aLinkOrFifoAtAViewersNameIsRefused_data() {
   QTest::addColumn<QString>("name");
   QTest::addColumn<QString>("kind");
   QTest::addColumn<bool>("pasted");
@@ -1541,7 +1039,7 @@ void Form1Test::aLinkOrFifoAtAViewersNameIsRefused_data() {
                                      << "a FIFO" << false;
 }
 
-void Form1Test::aLinkOrFifoAtAViewersNameIsRefused() {
+void MainWindowTest::aLinkOrFifoAtAViewersNameIsRefused() {
   QFETCH(QString, name);
   QFETCH(QString, kind);
   QFETCH(bool, pasted);
@@ -1581,5 +1079,5 @@ void Form1Test::aLinkOrFifoAtAViewersNameIsRefused() {
   QVERIFY(!ReadFile(bench.path(other)).isEmpty());
 }
 
-ORMIS_UI_TEST_MAIN(Form1Test)
-#include "form1_test.moc"
+ORMIS_UI_TEST_MAIN(MainWindowTest)
+#include "main_window_test.moc"
