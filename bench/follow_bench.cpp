@@ -30,6 +30,7 @@
 #include "ui/log_follow.h"
 #include "ui/main_window.h"
 #include "ui/record_navigator.h"
+#include "window_load.h"
 
 namespace {
 
@@ -129,6 +130,7 @@ int main(int argc, char** argv) {
     for (; next <= 100; ++next) out << Frame(next);
   }
   form.openLog(log);
+  ormis::bench::WaitForLoad(form);
   const int fd = ::open(log.toLocal8Bit().constData(), O_WRONLY | O_APPEND);
   form.navigator().setPosition(form.store().recordCount);
   PaintWatch watch(valueBox);
@@ -158,6 +160,7 @@ int main(int argc, char** argv) {
   { std::ofstream out(grown.toStdString(), std::ios::binary); }
   form.findChild<QAction*>(QStringLiteral("MenuViewRecordsLast"))->trigger();
   form.openLog(grown);
+  ormis::bench::WaitForLoad(form);
   const int growFd = ::open(grown.toLocal8Bit().constData(), O_WRONLY | O_APPEND);
   int updates = 0;
   QObject::connect(form.follow(), &ormis::LogFollow::appended, [&] { ++updates; });
