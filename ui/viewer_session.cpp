@@ -194,6 +194,7 @@ void ViewerSession::setFollowing(bool on, std::function<void()> then) {
     return;
   }
   if (!follow_) return;
+  follow_->settle();
   // The capture is taken as ended, so a last line without its line end is a record now.
   follow_->load().stopFollowing();
   takeAppended();
