@@ -133,9 +133,16 @@ void MainWindow::wireSession() {
 void MainWindow::startLoadDisplay(const QString& path) {
   setCursor(Qt::WaitCursor);
   loadProgress_ = prompt_.startLoad(this, path);
-  // Queued: the dialog whose Cancel was clicked goes with the load.
-  loadProgress_->setCancelAction([this] {
-    QMetaObject::invokeMethod(session_.get(), &ViewerSession::cancelLoad, Qt::QueuedConnection);
+  // Queued: the dialog whose Cancel was clicked goes with the load. A Cancel that arrives
+  // after its load ended must not stop the next one.
+  const std::uint64_t load = ++loadsStarted_;
+  loadProgress_->setCancelAction([this, load] {
+    QMetaObject::invokeMethod(
+        this,
+        [this, load] {
+          if (load == loadsStarted_) session_->cancelLoad();
+        },
+        Qt::QueuedConnection);
   });
 }
 

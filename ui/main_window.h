@@ -5,6 +5,7 @@
 #include <QString>
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -225,9 +226,10 @@ class MainWindow : public QMainWindow {
   RecordNavigator* navigator_ = nullptr;
   std::unique_ptr<AboutBox> aboutBox_;
   std::unique_ptr<LoadProgress> loadProgress_;  // while a log file loads
-  ProblemListWindow* problemList_ = nullptr;    // a child window, made when first asked for
-  std::vector<int> plotted_;  // the channels on the chart, at most kMaxChartSeries
-  bool shownStale_ = false;   // the record on screen is outside the current load
+  std::uint64_t loadsStarted_ = 0;
+  ProblemListWindow* problemList_ = nullptr;  // a child window, made when first asked for
+  std::vector<int> plotted_;                  // the channels on the chart, at most kMaxChartSeries
+  bool shownStale_ = false;                   // the record on screen is outside the current load
   bool placed_ = false;
 };
 

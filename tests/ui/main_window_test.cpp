@@ -10,6 +10,7 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -20,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QtTest>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -37,6 +39,7 @@
 #include "tests/ui/ui_fixtures.h"
 #include "tests/ui/window_bench.h"
 #include "ui/about_box.h"
+#include "ui/dialog_prompt.h"
 #include "ui/main_window.h"
 #include "ui/qt_chart_surface.h"
 #include "ui/recent_logs.h"
@@ -68,6 +71,7 @@ class MainWindowTest : public QObject {
   void cancelledProgressKeepsThePreviousLoad();
   void aNewLoadCancelsTheOneStillReading_data();
   void aNewLoadCancelsTheOneStillReading();
+  void theProgressDialogsCancelStopsTheLoad();
   void nameThatIsNotUtf8OpensByItsBytes();
   void pathStripNamesWhereAPasteIsWritten();
   void firstLoadErrorSpeaksOfNoPreviousLoad();
@@ -538,6 +542,40 @@ void MainWindowTest::aNewLoadCancelsTheOneStillReading() {
   QVERIFY(bench.prompt.loadErrors.isEmpty());
   QCOMPARE(form.cursor().shape(), Qt::ArrowCursor);
   QVERIFY(!form.loading());
+}
+
+// Cancel in the real progress dialog reaches the worker through the event loop; the window
+// stays as it was.
+void MainWindowTest::theProgressDialogsCancelStopsTheLoad() {
+  QTemporaryDir dir;
+  CurrentDirScope cwd(dir.path());
+  DialogPrompt prompt(std::chrono::milliseconds{0});
+  MainWindow form(NumberFormat{'.'}, prompt);
+  form.show();
+  const QString log = WriteFile(dir.filePath(QStringLiteral("slow.txt")), Capture(40));
+  form.setLoadPieceSize(256);
+  QSemaphore held;
+  form.setLoadPieceHook([&held](int piece) {
+    if (piece == 2) held.acquire();
+  });
+  QSignalSpy ended(&form, &MainWindow::loadEnded);
+  form.openLog(log);
+  // The first piece's progress shows the dialog; the worker waits at the second.
+  QProgressDialog* dialog = nullptr;
+  QTRY_VERIFY((dialog = form.findChild<QProgressDialog*>()) && dialog->isVisible());
+  auto* cancel = dialog->findChild<QPushButton*>();
+  QVERIFY(cancel);
+  cancel->click();
+  held.release();
+  QTRY_COMPARE(ended.count(), 1);
+
+  QVERIFY(!form.loading());
+  QCOMPARE(form.store().recordCount, 0);
+  QCOMPARE(WindowControls(form).countLabel->text(), QString());
+  QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("slow.info"))));
+  QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("slow_syst.csv"))));
+  QVERIFY(!form.findChild<QProgressDialog*>());
+  QCOMPARE(form.cursor().shape(), Qt::ArrowCursor);
 }
 
 void MainWindowTest::nameThatIsNotUtf8OpensByItsBytes() {
