@@ -47,7 +47,8 @@ LogFollow::LogFollow(std::unique_ptr<LogFileLoad> load, const QString& path, con
   next_.setTimerType(Qt::PreciseTimer);
   connect(&next_, &QTimer::timeout, this, &LogFollow::readNow);
   sinceRead_.start();
-  marks_ = ReadMarks::Take(path_, load_->bytesRead());
+  bytesCommitted_ = load_->bytesRead();
+  marks_ = ReadMarks::Take(path_, bytesCommitted_);
 }
 
 LogFollow::~LogFollow() = default;
@@ -80,7 +81,8 @@ void LogFollow::readNow() {
     if (read.marksHeld) {
       read.growth = load_->readAppendedStaged(pace_.bytesPerUpdate);
       if (read.growth == LogFileLoad::Growth::Appended) {
-        read.marks = ReadMarks::Take(path_, load_->bytesRead());
+        read.bytesRead = load_->bytesRead();
+        read.marks = ReadMarks::Take(path_, read.bytesRead);
       }
     }
     done_ = std::move(read);
@@ -117,6 +119,7 @@ void LogFollow::apply(const Read& read) {
       return;
     case LogFileLoad::Growth::Appended:
       load_->commitAppended();
+      bytesCommitted_ = read.bytesRead;
       sinceRead_.restart();
       marks_ = read.marks;
       Q_EMIT appended();

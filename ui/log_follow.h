@@ -66,8 +66,8 @@ class LogFollow : public QObject {
   void settle();
   // While another load stages over the same store, nothing may be committed into it.
   void setPaused(bool paused);
-  // Bytes read so far, the load's included: each byte of the log once.
-  qint64 bytesRead() const { return load_->bytesRead(); }
+  // Bytes read and committed so far, the load's included: each byte of the log once.
+  qint64 bytesRead() const { return bytesCommitted_; }
 
  Q_SIGNALS:
   // New records are in the store.
@@ -81,6 +81,7 @@ class LogFollow : public QObject {
     bool marksHeld = false;  // the bytes read so far are still there
     LogFileLoad::Growth growth = LogFileLoad::Growth::None;
     ReadMarks marks;  // of the bytes read, after this read
+    qint64 bytesRead = 0;
   };
 
   void changed();
@@ -99,6 +100,7 @@ class LogFollow : public QObject {
   QElapsedTimer sinceRead_;
   bool paused_ = false;
   bool restarting_ = false;
+  qint64 bytesCommitted_ = 0;
   bool reading_ = false;         // a worker is reading
   std::optional<Read> done_;     // written by the worker before it posts takeRead()
   std::optional<Read> pending_;  // a read that came back while paused
