@@ -42,7 +42,8 @@ ViewerSession::ViewerSession(NumberFormat format, QObject* parent)
 ViewerSession::~ViewerSession() = default;
 
 void ViewerSession::openLog(const std::string& path, std::function<void()> then) {
-  startLoad(path, range_, std::move(then));
+  // A range chosen for a load still reading holds for the one that replaces it.
+  startLoad(path, loadTask_ ? loadRange_ : range_, std::move(then));
 }
 
 void ViewerSession::startLoad(const std::string& path, RecordRange range,
@@ -50,6 +51,7 @@ void ViewerSession::startLoad(const std::string& path, RecordRange range,
   cancelLoad();
   // The log followed until now must not change the store while this load reads.
   if (follow_) follow_->setPaused(true);
+  loadRange_ = range;
   LoadRequest request;
   request.path = path;
   request.format = format_;
@@ -149,7 +151,11 @@ void ViewerSession::forgetSource() {
 }
 
 void ViewerSession::loadText(const std::string& text) {
-  // The last change wins, over a log still loading too.
+  // The last change wins, over a log still loading too, in the range chosen for that load.
+  if (loadTask_ && !(loadRange_ == range_)) {
+    range_ = loadRange_;
+    Q_EMIT rangeChanged();
+  }
   cancelLoad();
   follow_.reset();
   logPath_.clear();

@@ -178,6 +178,7 @@ class ViewerSession : public QObject {
   std::size_t loadPieceSize_ = std::size_t{4} << 20;
   std::function<void(int)> loadPieceHook_;
   LogLoadTask* loadTask_ = nullptr;  // the load under way, a child deleted through the loop
+  RecordRange loadRange_;            // the range the load under way reads
   std::function<void()> afterLoad_;  // what the load under way does once committed
   bool loadedOnce_ = false;
 };

@@ -66,6 +66,7 @@ class ViewerSessionTest : public QObject {
   void aFailedLoadLeavesThePreviousOneAndSaysWhy();
   void aCancelledLoadLeavesNothing_data();
   void aCancelledLoadLeavesNothing();
+  void aRangeChosenWhileItsReloadReadsHoldsForTheNextLoad();
   void aFollowedLogAppendsAndTheCsvTakesTheNewRows();
   void pastedTextLoadsAtOnceIntoItsOwnFiles();
   void aFileTheViewerDidNotWriteIsKeptAndTold();
@@ -172,6 +173,30 @@ void ViewerSessionTest::aCancelledLoadLeavesNothing() {
   QVERIFY(!QFile::exists(bench.path("slow_syst.csv")));
   QCOMPARE(ReadFile(bench.path("first_syst.csv")), firstCsv);
   for (const std::string& recent : bench.session.recentLogs().paths()) QVERIFY(recent != slow);
+}
+
+// View > Records reloads the log; another log opened before that reload ends is read in the
+// range chosen, not in the one the cancelled reload would have replaced.
+void ViewerSessionTest::aRangeChosenWhileItsReloadReadsHoldsForTheNextLoad() {
+  SessionBench bench;
+  bench.open(bench.log("first.txt", Capture(1200)));
+  bench.session.setLoadPieceSize(4096);
+  QSemaphore held;
+  bench.session.setLoadPieceHook([&held](int piece) {
+    if (piece == 1) held.acquire();
+  });
+  const RecordRange last{RecordRange::Kind::Last, 1};
+  bench.session.loadAgain(last);
+  QVERIFY(bench.session.loading());
+  bench.session.setLoadPieceHook({});
+  bench.session.openLog(bench.log("second.txt", Capture(1500)));
+  held.release();
+  WaitForLoad(bench.session);
+
+  QVERIFY(bench.session.range() == last);
+  QCOMPARE(bench.session.store().recordCount, MAX_RECORDS);
+  QCOMPARE(bench.session.store().slot(1).value[0], 5010.0);  // record 501 of 1500
+  QCOMPARE(bench.session.logPath(), bench.path("second.txt").toStdString());
 }
 
 void ViewerSessionTest::aFollowedLogAppendsAndTheCsvTakesTheNewRows() {
