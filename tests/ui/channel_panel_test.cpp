@@ -37,6 +37,7 @@
 #include "tests/ui/ui_fixtures.h"
 #include "tests/ui/window_bench.h"
 #include "ui/about_box.h"
+#include "ui/channel_panel.h"
 #include "ui/main_window.h"
 #include "ui/qt_chart_surface.h"
 #include "ui/recent_logs.h"
@@ -50,6 +51,8 @@ class ChannelPanelTest : public QObject {
   Q_OBJECT
 
  private Q_SLOTS:
+  void thePanelAloneTellsWhatWasClicked_data();
+  void thePanelAloneTellsWhatWasClicked();
   void radioSelectsItsChannelAcrossBothFrames();
   void valuesFollowTheDecimalSeparator();
   void longValuesShowTheirStart_data();
@@ -59,6 +62,52 @@ class ChannelPanelTest : public QObject {
   void recordOutsideTheLoadIsDimmed();
   void clickingANameOrValueSelectsItsChannel();
 };
+
+void ChannelPanelTest::thePanelAloneTellsWhatWasClicked_data() {
+  QTest::addColumn<QString>("target");  // Option1, Label1 or Text1
+  QTest::addColumn<int>("channel");
+  QTest::addColumn<bool>("ctrl");
+  QTest::addColumn<int>("chosen");   // channelChosen's channel; -1 for none
+  QTest::addColumn<int>("toggled");  // overlayToggled's channel; -1 for none
+  QTest::addRow("a radio") << "Option1" << 22 << false << 22 << -1;
+  QTest::addRow("a name") << "Label1" << 7 << false << 7 << -1;
+  QTest::addRow("a value") << "Text1" << 28 << false << 28 << -1;
+  QTest::addRow("the selected value, for its text") << "Text1" << 3 << false << -1 << -1;
+  QTest::addRow("Ctrl on a radio") << "Option1" << 22 << true << -1 << 22;
+  QTest::addRow("Ctrl on a name") << "Label1" << 7 << true << -1 << 7;
+  QTest::addRow("Ctrl on the selected value") << "Text1" << 3 << true << -1 << 3;
+}
+
+// The panel on a bare widget: a click chooses a channel, Ctrl+click lays it over the chart,
+// and the selection moves only when the window selects.
+void ChannelPanelTest::thePanelAloneTellsWhatWasClicked() {
+  QFETCH(QString, target);
+  QFETCH(int, channel);
+  QFETCH(bool, ctrl);
+  QFETCH(int, chosen);
+  QFETCH(int, toggled);
+  QWidget client;
+  client.resize(800, 500);
+  ChannelPanel panel(&client);
+  panel.showNames();
+  panel.select(3);
+  client.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&client));
+  QSignalSpy chosenSpy(&panel, &ChannelPanel::channelChosen);
+  QSignalSpy toggledSpy(&panel, &ChannelPanel::overlayToggled);
+
+  auto* widget = Child<QWidget>(client, QStringLiteral("%1_%2").arg(target).arg(channel));
+  QTest::mouseClick(widget, Qt::LeftButton, ctrl ? Qt::ControlModifier : Qt::NoModifier,
+                    QPoint(4, widget->height() / 2));
+
+  QCOMPARE(chosenSpy.count(), chosen < 0 ? 0 : 1);
+  if (chosen >= 0) QCOMPARE(chosenSpy.at(0).at(0).toInt(), chosen);
+  QCOMPARE(toggledSpy.count(), toggled < 0 ? 0 : 1);
+  if (toggled >= 0) QCOMPARE(toggledSpy.at(0).at(0).toInt(), toggled);
+  QCOMPARE(panel.selected(), 3);
+  QVERIFY(panel.valueBox(3)->property("highlighted").toBool());
+  QVERIFY(!panel.valueBox(channel == 3 ? 4 : channel)->property("highlighted").toBool());
+}
 
 void ChannelPanelTest::radioSelectsItsChannelAcrossBothFrames() {
   Bench bench;

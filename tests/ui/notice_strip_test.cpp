@@ -38,6 +38,7 @@
 #include "tests/ui/window_bench.h"
 #include "ui/about_box.h"
 #include "ui/main_window.h"
+#include "ui/notice_strip.h"
 #include "ui/qt_chart_surface.h"
 #include "ui/recent_logs.h"
 #include "ui/record_navigator.h"
@@ -50,6 +51,7 @@ class NoticeStripTest : public QObject {
   Q_OBJECT
 
  private Q_SLOTS:
+  void theStripAloneShowsWhatFitsAndTellsTheRest();
   void whatALoadCannotTakeInIsReported_data();
   void whatALoadCannotTakeInIsReported();
   void fieldsThatDidNotConvertAreCounted_data();
@@ -60,6 +62,32 @@ class NoticeStripTest : public QObject {
   void unwritableOutputIsReportedOnceUntilAWriteWorks();
   void writingOverTheLogIsRefusedAndReported();
 };
+
+// The strip alone: what fits its width, all of it in the tooltip, and the error colour only
+// while a notice is a failure.
+void NoticeStripTest::theStripAloneShowsWhatFitsAndTellsTheRest() {
+  QWidget frame;
+  NoticeStrip strip(&frame);
+  QCOMPARE(strip.objectName(), QStringLiteral("Notice"));
+  const QString brief = QStringLiteral(
+      "Not written: /logs/pass_syst.csv: Permission denied  |  "
+      "1200 marked lines: only the first 1000 are kept, 200 "
+      "are not.");
+  const QString full = brief + QStringLiteral("\nmore");
+  strip.showNotice({brief, full, true});
+  QVERIFY(strip.text().size() < brief.size());
+  QVERIFY2(strip.text().endsWith(QChar(0x2026)), qPrintable(strip.text()));
+  QVERIFY(brief.startsWith(strip.text().chopped(1)));
+  QCOMPARE(strip.toolTip(), full);
+  QVERIFY(strip.autoFillBackground());
+  QCOMPARE(strip.palette().color(QPalette::WindowText), QColor(Qt::white));
+
+  strip.showNotice({QStringLiteral("1 field did not convert."),
+                    QStringLiteral("1 field did not convert."), false});
+  QCOMPARE(strip.text(), QStringLiteral("1 field did not convert."));
+  QVERIFY(!strip.autoFillBackground());
+  QCOMPARE(strip.palette().color(QPalette::WindowText), QColor(170, 0, 0));
+}
 
 void NoticeStripTest::whatALoadCannotTakeInIsReported_data() {
   QTest::addColumn<QByteArray>("capture");
