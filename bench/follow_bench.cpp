@@ -27,9 +27,10 @@
 #include <vector>
 
 #include "no_prompt.h"
-#include "ui/form1.h"
 #include "ui/log_follow.h"
+#include "ui/main_window.h"
 #include "ui/record_navigator.h"
+#include "window_load.h"
 
 namespace {
 
@@ -115,7 +116,7 @@ int main(int argc, char** argv) {
   qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.path()));
   QApplication app(argc, argv);
   NoPrompt prompt;
-  ormis::Form1 form(ormis::NumberFormat{'.'}, prompt);
+  ormis::MainWindow form(ormis::NumberFormat{'.'}, prompt);
   form.show();
   QApplication::processEvents();
   auto* valueBox = form.findChild<QLineEdit*>(QStringLiteral("Text1_2"));
@@ -129,6 +130,7 @@ int main(int argc, char** argv) {
     for (; next <= 100; ++next) out << Frame(next);
   }
   form.openLog(log);
+  ormis::bench::WaitForLoad(form);
   const int fd = ::open(log.toLocal8Bit().constData(), O_WRONLY | O_APPEND);
   form.navigator().setPosition(form.store().recordCount);
   PaintWatch watch(valueBox);
@@ -158,6 +160,7 @@ int main(int argc, char** argv) {
   { std::ofstream out(grown.toStdString(), std::ios::binary); }
   form.findChild<QAction*>(QStringLiteral("MenuViewRecordsLast"))->trigger();
   form.openLog(grown);
+  ormis::bench::WaitForLoad(form);
   const int growFd = ::open(grown.toLocal8Bit().constData(), O_WRONLY | O_APPEND);
   int updates = 0;
   QObject::connect(form.follow(), &ormis::LogFollow::appended, [&] { ++updates; });

@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Builds and runs the benchmarks of the core's hot paths (Google Benchmark), with --viewer
 # the timings of the viewer's open and navigator step, with --chart those of the chart, or
-# with --follow those of following a growing log.
+# with --follow those of following a growing log, or with --load-pause LOG the longest the
+# window stops answering while it loads LOG.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 bash "$root/scripts/install-deps.sh"
@@ -14,6 +15,10 @@ fi
 if [ "${1:-}" = "--follow" ]; then
   shift
   QT_QPA_PLATFORM=offscreen exec "$root/build-bench/bench/follow_bench" "$@"
+fi
+if [ "${1:-}" = "--load-pause" ]; then
+  shift
+  QT_QPA_PLATFORM=offscreen exec "$root/build-bench/bench/load_pause_bench" "$@"
 fi
 if [ "${1:-}" = "--chart" ]; then
   shift

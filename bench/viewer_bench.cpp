@@ -14,8 +14,9 @@
 #include <vector>
 
 #include "no_prompt.h"
-#include "ui/form1.h"
+#include "ui/main_window.h"
 #include "ui/record_navigator.h"
+#include "window_load.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ int main(int argc, char** argv) {
     }
   }
   NoPrompt prompt;
-  ormis::Form1 form(ormis::NumberFormat{'.'}, prompt);
+  ormis::MainWindow form(ormis::NumberFormat{'.'}, prompt);
   form.show();
   QApplication::processEvents();
 
@@ -52,6 +53,7 @@ int main(int argc, char** argv) {
     QElapsedTimer t;
     t.start();
     form.openLog(QString::fromLocal8Bit(argv[1]));
+    ormis::bench::WaitForLoad(form);
     std::printf("open %s: %.1f ms, %d records\n", argv[1],
                 static_cast<double>(t.nsecsElapsed()) / 1e6, form.store().recordCount);
     return 0;
@@ -63,6 +65,7 @@ int main(int argc, char** argv) {
     QElapsedTimer t;
     t.start();
     form.openLog(log);
+    ormis::bench::WaitForLoad(form);
     open.push_back(t.nsecsElapsed());
     form.grab();
     openPainted.push_back(t.nsecsElapsed());

@@ -180,6 +180,12 @@ LoadOutcome LogFileLoad::commit() {
 }
 
 LogFileLoad::Growth LogFileLoad::readAppended(std::size_t maxBytes) {
+  const Growth growth = readAppendedStaged(maxBytes);
+  if (growth == Growth::Appended) commitAppended();
+  return growth;
+}
+
+LogFileLoad::Growth LogFileLoad::readAppendedStaged(std::size_t maxBytes) {
   more_ = false;
   if (!opened_) return Growth::None;
   struct stat byName {};
@@ -199,7 +205,6 @@ LogFileLoad::Growth LogFileLoad::readAppended(std::size_t maxBytes) {
   // A file cut while read shrank after the look at its size.
   if (reader_.error()) return Growth::Restart;
   more_ = reader_.bytesRead() < held.st_size;
-  collector_.commit();
   return Growth::Appended;
 }
 

@@ -117,6 +117,10 @@ class LogFileLoad {
   // gained (from where the load stopped, nothing twice) and commits their records.
   // moreAppended() tells whether bytes are left for the next call.
   Growth readAppended(std::size_t maxBytes = LogReader::kReadChunk * 4);
+  // The same read with the records left staged, so a reader on its own thread leaves the
+  // store to those who show it; commitAppended() then puts them in, on their thread.
+  Growth readAppendedStaged(std::size_t maxBytes = LogReader::kReadChunk * 4);
+  void commitAppended() { collector_.commit(); }
   bool moreAppended() const { return more_; }
   // The last line read has no line end yet, so it is not a record yet.
   bool waitsForLineEnd() const { return opened_ && following_ && !reader_.atLineEnd(); }

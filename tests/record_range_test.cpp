@@ -196,6 +196,25 @@ TEST_F(FollowedLog, ALargeAppendIsReadInBoundedSteps) {
   EXPECT_EQ(load.bytesRead(), static_cast<std::int64_t>(std::filesystem::file_size(path)));
 }
 
+// The window reads appends on a worker and commits them on its own thread: a staged read
+// leaves the store as it is until the commit.
+TEST_F(FollowedLog, AStagedReadReachesTheStoreOnlyWhenCommitted) {
+  WriteBytes(path, Frames(1, 3));
+  LogFileLoad load(store, kDot, {Kind::Last, 1});
+  load.follow();
+  ASSERT_FALSE(load.open(path));
+  ASSERT_TRUE(load.commit().ok());
+  const RecordStore before = store;
+  AppendBytes(path, Frames(4, 1200));
+  ASSERT_EQ(load.readAppendedStaged(), LogFileLoad::Growth::Appended);
+  EXPECT_EQ(store.recordCount, 3);
+  for (int n = 1; n <= MAX_RECORDS; ++n) {
+    ASSERT_EQ(store.slot(n).value, before.slot(n).value) << "slot " << n;
+  }
+  load.commitAppended();
+  ExpectShows(store, 201, 1000, "the window slid to the newest once committed");
+}
+
 TEST_F(FollowedLog, AShrunkOrReplacedFileIsToBeLoadedAgain) {
   const struct {
     const char* name;

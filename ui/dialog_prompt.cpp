@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/dialog_prompt.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QProgressDialog>
 #include <limits>
 
@@ -18,44 +18,46 @@ namespace {
 
 constexpr int kProgressSteps = 1000;
 
-// QProgressDialog handles events (the Cancel click, repaints of the window behind it) only
-// inside setValue, and setValue returns at once for an unchanged value: a load of unknown
-// size, or one past the size it started with, would never see Cancel again. Its delayed
-// showing hangs on the same call. So this load shows the dialog itself and handles the
-// pending events at every update.
+// The load runs on a worker and the event loop goes on, so Cancel is a click like any other.
+// The dialog's own setValue would run the event loop inside the update when the dialog is
+// modal, and its delayed showing hangs on that call: the bar is set directly, and the one
+// rule for showing the dialog is the one in update().
 class ProgressDialogLoad : public LoadProgress {
  public:
   ProgressDialogLoad(QWidget* parent, const QString& name, std::chrono::milliseconds delay)
       : dialog_(QObject::tr("Loading %1 ...").arg(name), QObject::tr("Cancel"), 0, kProgressSteps,
                 parent),
+        bar_(new QProgressBar(&dialog_)),
         delay_(delay) {
     dialog_.setWindowTitle(QObject::tr("Open"));
     dialog_.setWindowModality(Qt::WindowModal);
-    // Keeps Qt's own timer from showing the dialog: one rule decides, the one in update().
     dialog_.setMinimumDuration(std::numeric_limits<int>::max());
     dialog_.setAutoClose(false);
     dialog_.setAutoReset(false);
-    dialog_.setValue(0);
+    dialog_.setBar(bar_);
+    bar_->setRange(0, kProgressSteps);
+    bar_->setValue(0);
     sinceStart_.start();
   }
 
   bool update(qint64 bytesRead, qint64 totalBytes) override {
     if (totalBytes > 0 && bytesRead <= totalBytes) {
-      dialog_.setRange(0, kProgressSteps);
-      dialog_.setValue(static_cast<int>(bytesRead * kProgressSteps / totalBytes));
+      bar_->setRange(0, kProgressSteps);
+      bar_->setValue(static_cast<int>(bytesRead * kProgressSteps / totalBytes));
     } else {
-      dialog_.setRange(0, 0);  // size unknown, or no longer true: a busy bar
+      bar_->setRange(0, 0);  // size unknown, or no longer true: a busy bar
     }
     if (!dialog_.isVisible() && sinceStart_.elapsed() >= delay_.count()) dialog_.show();
-    // Until the dialog blocks the window, a click there could start another load inside
-    // this one; the dialog's own input is what Cancel needs.
-    QCoreApplication::processEvents(dialog_.isVisible() ? QEventLoop::AllEvents
-                                                        : QEventLoop::ExcludeUserInputEvents);
     return !dialog_.wasCanceled();
+  }
+
+  void setCancelAction(std::function<void()> cancel) override {
+    QObject::connect(&dialog_, &QProgressDialog::canceled, &dialog_, std::move(cancel));
   }
 
  private:
   QProgressDialog dialog_;
+  QProgressBar* bar_;  // the dialog's
   std::chrono::milliseconds delay_;
   QElapsedTimer sinceStart_;
 };

@@ -47,36 +47,81 @@ LogFollow::LogFollow(std::unique_ptr<LogFileLoad> load, const QString& path, con
   next_.setTimerType(Qt::PreciseTimer);
   connect(&next_, &QTimer::timeout, this, &LogFollow::readNow);
   sinceRead_.start();
-  marks_ = ReadMarks::Take(path_, load_->bytesRead());
+  bytesCommitted_ = load_->bytesRead();
+  marks_ = ReadMarks::Take(path_, bytesCommitted_);
 }
 
 LogFollow::~LogFollow() = default;
 
 void LogFollow::setPaused(bool paused) {
   paused_ = paused;
-  if (!paused_) changed();
+  if (paused_) return;
+  if (pending_) {
+    const Read read = *pending_;
+    pending_.reset();
+    apply(read);
+  }
+  changed();
 }
 
 void LogFollow::changed() {
-  if (paused_ || restarting_ || next_.isActive()) return;
+  if (paused_ || restarting_ || reading_ || next_.isActive()) return;
   const qint64 wait = 1000 / std::max(1, pace_.updatesPerSecond) - sinceRead_.elapsed();
   next_.start(static_cast<int>(std::max<qint64>(0, wait)));
 }
 
 void LogFollow::readNow() {
-  if (paused_ || restarting_) return;
-  // Appending leaves the bytes read as they were; anything else changed what is on screen.
-  if (!marks_.holdIn(path_)) {
+  if (paused_ || restarting_ || reading_) return;
+  reading_ = true;
+  if (worker_.joinable()) worker_.join();  // the last read's, long done
+  worker_ = std::jthread([this] {
+    Read read;
+    // Appending leaves the bytes read as they were; anything else changed what is on screen.
+    read.marksHeld = marks_.holdIn(path_);
+    if (read.marksHeld) {
+      read.growth = load_->readAppendedStaged(pace_.bytesPerUpdate);
+      if (read.growth == LogFileLoad::Growth::Appended) {
+        read.bytesRead = load_->bytesRead();
+        read.marks = ReadMarks::Take(path_, read.bytesRead);
+      }
+    }
+    done_ = std::move(read);
+    QMetaObject::invokeMethod(this, &LogFollow::takeRead, Qt::QueuedConnection);
+  });
+}
+
+void LogFollow::settle() {
+  if (reading_) takeRead();
+}
+
+void LogFollow::takeRead() {
+  if (!reading_) return;  // settled already
+  worker_.join();
+  reading_ = false;
+  const Read read = *done_;
+  done_.reset();
+  // Another load is reading: its commit may make these records moot.
+  if (paused_) {
+    pending_ = read;
+    return;
+  }
+  apply(read);
+}
+
+void LogFollow::apply(const Read& read) {
+  if (!read.marksHeld) {
     restart();
     return;
   }
-  switch (load_->readAppended(pace_.bytesPerUpdate)) {
+  switch (read.growth) {
     case LogFileLoad::Growth::None:
       // A look that found nothing costs no update: the next line shows without waiting.
       return;
     case LogFileLoad::Growth::Appended:
+      load_->commitAppended();
+      bytesCommitted_ = read.bytesRead;
       sinceRead_.restart();
-      marks_ = ReadMarks::Take(path_, load_->bytesRead());
+      marks_ = read.marks;
       Q_EMIT appended();
       // A large append is read over several updates, so the window keeps painting.
       if (load_->moreAppended()) changed();

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QTimer>
 #include <memory>
+#include <optional>
+#include <thread>
 
 #include "decoding/telemetry_loading.h"
 
@@ -44,7 +46,8 @@ struct FollowPace {
 // The file watcher alone misses changes on file systems that send no events (network mounts,
 // some container overlays), so a poll backs it up. Both only say that the log may have
 // changed; the reads run at most a few times a second (FollowPace), so a writer that flushes
-// every line does not keep the window redrawing.
+// every line does not keep the window redrawing. Each read runs on a worker, its records
+// staged; they go into the store on the follower's own thread, where the store is shown.
 class LogFollow : public QObject {
   Q_OBJECT
 
@@ -57,11 +60,14 @@ class LogFollow : public QObject {
             QObject* parent = nullptr);
   ~LogFollow() override;
 
+  // Not while a read is under way: settle() first where one may be.
   LogFileLoad& load() { return *load_; }
+  // Waits for a read under way and takes its records in.
+  void settle();
   // While another load stages over the same store, nothing may be committed into it.
   void setPaused(bool paused);
-  // Bytes read so far, the load's included: each byte of the log once.
-  qint64 bytesRead() const { return load_->bytesRead(); }
+  // Bytes read and committed so far, the load's included: each byte of the log once.
+  qint64 bytesRead() const { return bytesCommitted_; }
 
  Q_SIGNALS:
   // New records are in the store.
@@ -70,8 +76,18 @@ class LogFollow : public QObject {
   void restartNeeded();
 
  private:
+  // What one read on the worker found.
+  struct Read {
+    bool marksHeld = false;  // the bytes read so far are still there
+    LogFileLoad::Growth growth = LogFileLoad::Growth::None;
+    ReadMarks marks;  // of the bytes read, after this read
+    qint64 bytesRead = 0;
+  };
+
   void changed();
   void readNow();
+  void takeRead();
+  void apply(const Read& read);
   void restart();
 
   std::unique_ptr<LogFileLoad> load_;
@@ -84,6 +100,11 @@ class LogFollow : public QObject {
   QElapsedTimer sinceRead_;
   bool paused_ = false;
   bool restarting_ = false;
+  qint64 bytesCommitted_ = 0;
+  bool reading_ = false;         // a worker is reading
+  std::optional<Read> done_;     // written by the worker before it posts takeRead()
+  std::optional<Read> pending_;  // a read that came back while paused
+  std::jthread worker_;          // last: it ends before the load it reads goes
 };
 
 }  // namespace ormis

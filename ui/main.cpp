@@ -9,7 +9,7 @@
 #include "ormis_version.h"
 #include "ui/dialog_prompt.h"
 #include "ui/file_names.h"
-#include "ui/form1.h"
+#include "ui/main_window.h"
 #include "ui/viewer_options.h"
 
 namespace {
@@ -55,7 +55,7 @@ int main(int argc, char* argv[]) {
 
   ormis::DialogPrompt prompt;
   // The user's decimal separator is read once, here, and handed to everything that needs it.
-  ormis::Form1 window(ormis::ReadRegionalNumberFormat(), prompt);
+  ormis::MainWindow window(ormis::ReadRegionalNumberFormat(), prompt);
   window.show();
   ormis::StartRequest start;
   if (options.log) start.log = ormis::ArgumentBytes(argc, argv, *options.log);

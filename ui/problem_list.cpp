@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/problem_list.h"
 
-#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLabel>
 #include <QSortFilterProxyModel>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <atomic>
+#include <thread>
 
 #include "decoding/channel_names.h"
 #include "decoding/telemetry_loading.h"
@@ -16,7 +17,8 @@ namespace ormis {
 namespace {
 
 // Reading stops for the events every so often; a piece of a log takes far less.
-constexpr qint64 kReadSliceMs = 30;
+// How often the status tells how far the reading has come.
+constexpr int kStatusMs = 100;
 
 QString FieldText(const HeldProblemRow& row) {
   std::string escaped;
@@ -112,6 +114,9 @@ struct ProblemListWindow::Scan {
       : problems(source.format, source.maxRecords, source.limits) {}
   LogProblems problems;
   std::unique_ptr<LogReader> reader;  // none for pasted text
+  qint64 size = -1;                   // the bytes to read, as found at open
+  std::atomic<qint64> bytesRead{0};
+  std::jthread worker;  // last: it ends before what it reads into goes
 };
 
 ProblemListWindow::ProblemListWindow(QWidget* parent)
@@ -142,8 +147,8 @@ ProblemListWindow::ProblemListWindow(QWidget* parent)
   layout->addWidget(table_);
   resize(720, 420);
 
-  reading_.setInterval(0);
-  connect(&reading_, &QTimer::timeout, this, &ProblemListWindow::readSome);
+  reading_.setInterval(kStatusMs);
+  connect(&reading_, &QTimer::timeout, this, &ProblemListWindow::showProgress);
   connect(table_, &QTableView::doubleClicked, this, &ProblemListWindow::activate);
   connect(table_, &QTableView::activated, this, &ProblemListWindow::activate);
 }
@@ -170,30 +175,43 @@ void ProblemListWindow::list(ProblemSource source) {
     status_->setText(tr("The log could not be read again: %1").arg(DisplayText(error->message())));
     return;
   }
+  scan_->size = scan_->reader->size();
   status_->setText(tr("Reading %1 ...").arg(sourceName_));
   reading_.start();
+  // The log is read again on a worker, so a large one does not hold up the viewer.
+  Scan* scan = scan_.get();
+  const std::uint64_t generation = ++scanGeneration_;
+  scan->worker = std::jthread([this, scan, generation](const std::stop_token& stop) {
+    while (!stop.stop_requested() && scan->reader->readInto(scan->problems.collector())) {
+      scan->bytesRead = scan->reader->bytesRead();
+    }
+    if (stop.stop_requested()) return;
+    QMetaObject::invokeMethod(
+        this,
+        [this, generation] {
+          if (scan_ && generation == scanGeneration_) finishReading();
+        },
+        Qt::QueuedConnection);
+  });
 }
 
-void ProblemListWindow::readSome() {
-  QElapsedTimer slice;
-  slice.start();
-  LogReader& reader = *scan_->reader;
-  while (reader.readInto(scan_->problems.collector())) {
-    if (slice.elapsed() >= kReadSliceMs) {
-      if (reader.size() > 0) {
-        status_->setText(tr("Reading %1 ... %2 %")
-                             .arg(sourceName_)
-                             .arg(reader.bytesRead() * 100 / reader.size()));
-      }
-      return;
-    }
+void ProblemListWindow::showProgress() {
+  if (!scan_ || !scan_->reader) return;
+  const qint64 size = scan_->size;
+  if (size > 0) {
+    status_->setText(
+        tr("Reading %1 ... %2 %").arg(sourceName_).arg(scan_->bytesRead.load() * 100 / size));
   }
+}
+
+void ProblemListWindow::finishReading() {
   reading_.stop();
-  if (reader.error()) {
+  scan_->worker.join();
+  if (const std::optional<FileError>& error = scan_->reader->error()) {
+    const QString message = DisplayText(error->message());
     scan_.reset();
     model_.setRows({});
-    status_->setText(
-        tr("The log could not be read again: %1").arg(DisplayText(reader.error()->message())));
+    status_->setText(tr("The log could not be read again: %1").arg(message));
     return;
   }
   showFinished();

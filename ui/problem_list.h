@@ -53,9 +53,9 @@ struct ProblemSource {
   std::optional<LimitsTable> limits;
 };
 
-// View > Frame problems: a window of its own beside the main one. A log is read again in
-// pieces between events, so a large one does not freeze the viewer while its problems are
-// listed; the load itself keeps no problem rows, which most users never ask for.
+// View > Frame problems: a window of its own beside the main one. A log is read again on a
+// worker, so a large one does not freeze the viewer while its problems are listed; the load
+// itself keeps no problem rows, which most users never ask for.
 class ProblemListWindow : public QWidget {
   Q_OBJECT
 
@@ -76,7 +76,8 @@ class ProblemListWindow : public QWidget {
   void recordActivated(int record);
 
  private:
-  void readSome();
+  void showProgress();
+  void finishReading();
   void showFinished();
   void activate(const QModelIndex& index);
 
@@ -88,6 +89,7 @@ class ProblemListWindow : public QWidget {
   QString sourceName_;
   struct Scan;
   std::unique_ptr<Scan> scan_;
+  std::uint64_t scanGeneration_ = 0;  // which scan a worker's end belongs to
 };
 
 }  // namespace ormis

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -11,12 +12,14 @@ class QWidget;
 
 namespace ormis {
 
-// Shown while a log file loads; the load asks it after every piece it reads.
+// Shown while a log file loads; told of every piece the load has read.
 class LoadProgress {
  public:
   virtual ~LoadProgress() = default;
   // False once the user has cancelled the load. totalBytes is -1 when the size is unknown.
   virtual bool update(qint64 bytesRead, qint64 totalBytes) = 0;
+  // What a cancel does at once, without waiting for the next piece.
+  virtual void setCancelAction(std::function<void()> cancel) { (void)cancel; }
 };
 
 // Everything the main window asks of the user or shows in a box of its own. The program

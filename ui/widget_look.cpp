@@ -2,8 +2,10 @@
 #include "ui/widget_look.h"
 
 #include <QFontMetrics>
+#include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPalette>
 #include <QScreen>
@@ -39,6 +41,38 @@ QFont MonoFont(int pixelSize) {
   font.setFixedPitch(true);
   font.setPixelSize(pixelSize);
   return font;
+}
+
+QGroupBox* MakeFrame(QWidget* parent, const char* name, const QString& caption, QRect geometry) {
+  auto* frame = new QGroupBox(caption, parent);
+  frame->setObjectName(QLatin1String(name));
+  frame->setGeometry(geometry);
+  frame->setFont(SansFont(11, true));
+  SetBackground(frame, kWindowGrey);
+  SetTextColour(frame, kCaptionGrey);
+  return frame;
+}
+
+QLabel* MakeBlackLabel(QWidget* parent, const QString& name, QRect geometry, const QFont& font) {
+  QLabel* label = MakeLabel(parent, name, geometry, font);
+  SetTextColour(label, Qt::black);
+  return label;
+}
+
+void PlaceBox(QLineEdit* box, const QString& name, QRect geometry) {
+  box->setObjectName(name);
+  box->setGeometry(geometry);
+  box->setFont(SansFont(11));
+  box->setTextMargins(0, 0, 0, 0);
+}
+
+QLineEdit* MakeBox(QWidget* parent, const QString& name, QRect geometry, const QColor& base,
+                   bool readOnly, const QColor& text) {
+  auto* box = new QLineEdit(parent);
+  PlaceBox(box, name, geometry);
+  box->setReadOnly(readOnly);
+  SetBoxColours(box, base, text);
+  return box;
 }
 
 QLabel* MakeLabel(QWidget* parent, const QString& name, QRect geometry, const QFont& font,

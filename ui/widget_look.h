@@ -9,7 +9,9 @@
 #include <QRect>
 #include <QSize>
 
+class QGroupBox;
 class QLabel;
+class QLineEdit;
 class QWidget;
 
 namespace ormis {
@@ -26,6 +28,20 @@ constexpr QRect TwRect(int left, int top, int width, int height) {
 // "MS Sans Serif" 8.25 pt is 11 px, "Courier New" 9 pt is 12 px.
 QFont SansFont(int pixelSize, bool bold = false);
 QFont MonoFont(int pixelSize);
+
+// The window's grey, the frames' captions and the paste box.
+inline const QColor kWindowGrey(224, 224, 224);
+inline const QColor kCaptionGrey(64, 64, 64);
+inline const QColor kPasteGrey(240, 240, 240);
+
+// A frame at its place, with its caption in bold grey.
+QGroupBox* MakeFrame(QWidget* parent, const char* name, const QString& caption, QRect geometry);
+// A channel's label: black, not the grey of its frame's caption.
+QLabel* MakeBlackLabel(QWidget* parent, const QString& name, QRect geometry, const QFont& font);
+// A text box's name, place and font, its text against its edges.
+void PlaceBox(QLineEdit* box, const QString& name, QRect geometry);
+QLineEdit* MakeBox(QWidget* parent, const QString& name, QRect geometry, const QColor& base,
+                   bool readOnly, const QColor& text = Qt::black);
 
 // A label at its place, left-aligned and centred in its height, with a font of its own so
 // it does not take its container's.

@@ -16,7 +16,7 @@
 #include "tests/ui/ui_fixtures.h"
 #include "tests/ui/window_bench.h"
 #include "ui/chart_surface.h"
-#include "ui/form1.h"
+#include "ui/main_window.h"
 #include "ui/qt_chart_surface.h"
 #include "ui/recent_logs.h"
 #include "ui/record_navigator.h"
@@ -51,6 +51,7 @@ struct Bench : WindowBench {
   void open(const QString& name, const QByteArray& bytes) {
     prompt.openAnswer = WriteFile(path(name), bytes);
     ui.openAction->trigger();
+    WaitForLoad(form);
     QCoreApplication::processEvents();
   }
   QAction* action(const char* name) const { return Child<QAction>(form, QLatin1String(name)); }
@@ -81,7 +82,7 @@ struct Bench : WindowBench {
   }
 };
 
-QString ReportText(const Form1& form) {
+QString ReportText(const MainWindow& form) {
   return QString::fromLatin1(ReadFile(QString::fromStdString(form.outputs().reportPath)));
 }
 
@@ -140,7 +141,7 @@ void ChartWindowTest::markerFollowsTheNavigatorAndANewLoadResetsTheView() {
 
 void ChartWindowTest::ctrlClickLaysChannelsOverTheChart() {
   Bench bench;
-  const Form1Controls& ui = bench.ui;
+  const WindowControls& ui = bench.ui;
   QtChartSurface& chart = bench.form.chart();
   bench.open(QStringLiteral("pass.txt"), Capture(12));
   QCOMPARE(bench.form.plottedChannels(), (std::vector<int>{0}));
@@ -246,7 +247,7 @@ void ChartWindowTest::saveAsCopiesTheCurrentFilesAndRefusesTheLog() {
 
   bench.open(QStringLiteral("pass.txt"), Capture(12));
   bench.form.navigator().setPosition(7);
-  const Form1& form = bench.form;
+  const MainWindow& form = bench.form;
   bench.save("MenuFileSaveCsvAs", bench.path(QStringLiteral("copy.csv")));
   bench.save("MenuFileSaveReportAs", bench.path(QStringLiteral("copy.info")));
   QCOMPARE(prompt.saveErrors.size(), 1);
@@ -285,7 +286,7 @@ void ChartWindowTest::saveAsCopiesTheCurrentFilesAndRefusesTheLog() {
 
 void ChartWindowTest::ctrlCCopiesTheRecordUnlessTextIsSelected() {
   Bench bench;
-  const Form1Controls& ui = bench.ui;
+  const WindowControls& ui = bench.ui;
   bench.open(QStringLiteral("pass.txt"), Capture(12));
   bench.form.navigator().setPosition(5);
   QString report = ReportText(bench.form);

@@ -8,8 +8,9 @@
 
 #include "tests/ui/test_main.h"
 #include "tests/ui/ui_fixtures.h"
-#include "ui/form1.h"
+#include "tests/ui/window_bench.h"
 #include "ui/limit_lines.h"
+#include "ui/main_window.h"
 #include "ui/problem_list.h"
 #include "ui/recent_logs.h"
 #include "ui/record_navigator.h"
@@ -31,8 +32,8 @@ struct Bench {
   QTemporaryDir dir;
   CurrentDirScope cwd{dir.path()};
   FakePrompt prompt;
-  std::unique_ptr<Form1> form = std::make_unique<Form1>(NumberFormat{'.'}, prompt);
-  Form1Controls ui{*form};
+  std::unique_ptr<MainWindow> form = std::make_unique<MainWindow>(NumberFormat{'.'}, prompt);
+  WindowControls ui{*form};
 
   QString write(const QString& name, const QByteArray& bytes) {
     return WriteFile(dir.filePath(name), bytes);
@@ -40,6 +41,7 @@ struct Bench {
   void open(const QString& path) {
     prompt.openAnswer = path;
     ui.openAction->trigger();
+    WaitForLoad(*form);
   }
   bool loadLimits(const QString& path) {
     prompt.limitsAnswer = path;
@@ -197,17 +199,18 @@ void LimitsProblemsTest::limitsAreRememberedForTheNextStart() {
   QVERIFY(bench.loadLimits(limits));
   bench.form.reset();
 
-  Form1 next(NumberFormat{'.'}, bench.prompt);
-  const Form1Controls ui(next);
+  MainWindow next(NumberFormat{'.'}, bench.prompt);
+  const WindowControls ui(next);
   bench.prompt.openAnswer = log;
   ui.openAction->trigger();
+  WaitForLoad(next);
   next.navigator().setPosition(4);
   QCOMPARE(qobject_cast<ValueBox*>(ui.valueBoxes[0])->limitLevel(), LimitLevel::Red);
 
   // A remembered file that went bad is told in the notice strip at start, not in a box.
   WriteFile(limits, "[nowhere]\n");
-  Form1 third(NumberFormat{'.'}, bench.prompt);
-  QVERIFY(Form1Controls(third).noticeStrip->toolTip().contains(QStringLiteral("pass.limits:1:")));
+  MainWindow third(NumberFormat{'.'}, bench.prompt);
+  QVERIFY(WindowControls(third).noticeStrip->toolTip().contains(QStringLiteral("pass.limits:1:")));
   QCOMPARE(bench.prompt.limitsErrors.size(), 0);
 }
 
@@ -306,6 +309,7 @@ void LimitsProblemsTest::theProblemListNumbersRecordsOverTheWholeLogInAnotherRan
   late.replace("SYS 11000 ", "SYS 11x000 ");
   log += early + "\r\n" + Capture(1097, 3) + late + "\r\n" + Capture(100, 1101);
   Child<QAction>(*bench.form, QStringLiteral("MenuViewRecordsLast"))->trigger();
+  WaitForLoad(*bench.form);
   bench.open(bench.write(QStringLiteral("pass.txt"), log));
   QCOMPARE(bench.form->store().recordCount, MAX_RECORDS);
 

@@ -32,8 +32,8 @@ void LoadProgressTest::cancelIsSeenWhateverTheSize_data() {
       << qint64{2000} << QList<qint64>{2000, 2000, 2000} << 1000 << 1000;
 }
 
-// The user's Cancel click arrives as an event; the load must see it at its next update even
-// when the bar has nothing new to show.
+// The user's Cancel click arrives as an event; the load must hear of it at once, and see it
+// at its next update even when the bar has nothing new to show.
 void LoadProgressTest::cancelIsSeenWhateverTheSize() {
   QFETCH(qint64, totalBytes);
   QFETCH(QList<qint64>, reads);
@@ -56,8 +56,12 @@ void LoadProgressTest::cancelIsSeenWhateverTheSize() {
   if (barMaximum > 0) QCOMPARE(bar->value(), barValue);
   auto* cancel = dialog->findChild<QPushButton*>();
   QVERIFY(cancel);
+  bool cancelled = false;
+  progress->setCancelAction([&] { cancelled = true; });
   QMetaObject::invokeMethod(cancel, &QPushButton::click, Qt::QueuedConnection);
 
+  // The click reaches the load through the event loop, before any further piece is read.
+  QTRY_VERIFY(cancelled);
   QVERIFY(!progress->update(reads.at(2), totalBytes));
 }
 

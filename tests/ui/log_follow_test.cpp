@@ -14,8 +14,8 @@
 #include "tests/ui/test_main.h"
 #include "tests/ui/ui_fixtures.h"
 #include "tests/ui/window_bench.h"
-#include "ui/form1.h"
 #include "ui/log_follow.h"
+#include "ui/main_window.h"
 #include "ui/problem_list.h"
 #include "ui/qt_chart_surface.h"
 #include "ui/recent_logs.h"
@@ -41,7 +41,7 @@ QByteArrayList Lines(const QByteArray& bytes) {
   return lines;
 }
 
-QList<double> ChartValues(Form1& form) {
+QList<double> ChartValues(MainWindow& form) {
   QList<double> values;
   for (const QPointF& point : form.chart().series()->points()) values << point.y();
   return values;
@@ -55,6 +55,7 @@ struct Bench : WindowBench {
     WriteFile(log, bytes);
     prompt.openAnswer = log;
     ui.openAction->trigger();
+    WaitForLoad(form);
   }
   QString count() const { return ui.countLabel->text(); }
   QString value0() const { return ui.valueBoxes[0]->text(); }
@@ -204,6 +205,7 @@ void LogFollowTest::followOffStopsReadingAndTakesTheUnendedLine() {
 
   // On again: the log is read anew and followed.
   bench.follow->trigger();
+  WaitForLoad(bench.form);
   QCOMPARE(bench.count(), QStringLiteral("SYST: 6"));
   Append(bench.log, Capture(1, 7));
   QTRY_COMPARE_WITH_TIMEOUT(bench.count(), QStringLiteral("SYST: 7"), kShows);
@@ -247,6 +249,7 @@ void LogFollowTest::theRangeChoiceSaysWhatIsShown() {
   bench.ui.channelRadios[1]->click();
   bench.prompt.firstRecordAnswer = answer;
   bench.range(action.constData())->trigger();
+  WaitForLoad(bench.form);
 
   QVERIFY(bench.range(action.constData())->isChecked());
   QCOMPARE(bench.count(), QStringLiteral("SYST: %1").arg(count));
@@ -300,6 +303,7 @@ void LogFollowTest::aStartThatIsNoRecordNumberIsRefused() {
 void LogFollowTest::theLastThousandSlideWithTheCapture() {
   Bench bench;
   bench.range("MenuViewRecordsLast")->trigger();
+  WaitForLoad(bench.form);
   bench.open(Capture(1200));
   QCOMPARE(bench.ui.noticeStrip->toolTip(),
            QStringLiteral("Records 201\u20131200 of 1200 marked lines shown, 200 outside."));

@@ -11,7 +11,7 @@
 
 #include "tests/ui/test_main.h"
 #include "tests/ui/ui_fixtures.h"
-#include "ui/form1.h"
+#include "ui/main_window.h"
 
 using namespace ormis;
 using namespace ormis::testing;
@@ -25,8 +25,8 @@ class SmallScreenTest : public QObject {
 
 void SmallScreenTest::windowFitsAndItsContentScrolls() {
   FakePrompt prompt;
-  Form1 form(NumberFormat{'.'}, prompt);
-  const Form1Controls ui(form);
+  MainWindow form(NumberFormat{'.'}, prompt);
+  const WindowControls ui(form);
   form.show();
   QVERIFY(QTest::qWaitForWindowExposed(&form));
   const QRect available = form.screen()->availableGeometry();

@@ -97,9 +97,9 @@ T* Child(const QObject& window, const QString& name) {
   return child;
 }
 
-// Form1's controls, found by their control names.
-struct Form1Controls {
-  explicit Form1Controls(const QObject& form)
+// MainWindow's controls, found by their control names.
+struct WindowControls {
+  explicit WindowControls(const QObject& form)
       : fileMenu(Child<QMenu>(form, QStringLiteral("MnuFile"))),
         openAction(Child<QAction>(form, QStringLiteral("MenuFileOpen"))),
         exitAction(Child<QAction>(form, QStringLiteral("MenuFileExit"))),
@@ -163,7 +163,6 @@ class FakePrompt : public UserPrompt {
   QStringList limitsErrors;
   int cancelAtUpdate = -1;  // the progress update that reports a cancel; -1 never
   int progressUpdates = 0;
-  std::function<void(int update)> onUpdate;  // what happens to the file while it is read
 
   std::optional<QString> askOpenPath(QWidget*, const QString& folder) override {
     openFolders << folder;
@@ -198,7 +197,6 @@ class FakePrompt : public UserPrompt {
     explicit Progress(FakePrompt& owner) : owner_(owner) {}
     bool update(qint64, qint64) override {
       ++owner_.progressUpdates;
-      if (owner_.onUpdate) owner_.onUpdate(owner_.progressUpdates);
       return owner_.progressUpdates != owner_.cancelAtUpdate;
     }
 

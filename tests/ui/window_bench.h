@@ -1,15 +1,26 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QEventLoop>
 #include <QSettings>
 #include <QString>
 #include <QTemporaryDir>
 
 #include "tests/ui/ui_fixtures.h"
-#include "ui/form1.h"
+#include "ui/main_window.h"
 #include "ui/recent_logs.h"
 
 namespace ormis::testing {
+
+// Waits, as a user would, until the window's log file load has ended (committed, failed or
+// cancelled); at once when none is under way.
+inline void WaitForLoad(MainWindow& form) {
+  while (form.loading()) {
+    QEventLoop loop;
+    QObject::connect(&form, &MainWindow::loadEnded, &loop, &QEventLoop::quit);
+    loop.exec();
+  }
+}
 
 // A main window with its own prompt, in a fresh folder that is the current directory, with
 // the viewer's settings cleared before the window reads them.
@@ -18,8 +29,8 @@ struct WindowBench {
   QTemporaryDir dir;
   CurrentDirScope cwd{dir.path()};
   FakePrompt prompt;
-  Form1 form{NumberFormat{'.'}, prompt};
-  Form1Controls ui{form};
+  MainWindow form{NumberFormat{'.'}, prompt};
+  WindowControls ui{form};
 
   QString path(const QString& name) const { return dir.filePath(name); }
 };

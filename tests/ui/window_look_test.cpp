@@ -19,8 +19,9 @@
 
 #include "tests/ui/test_main.h"
 #include "tests/ui/ui_fixtures.h"
-#include "ui/form1.h"
-#include "ui/form2.h"
+#include "tests/ui/window_bench.h"
+#include "ui/about_box.h"
+#include "ui/main_window.h"
 #include "ui/record_navigator.h"
 #include "ui/value_box.h"
 #include "ui/widget_look.h"
@@ -114,8 +115,8 @@ void WindowLookTest::controlsStandWhereDesigned() {
   QFETCH(QString, container);
   QFETCH(QRect, geometry);
   FakePrompt prompt;
-  Form1 form(NumberFormat{'.'}, prompt);
-  const Form1Controls ui(form);
+  MainWindow form(NumberFormat{'.'}, prompt);
+  const WindowControls ui(form);
   auto* widget = form.findChild<QWidget*>(name);
   QVERIFY(widget);
   QCOMPARE(widget->parentWidget()->objectName(), container);
@@ -124,8 +125,8 @@ void WindowLookTest::controlsStandWhereDesigned() {
 
 void WindowLookTest::mainWindowHasItsMenusAndCanBeMaximised() {
   FakePrompt prompt;
-  Form1 form(NumberFormat{'.'}, prompt);
-  const Form1Controls ui(form);
+  MainWindow form(NumberFormat{'.'}, prompt);
+  const WindowControls ui(form);
   // Before it is placed on a screen, the window has the designed size.
   QCOMPARE(Child<QWidget>(form, QStringLiteral("Form1Client"))->size(), QSize(766, 739));
   QCOMPARE(form.size(), QSize(766, 739 + form.menuBar()->sizeHint().height()));
@@ -181,8 +182,8 @@ void WindowLookTest::windowIsPlacedWhollyOnTheScreen() {
 
 void WindowLookTest::largerWindowGivesTheChartTheRoom() {
   FakePrompt prompt;
-  Form1 form(NumberFormat{'.'}, prompt);
-  const Form1Controls ui(form);
+  MainWindow form(NumberFormat{'.'}, prompt);
+  const WindowControls ui(form);
   form.resize(form.size() + QSize(200, 150));
   form.show();
   QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -212,8 +213,8 @@ void WindowLookTest::labelsAndValuesFitTheirBoxes() {
   QTemporaryDir dir;
   CurrentDirScope cwd(dir.path());
   FakePrompt prompt;
-  Form1 form(NumberFormat{'.'}, prompt);
-  const Form1Controls ui(form);
+  MainWindow form(NumberFormat{'.'}, prompt);
+  const WindowControls ui(form);
   ui.pasteBox->setPlainText(QString::fromLatin1(Capture(1000)));
   form.navigator().setPosition(1000);
   QCOMPARE(ui.positionBox->text(), QStringLiteral("#1000 / 1000"));
@@ -237,12 +238,12 @@ void WindowLookTest::labelsAndValuesFitTheirBoxes() {
                                             .arg(room)));
   }
 
-  Form2 about;
+  AboutBox about;
   CheckTextFits(about.findChildren<QLabel*>());
 }
 
 void WindowLookTest::aboutBoxShowsTitleVersionAndLogo() {
-  Form2 about;
+  AboutBox about;
   const auto label = [&about](const QString& name) { return Child<QLabel>(about, name); };
   QCOMPARE(about.windowTitle(), QStringLiteral(" Info"));
   QCOMPARE(about.size(), QSize(395, 191));
@@ -277,7 +278,7 @@ void WindowLookTest::aboutBoxShowsOnlyTheContactsItWasGiven() {
       {{}, QString(), QString()},
   };
   for (const auto& c : cases) {
-    Form2 about(nullptr, c.contacts);
+    AboutBox about(nullptr, c.contacts);
     const auto find = [&about](const char* name) {
       return about.findChild<QLabel*>(QLatin1String(name));
     };
@@ -310,10 +311,11 @@ void WindowLookTest::screenshotsOfBothWindows() {
   QTemporaryDir dir;
   CurrentDirScope cwd(dir.path());
   FakePrompt prompt;
-  Form1 form(NumberFormat{'.'}, prompt);
-  const Form1Controls ui(form);
+  MainWindow form(NumberFormat{'.'}, prompt);
+  const WindowControls ui(form);
   prompt.openAnswer = WriteFile(dir.filePath(QStringLiteral("pass1.txt")), Capture(60));
   ui.openAction->trigger();
+  WaitForLoad(form);
   form.navigator().setPosition(7);
   form.show();
   QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -327,7 +329,7 @@ void WindowLookTest::screenshotsOfBothWindows() {
   QCOMPARE(shot.pixelColor(onEdge), SelectionFrameColour());
   QCOMPARE(shot.pixelColor(inBox), QColor(Qt::white));
 
-  Form2 about;
+  AboutBox about;
   about.show();
   QVERIFY(QTest::qWaitForWindowExposed(&about));
   QVERIFY(about.grab().toImage().save(ScreenshotPath(QStringLiteral("form2.png"))));
@@ -341,8 +343,8 @@ void WindowLookTest::noticeStripStates() {
   FakePrompt prompt;
   const std::string warning =
       "LC_ALL=fr_FR.UTF-8 is not an installed regional setting: '.' is used as decimal separator";
-  Form1 form(RegionalNumberFormat{NumberFormat{'.'}, warning}, prompt);
-  const Form1Controls ui(form);
+  MainWindow form(RegionalNumberFormat{NumberFormat{'.'}, warning}, prompt);
+  const WindowControls ui(form);
   form.show();
   QVERIFY(QTest::qWaitForWindowExposed(&form));
   const QRect strip = ui.noticeStrip->geometry().adjusted(-8, -4, 8, 4);
@@ -359,14 +361,16 @@ void WindowLookTest::noticeStripStates() {
   for (int i = 0; i < 118; ++i) commaLog += DecimalLine(',') + "\r\n";
   prompt.openAnswer = WriteFile(dir.filePath(QStringLiteral("pass1.txt")), commaLog);
   ui.openAction->trigger();
+  WaitForLoad(form);
   QVERIFY(ui.noticeStrip->toolTip().startsWith(QStringLiteral("2006 fields did not convert: ")));
   shoot(QStringLiteral("notice_setting_and_fields.png"));
 
-  Form1 plain(NumberFormat{'.'}, prompt);
-  const Form1Controls plainUi(plain);
+  MainWindow plain(NumberFormat{'.'}, prompt);
+  const WindowControls plainUi(plain);
   plain.show();
   QVERIFY(QTest::qWaitForWindowExposed(&plain));
   plainUi.openAction->trigger();
+  WaitForLoad(plain);
   QCOMPARE(plainUi.noticeStrip->toolTip().count(QLatin1Char('\n')), 0);
   QVERIFY(
       plainUi.noticeStrip->toolTip().startsWith(QStringLiteral("2006 fields did not convert: ")));

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ui/form2.h"
+#include "ui/about_box.h"
 
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -39,7 +39,7 @@ AboutContacts BuiltContacts() {
   return AboutContacts{QString::fromUtf8(kHomepage), QString::fromUtf8(kContactAddress)};
 }
 
-Form2::Form2(QWidget* parent, const AboutContacts& contacts)
+AboutBox::AboutBox(QWidget* parent, const AboutContacts& contacts)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
   setObjectName(QStringLiteral("Form2"));
@@ -87,7 +87,7 @@ Form2::Form2(QWidget* parent, const AboutContacts& contacts)
   logo->setPixmap(LogoPixmap(logo->size()));
 }
 
-void Form2::keyPressEvent(QKeyEvent* event) {
+void AboutBox::keyPressEvent(QKeyEvent* event) {
   // A box without buttons: Escape is the keyboard's way to close it.
   if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
     close();
@@ -96,7 +96,7 @@ void Form2::keyPressEvent(QKeyEvent* event) {
   QWidget::keyPressEvent(event);
 }
 
-void Form2::showEvent(QShowEvent* event) {
+void AboutBox::showEvent(QShowEvent* event) {
   if (!centred_) {
     centred_ = true;
     CentreOnScreen(this);

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Form1's chart: which channels it plots, its X axis, its link with the navigator, and the
-// ways to take the picture and the current files elsewhere.
+// The main window's chart: which channels it plots, its X axis, its link with the navigator, and
+// the ways to take the picture and the current files elsewhere.
 #include <QAction>
 #include <QActionGroup>
 #include <QChartView>
@@ -31,8 +31,8 @@
 #include "ui/channel_plot.h"
 #include "ui/chart_export.h"
 #include "ui/file_names.h"
-#include "ui/form1.h"
 #include "ui/limit_lines.h"
+#include "ui/main_window.h"
 #include "ui/qt_chart_surface.h"
 #include "ui/record_navigator.h"
 #include "ui/user_prompt.h"
@@ -63,7 +63,7 @@ std::optional<std::string> ReadCurrentFile(const std::string& path, QString& err
 
 }  // namespace
 
-void Form1::buildChartMenus() {
+void MainWindow::buildChartMenus() {
   // File: the copies of what is on screen, between Go to record and the recent logs.
   const QList<QAction*> fileActions = fileMenu_->actions();
   QAction* anchor = fileActions.value(fileActions.indexOf(goToAction_) + 1, recentEnd_);
@@ -112,20 +112,16 @@ void Form1::buildChartMenus() {
   xAxisActions_[1]->setToolTip(tr("The Time channel, in seconds on board"));
   refreshXAxisChoice();
 
-  connect(exportChartAction_, &QAction::triggered, this, &Form1::exportChart);
-  connect(saveCsvAsAction_, &QAction::triggered, this, [this] { saveOutputAs(kCsvFile); });
-  connect(saveReportAsAction_, &QAction::triggered, this, [this] { saveOutputAs(kReportFile); });
-  connect(copyRecordAction_, &QAction::triggered, this, &Form1::copyRecordText);
+  connect(exportChartAction_, &QAction::triggered, this, &MainWindow::exportChart);
+  connect(saveCsvAsAction_, &QAction::triggered, this,
+          [this] { saveOutputAs(ViewerSession::kCsvFile); });
+  connect(saveReportAsAction_, &QAction::triggered, this,
+          [this] { saveOutputAs(ViewerSession::kReportFile); });
+  connect(copyRecordAction_, &QAction::triggered, this, &MainWindow::copyRecordText);
   connect(chart_.get(), &QtChartSurface::recordClicked, navigator_, &RecordNavigator::setPosition);
-
-  // Ctrl+click on a radio must reach the filter before the radio takes the click, and Ctrl+C
-  // in a text box before the box copies nothing.
-  for (QRadioButton* radio : channelRadios_) radio->installEventFilter(this);
-  for (QLineEdit* box : findChildren<QLineEdit*>()) box->installEventFilter(this);
-  pasteBox_->installEventFilter(this);
 }
 
-void Form1::replot() {
+void MainWindow::replot() {
   if (plotted_.empty()) return;
   if (plotted_.size() == 1) {
     graphFrame_->setTitle(NameOf(plotted_.front()));
@@ -134,25 +130,26 @@ void Form1::replot() {
     for (const int channel : plotted_) names << NameOf(channel).trimmed();
     graphFrame_->setTitle(names.join(QStringLiteral(", ")));
   }
+  const RecordStore& store = session_->store();
   std::vector<double> times;
-  times.reserve(store_->records().size());
-  for (const TelemetryRecord& record : store_->records()) times.push_back(record.captureTime);
-  ChartData data = MakeChartData(*store_, kChannelTable, plotted_, times, format_);
-  AddLimitLines(data, limits_, plotted_);
-  ShowChartData(*chart_, store_->recordCount, data);
+  times.reserve(store.records().size());
+  for (const TelemetryRecord& record : store.records()) times.push_back(record.captureTime);
+  ChartData data = MakeChartData(store, kChannelTable, plotted_, times, session_->format());
+  AddLimitLines(data, session_->limits(), plotted_);
+  ShowChartData(*chart_, store.recordCount, data);
 }
 
-void Form1::toggleOverlay(int channel) {
+void MainWindow::toggleOverlay(int channel) {
   if (ToggleOverlay(plotted_, channel)) replot();
 }
 
-void Form1::chooseXMode(ChartXMode mode) {
+void MainWindow::chooseXMode(ChartXMode mode) {
   chart_->setXMode(mode);
   xAxisActions_[static_cast<std::size_t>(mode)]->setChecked(true);
 }
 
-void Form1::refreshXAxisChoice() {
-  const auto records = store_->records();
+void MainWindow::refreshXAxisChoice() {
+  const auto records = session_->store().records();
   const bool anyTime = std::any_of(records.begin(), records.end(), [](const TelemetryRecord& r) {
     return std::isfinite(r.captureTime);
   });
@@ -166,16 +163,17 @@ void Form1::refreshXAxisChoice() {
   if (!anyTime && chart_->xMode() == ChartXMode::CaptureTime) chooseXMode(ChartXMode::Record);
 }
 
-void Form1::exportChart() {
+void MainWindow::exportChart() {
   const QString title = tr("Export chart");
-  if (store_->recordCount < 1) {
+  const OutputNames& outputs = session_->outputs();
+  if (session_->store().recordCount < 1) {
     prompt_.showSaveError(this, title, tr("No records are loaded."));
     return;
   }
   const QString png = tr("PNG image (*.png)");
   const QString svg = tr("SVG drawing (*.svg)");
   const std::string stem =
-      outputs_.log.empty() ? std::string("chart") : CutAtFirstDot(outputs_.log) + "_chart";
+      outputs.log.empty() ? std::string("chart") : CutAtFirstDot(outputs.log) + "_chart";
   const std::optional<UserPrompt::SaveAnswer> answer = prompt_.askSavePath(
       this, title, QDir::current().absoluteFilePath(DisplayText(stem) + ".png"), {png, svg});
   if (!answer) return;
@@ -186,7 +184,7 @@ void Form1::exportChart() {
       suffix == QLatin1String("svg") || (suffix != QLatin1String("png") && answer->filter == svg);
   if (suffix != QLatin1String("png") && suffix != QLatin1String("svg"))
     path += asSvg ? QStringLiteral(".svg") : QStringLiteral(".png");
-  if (const auto refused = CheckNotTheLog(QFile::encodeName(path).toStdString(), outputs_.log)) {
+  if (const auto refused = CheckNotTheLog(QFile::encodeName(path).toStdString(), outputs.log)) {
     prompt_.showSaveError(this, title, DisplayText(refused->message()));
     return;
   }
@@ -195,21 +193,21 @@ void Form1::exportChart() {
   if (error) prompt_.showSaveError(this, title, *error);
 }
 
-void Form1::saveOutputAs(Output output) {
-  const bool csv = output == kCsvFile;
+void MainWindow::saveOutputAs(ViewerSession::Output output) {
+  const bool csv = output == ViewerSession::kCsvFile;
+  const OutputNames& outputs = session_->outputs();
   const QString title = csv ? tr("Save CSV as") : tr("Save report as");
-  const std::string& source = csv ? outputs_.csvPath : outputs_.reportPath;
-  if (!loadedOnce_ || source.empty()) {
+  const std::string& source = csv ? outputs.csvPath : outputs.reportPath;
+  if (!session_->loadedOnce() || source.empty()) {
     prompt_.showSaveError(this, title,
                           tr("Nothing has been written yet: open a log or paste telemetry first."));
     return;
   }
   // A copy of a file that missed its last write would pass stale data off as current.
-  if (outputProblems_[output].reported) {
+  if (const std::optional<QString> problem = session_->outputProblem(output)) {
     prompt_.showSaveError(
         this, title,
-        tr("The current file is not up to date, so there is nothing to copy.\n\n%1")
-            .arg(outputProblems_[output].text));
+        tr("The current file is not up to date, so there is nothing to copy.\n\n%1").arg(*problem));
     return;
   }
   const QString filter = csv ? tr("CSV files (*.csv)") : tr("Reports (*.info)");
@@ -226,21 +224,22 @@ void Form1::saveOutputAs(Output output) {
   }
   const std::string target = QFile::encodeName(answer->path).toStdString();
   if (SameFile(target, source)) return;  // already there
-  if (const auto error = WriteOutputFile(target, *bytes, outputs_.log)) {
+  if (const auto error = WriteOutputFile(target, *bytes, outputs.log)) {
     prompt_.showSaveError(this, title, DisplayText(error->message()));
   }
 }
 
-void Form1::copyRecordText() {
+void MainWindow::copyRecordText() {
   const int n = navigator_->position();
-  if (!loadedOnce_ || n < 1) return;
-  QString text = QString::fromLocal8Bit(RecordReportText(MakeRecordView(store_->slot(n), format_)));
+  if (!session_->loadedOnce() || n < 1) return;
+  QString text = QString::fromLocal8Bit(
+      RecordReportText(MakeRecordView(session_->store().slot(n), session_->format())));
   // The file's CR LF would paste as stray CRs here.
   text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   QGuiApplication::clipboard()->setText(text);
 }
 
-bool Form1::copyFromTextBox(QObject* box, QKeyEvent* event) {
+bool MainWindow::copyFromTextBox(QObject* box, QKeyEvent* event) {
   if (!event->matches(QKeySequence::Copy)) return false;
   if (const auto* line = qobject_cast<QLineEdit*>(box)) {
     if (line->hasSelectedText()) return false;

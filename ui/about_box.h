@@ -21,11 +21,11 @@ AboutContacts BuiltContacts();
 QString VersionLine();
 
 // The About box: title, credit, version line and contact lines; no behaviour of its own.
-class Form2 : public QWidget {
+class AboutBox : public QWidget {
   Q_OBJECT
 
  public:
-  explicit Form2(QWidget* parent = nullptr, const AboutContacts& contacts = BuiltContacts());
+  explicit AboutBox(QWidget* parent = nullptr, const AboutContacts& contacts = BuiltContacts());
 
  protected:
   void showEvent(QShowEvent* event) override;

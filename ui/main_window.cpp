@@ -1,0 +1,331 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ui/main_window.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QChartView>
+#include <QDragEnterEvent>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QShowEvent>
+#include <QStyle>
+#include <algorithm>
+
+#include "presentation/record_view.h"
+#include "ui/about_box.h"
+#include "ui/channel_panel.h"
+#include "ui/file_names.h"
+#include "ui/notice_strip.h"
+#include "ui/problem_list.h"
+#include "ui/qt_chart_surface.h"
+#include "ui/recent_logs.h"
+#include "ui/record_navigator.h"
+#include "ui/user_prompt.h"
+#include "ui/value_box.h"
+#include "ui/widget_look.h"
+
+namespace ormis {
+namespace {
+
+const QColor kDimmedText(150, 150, 150);
+
+QString StaleNote(int n, int recordCount) {
+  return MainWindow::tr("Record %1 is not part of the current load (%2).")
+      .arg(n)
+      .arg(recordCount == 1 ? MainWindow::tr("1 record")
+                            : MainWindow::tr("%1 records").arg(recordCount));
+}
+
+}  // namespace
+
+QString PositionText(int position, int maximum) {
+  return QStringLiteral("#%1 / %2").arg(position).arg(maximum);
+}
+
+MainWindow::MainWindow(NumberFormat format, UserPrompt& prompt, QWidget* parent)
+    : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                              Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
+                              Qt::WindowCloseButtonHint),
+      prompt_(prompt),
+      session_(std::make_unique<ViewerSession>(format)) {
+  setObjectName(QStringLiteral("Form1"));
+  setWindowTitle(QStringLiteral("ORMIS-4 (VANTRE) Telemetry Decoder"));
+  setWindowIcon(LogoIcon());
+  buildMenus();
+  buildFollowMenu();
+  buildLimitsAndProblemsMenus();
+  buildControls();
+  resize(designedSize());
+
+  chart_ = std::make_unique<QtChartSurface>(chartView_, format);
+  navigator_ = new RecordNavigator(navigatorBar_, 1, 1, 1);
+  navigatorBar_->setEnabled(false);
+
+  channels_->showNames();
+  refreshRecentMenu();
+  // Focus must not start in the paste box, where any key replaces the open log.
+  channels_->valueBox(0)->setFocus();
+
+  setAcceptDrops(true);
+  for (QWidget* child : findChildren<QWidget*>()) {
+    if (child->acceptDrops()) child->installEventFilter(this);
+  }
+  navigatorBar_->installEventFilter(this);
+  client_->installEventFilter(this);
+  // Ctrl+C in a text box must reach the filter before the box copies nothing; the value
+  // boxes step the navigator too.
+  for (QLineEdit* box : findChildren<QLineEdit*>()) box->installEventFilter(this);
+  pasteBox_->installEventFilter(this);
+
+  connect(openAction_, &QAction::triggered, this, &MainWindow::openFromDialog);
+  connect(goToAction_, &QAction::triggered, this, &MainWindow::goToRecord);
+  connect(exitAction_, &QAction::triggered, this, &MainWindow::exitProgram);
+  connect(infoAction_, &QAction::triggered, this, &MainWindow::showAbout);
+  connect(clearButton_, &QPushButton::clicked, this,
+          [this] { pasteBox_->setPlainText(QString()); });
+  // textChanged is emitted before setPlainText returns, and once per change.
+  connect(pasteBox_, &QPlainTextEdit::textChanged, this, &MainWindow::loadPastedText);
+  connect(navigator_, &RecordNavigator::positionChanged, this, &MainWindow::showPosition);
+  connect(loadLimitsAction_, &QAction::triggered, this, &MainWindow::loadLimitsFromDialog);
+  connect(problemsAction_, &QAction::triggered, this, &MainWindow::showProblemList);
+  connect(channels_, &ChannelPanel::channelChosen, this, &MainWindow::SelectChannel);
+  connect(channels_, &ChannelPanel::overlayToggled, this, &MainWindow::toggleOverlay);
+  buildChartMenus();
+  wireSession();
+}
+
+MainWindow::MainWindow(const RegionalNumberFormat& numbers, UserPrompt& prompt, QWidget* parent)
+    : MainWindow(numbers.format, prompt, parent) {
+  session_->setSettingNotice(DisplayText(numbers.warning));
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::wireSession() {
+  ViewerSession* session = session_.get();
+  noticeStrip_->follow(*session);
+  connect(noticeStrip_, &NoticeStrip::noticeShown, this, &MainWindow::noticeShown);
+  connect(session, &ViewerSession::loadStarted, this, &MainWindow::startLoadDisplay);
+  connect(session, &ViewerSession::loadProgressed, this, [this](qint64 read, qint64 total) {
+    if (loadProgress_ && !loadProgress_->update(read, total)) session_->cancelLoad();
+  });
+  connect(session, &ViewerSession::loadFailed, this, [this](const QString& message) {
+    endLoadDisplay();
+    prompt_.showLoadError(this, message);
+  });
+  connect(session, &ViewerSession::loadEnded, this, [this] {
+    endLoadDisplay();
+    Q_EMIT loadEnded();
+  });
+  connect(session, &ViewerSession::outputsChanged, this, &MainWindow::showOutputs);
+  connect(session, &ViewerSession::loaded, this, &MainWindow::completeLoad);
+  connect(session, &ViewerSession::appended, this, &MainWindow::takeAppended);
+  connect(session, &ViewerSession::rangeChanged, this, &MainWindow::showRangeChoice);
+  connect(session, &ViewerSession::recentLogsChanged, this, &MainWindow::refreshRecentMenu);
+}
+
+void MainWindow::startLoadDisplay(const QString& path) {
+  setCursor(Qt::WaitCursor);
+  loadProgress_ = prompt_.startLoad(this, path);
+  // Queued: the dialog whose Cancel was clicked goes with the load. A Cancel that arrives
+  // after its load ended must not stop the next one.
+  const std::uint64_t load = ++loadsStarted_;
+  loadProgress_->setCancelAction([this, load] {
+    QMetaObject::invokeMethod(
+        this,
+        [this, load] {
+          if (load == loadsStarted_) session_->cancelLoad();
+        },
+        Qt::QueuedConnection);
+  });
+}
+
+void MainWindow::endLoadDisplay() {
+  loadProgress_.reset();
+  unsetCursor();
+  showRangeChoice();
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+  if (!placed_) {
+    placed_ = true;
+    // A screen smaller than the window, as at a scale of 1.5 on 1920 x 1080, would put the
+    // title bar above the screen and the navigator below it.
+    const QSize designed = designedSize();
+    if (PlaceOnScreen(this, designed).height() < designed.height()) {
+      // Room for the scroll bar beside the content, so that only the height scrolls.
+      PlaceOnScreen(this, designed + QSize(style()->pixelMetric(QStyle::PM_ScrollBarExtent), 0));
+    }
+  }
+  QMainWindow::showEvent(event);
+}
+
+void MainWindow::openFromDialog() {
+  openLog(prompt_.askOpenPath(this, session_->recentLogs().lastFolder()).value_or(QString()));
+}
+
+void MainWindow::openLog(const QString& path) {
+  openLogFile(QFile::encodeName(path).toStdString());
+}
+
+bool MainWindow::openLogFile(const std::string& path) {
+  if (path.empty()) {
+    session_->forgetSource();
+    return false;
+  }
+  session_->openLog(path);
+  return true;
+}
+
+void MainWindow::openAtStart(const StartRequest& start) {
+  const auto stepThere = [this, start] {
+    if (start.record) navigator_->setPosition(*start.record);
+    if (start.channel) channels_->radio(*start.channel)->click();
+  };
+  if (start.log.empty()) {
+    stepThere();
+    return;
+  }
+  session_->openLog(start.log, stepThere);
+}
+
+void MainWindow::showOutputs() {
+  const std::string& log = session_->logPath();
+  if (!log.empty()) {
+    channels_->showNames();
+    pathStrip_->setText(DisplayText(log));
+    pathStrip_->setCursorPosition(0);
+    pathStrip_->setToolTip(tr("Writes %1").arg(session_->outputsText()));
+  } else if (session_->outputs().csvPath.empty()) {
+    // No source is chosen.
+    channels_->showNames();
+    pathStrip_->clear();
+    pathStrip_->setToolTip(QString());
+  } else {
+    // The strip still named the last log while the files went to the working directory.
+    pathStrip_->setText(tr("pasted text \u2192 %1").arg(session_->outputsText()));
+    pathStrip_->setCursorPosition(0);
+    pathStrip_->setToolTip(pathStrip_->text());
+  }
+}
+
+void MainWindow::exitProgram() {
+  QApplication::closeAllWindows();
+  QApplication::quit();
+}
+
+void MainWindow::showAbout() {
+  if (!aboutBox_) aboutBox_ = std::make_unique<AboutBox>();
+  aboutBox_->show();
+  aboutBox_->raise();
+  aboutBox_->activateWindow();
+}
+
+void MainWindow::loadPastedText() {
+  session_->loadText(PasteBoxBytes(pasteBox_->toPlainText()));
+}
+
+void MainWindow::loadAgain(RecordRange range) {
+  const int channel = channels_->selected();
+  session_->loadAgain(range, [this, channel] {
+    if (channel > 0) channels_->radio(channel)->click();
+  });
+}
+
+void MainWindow::completeLoad() {
+  navigatorBar_->setEnabled(true);
+  // Not a click on radio 0: it stays as it is while all the others are cleared.
+  SelectChannel(0);
+  channels_->showCount(session_->store().recordCount);
+  // Another load is another pass: a zoom into the last one would mean nothing here.
+  refreshXAxisChoice();
+  chart_->resetView();
+  chart_->setMarker(navigator_->position());
+  refreshProblemList();
+  if (!session_->logPath().empty()) navigatorBar_->setFocus();
+}
+
+void MainWindow::takeAppended(std::int64_t slid) {
+  const int before = navigator_->maximum();
+  const int position = navigator_->position();
+  const bool atLast = position >= before;
+  const int count = session_->store().recordCount;
+  if (count == before && slid == 0) return;  // all beyond what is shown
+
+  channels_->showCount(count);
+  navigator_->setMaximum(count);
+  // Whoever reads the newest keeps up with them; anyone else stays on the record they read,
+  // as long as it is shown.
+  const int target = atLast ? count : static_cast<int>(std::max<std::int64_t>(1, position - slid));
+  navigator_->setPosition(target);
+  if (navigator_->position() == position) {
+    positionBox_->setText(PositionText(position, count));
+    if (position > 0) ShowRecord(position);
+  }
+  // The channels plotted stay, overlays included, and so does a zoom into them.
+  replot();
+  chart_->setMarker(navigator_->position());
+  // A listing still reading the log is left to finish; the next update lists again.
+  if (problemList_ && !problemList_->busy()) refreshProblemList();
+}
+
+void MainWindow::SelectChannel(int index) {
+  channels_->select(index);
+  navigator_->setMaximum(session_->store().recordCount);
+  positionBox_->setText(PositionText(navigator_->position(), navigator_->maximum()));
+  if (navigator_->position() > 0) ShowRecord(navigator_->position());
+  PlotChannel(index);
+}
+
+void MainWindow::showPosition(int position) {
+  positionBox_->setText(PositionText(position, session_->store().recordCount));
+  chart_->setMarker(position);
+  if (position > 0) ShowRecord(position);
+}
+
+void MainWindow::ShowRecord(int n) {
+  const RecordStore& store = session_->store();
+  const TelemetryRecord& record = store.slot(n);
+  const RecordView view = MakeRecordView(record, session_->format());
+  const QString staleNote = n > store.recordCount ? StaleNote(n, store.recordCount) : QString();
+  channels_->showRecord(record, view, staleNote, session_->limits(), session_->format());
+  sysLineBox_->setText(
+      QString::fromLocal8Bit(view.sysText.data(), static_cast<qsizetype>(view.sysText.size())));
+  sysLineBox_->setCursorPosition(0);
+  sysLineBox_->setToolTip(staleNote);
+  // A palette change restyles the box: only when the record's standing changes.
+  if (shownStale_ != !staleNote.isEmpty()) {
+    shownStale_ = !staleNote.isEmpty();
+    const QColor text = shownStale_ ? kDimmedText : QColor(Qt::black);
+    SetBoxColours(channels_->elapsedBox(), Qt::white, text);
+    SetBoxColours(sysLineBox_, kWindowGrey, text);
+  }
+  session_->writeRecordFiles(view);
+}
+
+void MainWindow::PlotChannel(int channel) {
+  plotted_ = {channel};
+  replot();
+}
+
+void MainWindow::goToRecord() {
+  const int count = session_->store().recordCount;
+  if (count < 1) {
+    prompt_.showInputError(this, tr("No records are loaded."));
+    return;
+  }
+  const std::optional<QString> answer = prompt_.askRecordNumber(this, count);
+  if (!answer) return;
+  const std::optional<qint64> n = checkedRecordNumber(*answer, count);
+  if (!n) return;
+  navigator_->setPosition(static_cast<int>(*n));
+  navigatorBar_->setFocus();
+}
+
+}  // namespace ormis

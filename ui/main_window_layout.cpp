@@ -1,0 +1,130 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The main window's controls: where each one stands, its caption, colours and font. Places and
+// sizes are in twips, whole numbers finer than pixels that Tw() scales to the screen.
+#include <QApplication>
+#include <QChartView>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <algorithm>
+
+#include "ui/channel_panel.h"
+#include "ui/main_window.h"
+#include "ui/notice_strip.h"
+#include "ui/widget_look.h"
+
+namespace ormis {
+namespace {
+
+// Where the controls that take a larger window's extra room stand at the designed size.
+constexpr QSize kClientSize(Tw(11490), Tw(11085));
+constexpr QRect kTopLine(0, 0, Tw(11520), 1);
+constexpr QRect kSysLine = TwRect(120, 2205, 11295, 360);
+constexpr QRect kGraphFrame = TwRect(120, 6840, 11295, 3735);
+constexpr QRect kChart = TwRect(120, 240, 11055, 3375);
+constexpr QRect kPathStrip = TwRect(120, 10680, 8655, 255);
+// Text2 is wider than first drawn, and Text7 narrower, so "#1000 / 1000" fits.
+constexpr QRect kPositionBox = TwRect(8880, 10680, 1215, 285);
+constexpr QRect kNavigator = TwRect(10200, 10680, 1215, 375);
+
+}  // namespace
+
+void MainWindow::buildControls() {
+  // On a screen smaller than the designed size the content scrolls; on a larger window the
+  // chart takes the extra room.
+  auto* scroll = new QScrollArea(this);
+  scroll->setObjectName(QStringLiteral("Form1Scroll"));
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  SetBackground(scroll->viewport(), kWindowGrey);
+  auto* client = new QWidget;
+  client->setObjectName(QStringLiteral("Form1Client"));
+  client->setMinimumSize(kClientSize);
+  client->resize(kClientSize);
+  client->setFont(SansFont(11));
+  SetBackground(client, kWindowGrey);
+  scroll->setWidget(client);
+  setCentralWidget(scroll);
+  client_ = client;
+
+  topLine_ = new QFrame(client);
+  topLine_->setObjectName(QStringLiteral("Line1"));
+  topLine_->setGeometry(kTopLine);
+  SetBackground(topLine_, QColor(128, 128, 128));
+
+  pasteBox_ = new QPlainTextEdit(client);
+  pasteBox_->setObjectName(QStringLiteral("Text3"));
+  pasteBox_->setGeometry(TwRect(120, 120, 8655, 2055));
+  pasteBox_->setFont(MonoFont(12));
+  pasteBox_->setLineWrapMode(QPlainTextEdit::NoWrap);
+  pasteBox_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  pasteBox_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  SetBoxColours(pasteBox_, kPasteGrey);
+  // Every key typed here reloads: Tab must move on rather than replace the open log.
+  pasteBox_->setTabChangesFocus(true);
+  // The line break after the prompt is the box's second, empty line.
+  pasteBox_->setPlainText(QStringLiteral("... paste telemetry here\n"));
+
+  // The logo comes first so that the Clear button, which overlaps its corner, stays on top.
+  logo_ = new QLabel(client);
+  logo_->setObjectName(QStringLiteral("Image1"));
+  logo_->setGeometry(TwRect(9360, 0, 2145, 2145));
+  logo_->setPixmap(LogoPixmap(logo_->size()));
+
+  clearButton_ = new QPushButton(QStringLiteral("Clear"), client);
+  clearButton_->setObjectName(QStringLiteral("Command1"));
+  clearButton_->setGeometry(TwRect(8880, 120, 615, 375));
+
+  sysLineBox_ = MakeBox(client, QStringLiteral("Text6"), kSysLine, kWindowGrey, true);
+
+  channels_ = new ChannelPanel(client);
+  noticeStrip_ = new NoticeStrip(channels_->statusFrame());
+
+  graphFrame_ = MakeFrame(client, "Frame1", QStringLiteral("Graph"), kGraphFrame);
+  chartView_ = new QChartView(graphFrame_);
+  chartView_->setObjectName(QStringLiteral("MSChart1"));
+  chartView_->setGeometry(kChart);
+  chartView_->setFont(SansFont(11));
+  chartView_->setToolTip(QStringLiteral("graphical value"));
+  chartView_->setFrameShape(QFrame::NoFrame);
+
+  // pathStrip_ is narrower and positionBox_ wider than first drawn, so "#1000 / 1000" fits.
+  pathStrip_ =
+      MakeBox(client, QStringLiteral("Text7"), kPathStrip, kWindowGrey, false, kCaptionGrey);
+  pathStrip_->setFrame(false);
+  positionBox_ = MakeBox(client, QStringLiteral("Text2"), kPositionBox, kWindowGrey, true,
+                         QApplication::palette("QMenu").color(QPalette::WindowText));
+  positionBox_->setFrame(false);
+  positionBox_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+
+  navigatorBar_ = new QScrollBar(Qt::Horizontal, client);
+  navigatorBar_->setObjectName(QStringLiteral("HScroll1"));
+  navigatorBar_->setGeometry(kNavigator);
+  navigatorBar_->setFocusPolicy(Qt::StrongFocus);
+}
+
+QSize MainWindow::designedSize() const {
+  return kClientSize + QSize(0, menuBar()->sizeHint().height());
+}
+
+void MainWindow::spreadExtraRoom() {
+  const QSize extra = (client_->size() - kClientSize).expandedTo(QSize(0, 0));
+  const int dw = extra.width();
+  const int dh = extra.height();
+  topLine_->setGeometry(kTopLine.adjusted(0, 0, dw, 0));
+  sysLineBox_->setGeometry(kSysLine.adjusted(0, 0, dw, 0));
+  graphFrame_->setGeometry(kGraphFrame.adjusted(0, 0, dw, dh));
+  chartView_->setGeometry(kChart.adjusted(0, 0, dw, dh));
+  pathStrip_->setGeometry(kPathStrip.translated(0, dh).adjusted(0, 0, dw, 0));
+  positionBox_->setGeometry(kPositionBox.translated(dw, dh));
+  navigatorBar_->setGeometry(kNavigator.translated(dw, dh));
+}
+
+}  // namespace ormis
