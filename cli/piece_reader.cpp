@@ -4,20 +4,12 @@
 #include <algorithm>
 #include <utility>
 
+#include "decoding/piece_cuts.h"
+
 namespace ormis {
 namespace {
 
 constexpr std::size_t kNone = std::string_view::npos;
-
-// Where the last whole line ends: after the last LF, or after a CR that is not the last byte
-// (a CR there may still be half of a CR LF). kNone when no line ends in the text.
-std::size_t LastCut(const PieceText& text) {
-  const char* begin = text.data();
-  const char* end = begin + text.size();
-  const char* last = FindLastLineEnd(begin, end);
-  if (last && *last == '\r' && last + 1 == end) last = FindLastLineEnd(begin, last);
-  return last ? static_cast<std::size_t>(last + 1 - begin) : kNone;
-}
 
 // Where the unfinished line at the end of the text starts; a CR that ends the text ends a
 // line whatever follows.
@@ -66,7 +58,7 @@ bool PieceReader::next(PieceText& piece) {
   carry_.clear();
   while (!ended_) {
     if (piece.size() >= pieceBytes_) {
-      const std::size_t cut = LastCut(piece);
+      const std::size_t cut = LastLineCut(piece.view());
       if (cut != kNone) {
         carry_.assign(piece.view().substr(cut));
         piece.truncate(cut);

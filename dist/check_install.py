@@ -2,9 +2,10 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """Installs the build into a scratch prefix and checks what lands there: exactly the programs,
 their compressed man pages, completions and copyright files, and for the viewer the desktop
-entry, the icons and the metainfo, all naming one another correctly.
+entry, the icons and the metainfo, all naming one another correctly; and the Python package
+where it is built, which Debian's python3 imports from there and decodes with.
 
-Usage: check_install.py CMAKE BUILD_DIR SCRATCH_DIR APP_ID viewer|no-viewer"""
+Usage: check_install.py CMAKE BUILD_DIR SCRATCH_DIR APP_ID viewer|no-viewer [MODULE_FILE]"""
 import os
 import re
 import shutil
@@ -20,8 +21,14 @@ def program_files(program):
             f"share/bash-completion/completions/{program}", f"share/doc/{program}/copyright"}
 
 
-def expected_files(viewer, app_id):
+PYTHON_DIR = "lib/python3/dist-packages"
+
+
+def expected_files(viewer, app_id, module):
     files = program_files("ormis-decode")
+    if module:
+        files |= {f"{PYTHON_DIR}/ormis/{name}" for name in ("__init__.py", "dask.py", module)}
+        files.add("share/doc/python3-ormis/copyright")
     if viewer:
         files |= program_files("ormis-viewer")
         files |= {
@@ -71,6 +78,7 @@ def desktop_entry(path):
 def main():
     cmake, build, prefix, app_id, mode = sys.argv[1:6]
     viewer = mode == "viewer"
+    module = os.path.basename(sys.argv[6]) if len(sys.argv) > 6 else None
     shutil.rmtree(prefix, ignore_errors=True)
     subprocess.run([cmake, "--install", build, "--prefix", prefix], check=True,
                    stdout=subprocess.DEVNULL)
@@ -79,7 +87,7 @@ def main():
         installed |= {os.path.relpath(os.path.join(top, n), prefix) for n in names}
 
     problems = []
-    want = expected_files(viewer, app_id)
+    want = expected_files(viewer, app_id, module)
     problems += [f"missing: {f}" for f in sorted(want - installed)]
     problems += [f"not expected: {f}" for f in sorted(installed - want)]
     for program in ("ormis-decode", "ormis-viewer") if viewer else ("ormis-decode",):
@@ -88,6 +96,17 @@ def main():
         page = os.path.join(prefix, f"share/man/man1/{program}.1.gz")
         if os.path.exists(page):
             problems += [f"{program}.1.gz {p}" for p in gzip_problems(page)]
+
+    if module and not problems:
+        env = dict(os.environ, PYTHONPATH=os.path.join(prefix, PYTHON_DIR))
+        script = ("import ormis\n"
+                  "df = ormis.read_log(b'SYS ' + b' '.join([b'1.5'] * 29) + b'\\r\\n')\n"
+                  "assert ormis.__file__.startswith(%r), ormis.__file__\n"
+                  "assert df['Battery Voltage'].tolist() == [1.5]\n" % prefix)
+        python = "/usr/bin/python3" if os.path.exists("/usr/bin/python3") else sys.executable
+        result = subprocess.run([python, "-c", script], env=env, capture_output=True, text=True)
+        if result.returncode != 0:
+            problems.append(f"the installed package does not decode: {result.stderr.strip()}")
 
     if viewer and not problems:
         icons = os.path.join(prefix, "share/icons/hicolor")

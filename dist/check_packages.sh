@@ -88,6 +88,16 @@ if [ ${#decode[@]} -eq 1 ]; then
   grep -q 'libc6' <<<"$depends" || fail "ormis-decode's Depends name no libc6: $depends"
 fi
 
+python=("$scratch"/python3-ormis_*.deb)
+if [ ${#python[@]} -eq 1 ]; then
+  depends=$(dpkg-deb -f "${python[0]}" Depends)
+  for needed in python3 python3-numpy python3-pandas; do
+    grep -qE "(^|, )$needed( |,|$)" <<<"$depends" || fail "python3-ormis does not depend on $needed"
+  done
+  dpkg-deb -c "${python[0]}" | grep -q ' \./usr/lib/python3/dist-packages/ormis/__init__\.py$' ||
+    fail "python3-ormis has no ormis package in /usr/lib/python3/dist-packages"
+fi
+
 if ((failures > 0)); then
   echo "$failures package check(s) failed" >&2
   exit 1

@@ -11,6 +11,7 @@ packages=(
   clang libclang-rt-14-dev python3 time locales
   dpkg-dev file desktop-file-utils appstream
   parallel rsync python3-pandas python3-numpy gnuplot-nox miller sqlite3 lintian
+  python3-dev pybind11-dev python3-dask python3-distributed
 )
 
 missing=()

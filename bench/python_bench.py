@@ -1,0 +1,118 @@
+#!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
+"""The Python package's speed and memory, as ratios measured in one run:
+
+  1. ormis.read_log of a capture against pandas.read_csv of ormis-decode's csv output of
+     the same capture (goal: read_log at least 3x faster);
+  2. the peak memory read_log adds to the process against the DataFrame's own size
+     (goal: at most 1.5x);
+  3. ormis.dask.read_logs on two local dask workers (processes of one thread each) against
+     ormis-decode -j 2 -o /dev/null on a larger capture (goal: within 1.5x).
+
+Captures are generated in a scratch folder (default: under /tmp) and removed afterwards.
+
+usage: PYTHONPATH=build/python /usr/bin/python3 bench/python_bench.py
+         [--build build] [--frames 1000000] [--dask-frames 10000000] [--repeat 3]
+"""
+import argparse
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+import dask
+import distributed
+import pandas as pd
+
+import ormis
+import ormis.dask
+
+
+def best(run, repeat):
+    times = []
+    for _ in range(repeat):
+        start = time.perf_counter()
+        run()
+        times.append(time.perf_counter() - start)
+    return min(times)
+
+
+PEAK_SCRIPT = """
+import sys, pandas, ormis
+def kib(key):
+    for line in open("/proc/self/status"):
+        if line.startswith(key):
+            return int(line.split()[1])
+base = kib("VmRSS:")
+df = ormis.read_log(sys.argv[1])
+print(kib("VmHWM:") - base, df.memory_usage(deep=True).sum() // 1024)
+"""
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--build", default="build")
+    parser.add_argument("--frames", type=int, default=1_000_000)
+    parser.add_argument("--dask-frames", type=int, default=10_000_000)
+    parser.add_argument("--repeat", type=int, default=3)
+    parser.add_argument("--scratch", default=None)
+    args = parser.parse_args()
+    decode = os.path.join(args.build, "cli", "ormis-decode")
+    loggen = os.path.join(args.build, "tools", "ormis-loggen")
+
+
+
+    work = tempfile.mkdtemp(prefix="ormis-bench-", dir=args.scratch)
+    try:
+        capture = os.path.join(work, "pass.txt")
+        subprocess.run([loggen, "--frames", str(args.frames), "--seed", "1", "-o", capture], check=True)
+        csv = os.path.join(work, "pass.csv")
+        subprocess.run([decode, "-q", "--format", "csv", "-o", csv, capture], check=True)
+        size = os.path.getsize(capture)
+
+        ours = best(repeat=args.repeat, run=lambda: ormis.read_log(capture))
+        theirs = best(repeat=args.repeat, run=lambda: pd.read_csv(csv, float_precision="round_trip"))
+        print(f"capture: {args.frames} frames, {size / 1e6:.0f} MB; {os.cpu_count()} cores")
+        print(f"1. read_log {ours:.3f} s, pandas.read_csv of the csv output {theirs:.3f} s: "
+              f"read_log {theirs / ours:.2f}x faster (goal >= 3)")
+
+        env = dict(os.environ, PYTHONPATH=os.pathsep.join(sys.path))
+        peak, frame = (int(x) for x in subprocess.run(
+            [sys.executable, "-c", PEAK_SCRIPT, capture], capture_output=True, text=True,
+            check=True, env=env).stdout.split())
+        print(f"2. read_log's peak {peak / 1024:.0f} MiB for a DataFrame of {frame / 1024:.0f} MiB: "
+              f"{peak / frame:.2f}x (goal <= 1.5)")
+        os.remove(csv)
+
+        big = os.path.join(work, "big.txt")
+        subprocess.run([loggen, "--frames", str(args.dask_frames), "--seed", "2", "-o", big],
+                       check=True)
+        big_size = os.path.getsize(big)
+        cli = best(repeat=args.repeat, run=lambda: subprocess.run([decode, "-q", "-j", "2", "-o", "/dev/null", big],
+                                          check=True))
+
+        with dask.config.set({"distributed.worker.daemon": False}), \
+                distributed.LocalCluster(n_workers=2, threads_per_worker=1, processes=True,
+                                         dashboard_address=None,
+                                         local_directory=work) as cluster, \
+                distributed.Client(cluster) as client:
+            client.run(lambda: __import__("ormis"))
+
+            def on_cluster():
+                # Decoded where it lies: only the row counts come back, as the decoder's rows
+                # go to /dev/null.
+                df = ormis.dask.read_logs(big, blocksize="64 MiB")
+                return df.map_partitions(len).compute().sum()
+
+            rows = on_cluster()
+            spread = best(on_cluster, args.repeat)
+        print(f"3. {big_size / 1e9:.2f} GB, {rows} rows: two dask workers {spread:.2f} s, "
+              f"ormis-decode -j 2 -o /dev/null {cli:.2f} s: {spread / cli:.2f}x (goal <= 1.5)")
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()

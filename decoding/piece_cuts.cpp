@@ -1,0 +1,26 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "decoding/piece_cuts.h"
+
+#include "decoding/frame_scanner.h"
+
+namespace ormis {
+
+std::size_t LastLineCut(std::string_view text) noexcept {
+  const char* begin = text.data();
+  const char* end = begin + text.size();
+  const char* last = FindLastLineEnd(begin, end);
+  if (last && *last == '\r' && last + 1 == end) last = FindLastLineEnd(begin, last);
+  return last ? static_cast<std::size_t>(last + 1 - begin) : std::string_view::npos;
+}
+
+PieceCount CountLinesAndFrames(std::string_view piece) {
+  PieceCount count;
+  auto onFrame = [&count](std::string_view, std::size_t) { ++count.frames; };
+  FrameScanner scanner;
+  scanner.feed(piece, onFrame);
+  scanner.finish(onFrame);
+  count.lines = scanner.lines();
+  return count;
+}
+
+}  // namespace ormis

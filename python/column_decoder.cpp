@@ -1,0 +1,220 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "column_decoder.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cmath>
+#include <limits>
+#include <mutex>
+#include <thread>
+
+#include "decoding/capture_time.h"
+#include "decoding/channel_table.h"
+#include "decoding/frame_scanner.h"
+#include "presentation/table_formats.h"
+
+namespace ormis {
+
+CaptureBytes CaptureBytes::InMemory(std::string_view bytes) {
+  CaptureBytes b;
+  b.memory_ = bytes;
+  b.size_ = bytes.size();
+  return b;
+}
+
+CaptureBytes CaptureBytes::OpenFile(const std::string& path, int& error) {
+  CaptureBytes b;
+  error = 0;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    error = errno;
+    return b;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    error = S_ISDIR(st.st_mode) ? EISDIR : errno;
+    ::close(fd);
+    return b;
+  }
+  b.fd_ = fd;
+  b.size_ = static_cast<std::uint64_t>(st.st_size);
+  return b;
+}
+
+CaptureBytes::CaptureBytes(CaptureBytes&& other) noexcept
+    : memory_(other.memory_), fd_(other.fd_), size_(other.size_) {
+  other.fd_ = -1;
+}
+
+CaptureBytes::~CaptureBytes() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+bool CaptureBytes::view(std::uint64_t offset, std::size_t n, std::string& buffer,
+                        std::string_view& out) const {
+  if (offset >= size_) {
+    out = {};
+    return true;
+  }
+  n = static_cast<std::size_t>(std::min<std::uint64_t>(n, size_ - offset));
+  if (fd_ < 0) {
+    out = memory_.substr(static_cast<std::size_t>(offset), n);
+    return true;
+  }
+  buffer.resize(n);
+  std::size_t got = 0;
+  while (got < n) {
+    const ssize_t r = ::pread(fd_, buffer.data() + got, n - got, static_cast<off_t>(offset + got));
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) return false;
+    if (r == 0) break;  // cut short while read: what there is
+    got += static_cast<std::size_t>(r);
+  }
+  buffer.resize(got);
+  out = buffer;
+  return true;
+}
+
+bool CutCapture(const CaptureBytes& bytes, const ColumnSettings& settings,
+                std::vector<CapturePiece>& pieces) {
+  pieces.clear();
+  std::string buffer;
+  std::uint64_t at = 0;
+  std::int64_t lines = 0;
+  std::int64_t records = 0;
+  const std::size_t pieceBytes = std::max<std::size_t>(settings.pieceBytes, 1);
+  while (at < bytes.size()) {
+    std::size_t want = pieceBytes;
+    std::string_view text;
+    std::size_t take = 0;
+    for (;;) {
+      if (!bytes.view(at, want, buffer, text)) return false;
+      if (text.empty()) return true;  // the file shrank
+      if (at + text.size() >= bytes.size() || text.size() < want) {
+        take = text.size();
+        break;
+      }
+      const std::size_t cut = LastLineCut(text);
+      if (cut != std::string_view::npos) {
+        take = cut;
+        break;
+      }
+      want *= 2;  // a line longer than a piece
+    }
+    CapturePiece piece;
+    piece.offset = at;
+    piece.size = take;
+    piece.count = CountLinesAndFrames(text.substr(0, take));
+    piece.lineBase = lines;
+    piece.recordBase = records;
+    lines += piece.count.lines;
+    records += piece.count.frames;
+    pieces.push_back(piece);
+    at += take;
+  }
+  return true;
+}
+
+namespace {
+
+// Records numbered from the capture's first frame; maxRecords counts from there.
+std::int64_t KeptOf(std::int64_t before, std::int64_t frames, const ColumnSettings& settings) {
+  if (settings.maxRecords < 0) return frames;
+  const std::int64_t room = std::max<std::int64_t>(settings.maxRecords - before, 0);
+  return std::min(frames, room);
+}
+
+std::int64_t RecordsBefore(const ColumnSettings& settings) {
+  return std::max<std::int64_t>(settings.firstRecord - 1, 0);
+}
+
+std::int64_t CaptureNanoseconds(std::string_view line) {
+  const std::optional<CaptureTime> time = ParseCaptureTime(line);
+  if (!time) return kNoTime;
+  constexpr std::int64_t kLimit = std::numeric_limits<std::int64_t>::max() / 1000000000 - 1;
+  if (time->seconds > kLimit || time->seconds < -kLimit) return kNoTime;
+  return time->seconds * 1000000000 + time->nanoseconds;
+}
+
+void DecodePiece(std::string_view text, const CapturePiece& piece, const ColumnSettings& settings,
+                 std::int64_t rows, const ColumnTargets& to, FieldTally& tally) {
+  const std::int64_t before = RecordsBefore(settings);
+  const std::int64_t kept = KeptOf(before + piece.recordBase, piece.count.frames, settings);
+  if (kept <= 0) return;
+  std::int64_t row = piece.recordBase;
+  const std::int64_t end = piece.recordBase + kept;
+  std::array<double, CHANNEL_COUNT> values{};
+  constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+  auto onFrame = [&](std::string_view line, std::size_t marker, FrameScanner::Place place) {
+    if (row >= end) return;
+    const std::string_view fields = line.substr(marker + kSysMarker.size());
+    values.fill(0);
+    const FieldConversion conversion = DecodeSysFields(fields, values, settings.fmt);
+    tally.add(fields, conversion, settings.fmt);
+    const RowDamage damage = RowDamageOf(fields, conversion);
+    for (int c = 0; c < CHANNEL_COUNT; ++c) {
+      to.values[static_cast<std::int64_t>(c) * rows + row] =
+          (damage.cells >> c) & 1u ? kNaN : values[static_cast<std::size_t>(c)];
+    }
+    to.line[row] = settings.firstLine + piece.lineBase + place.line - 1;
+    to.captureTime[row] = CaptureNanoseconds(line);
+    to.problems[row] = damage.count;
+    ++row;
+  };
+  FrameScanner scanner;
+  scanner.feed(text, onFrame);
+  scanner.finish(onFrame);
+}
+
+}  // namespace
+
+std::int64_t RowsOf(const std::vector<CapturePiece>& pieces, const ColumnSettings& settings) {
+  std::int64_t frames = 0;
+  for (const CapturePiece& p : pieces) frames += p.count.frames;
+  return KeptOf(RecordsBefore(settings), frames, settings);
+}
+
+ColumnDecodeResult DecodeColumns(const CaptureBytes& bytes, const std::vector<CapturePiece>& pieces,
+                                 const ColumnSettings& settings, std::int64_t rows,
+                                 const ColumnTargets& to) {
+  ColumnDecodeResult result;
+  std::atomic<std::size_t> next{0};
+  std::mutex mutex;
+  auto work = [&] {
+    std::string buffer;
+    FieldTally tally;
+    bool failed = false;
+    int failure = 0;
+    for (std::size_t i; (i = next.fetch_add(1)) < pieces.size();) {
+      const CapturePiece& piece = pieces[i];
+      std::string_view text;
+      if (!bytes.view(piece.offset, static_cast<std::size_t>(piece.size), buffer, text)) {
+        failed = true;
+        failure = errno;
+        break;
+      }
+      DecodePiece(text, piece, settings, rows, to, tally);
+    }
+    std::lock_guard lock(mutex);
+    result.tally.add(tally);
+    if (failed && !result.readFailed) {
+      result.readFailed = true;
+      result.readErrno = failure;
+    }
+  };
+  const unsigned jobs = std::clamp<unsigned>(
+      settings.jobs, 1, static_cast<unsigned>(std::max<std::size_t>(pieces.size(), 1)));
+  {
+    std::vector<std::jthread> threads;
+    for (unsigned j = 1; j < jobs; ++j) threads.emplace_back(work);
+    work();
+  }
+  return result;
+}
+
+}  // namespace ormis

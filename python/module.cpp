@@ -1,0 +1,199 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The compiled half of the Python package: decoding that runs without the GIL and fills
+// numpy arrays in place. The package's Python half shapes them into DataFrames.
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include <cerrno>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "column_decoder.h"
+#include "decoding/channel_table.h"
+#include "decoding/limits.h"
+#include "decoding/text_encoding.h"
+#include "presentation/table_formats.h"
+
+namespace py = pybind11;
+
+namespace ormis {
+namespace {
+
+// A path (str) or bytes-like object; the buffer stays alive as long as this does.
+struct Source {
+  std::optional<std::string> path;
+  std::optional<py::buffer_info> buffer;
+  std::optional<CaptureBytes> bytes;
+};
+
+[[noreturn]] void RaiseOsError(int error, const std::string& path) {
+  errno = error;
+  PyErr_SetFromErrnoWithFilename(PyExc_OSError, path.c_str());
+  throw py::error_already_set();
+}
+
+void Open(const py::object& source, Source& s) {
+  if (py::isinstance<py::str>(source)) {
+    s.path = source.cast<std::string>();
+    int error = 0;
+    s.bytes.emplace(CaptureBytes::OpenFile(*s.path, error));
+    if (error != 0) RaiseOsError(error, *s.path);
+    return;
+  }
+  s.buffer.emplace(py::buffer(source).request());
+  const auto* data = static_cast<const char*>(s.buffer->ptr);
+  const auto size = static_cast<std::size_t>(s.buffer->size * s.buffer->itemsize);
+  s.bytes.emplace(CaptureBytes::InMemory(std::string_view(data, size)));
+}
+
+std::string Where(const Source& s) {
+  return s.path ? *s.path + ": " : std::string();
+}
+
+NumberFormat FormatOf(const std::string& separator) {
+  if (separator != "." && separator != ",")
+    throw py::value_error("decimal_separator must be \".\" or \",\", not \"" + separator + "\"");
+  return NumberFormat{separator[0]};
+}
+
+void CheckEncoding(const Source& s) {
+  std::string buffer;
+  std::string_view head;
+  if (!s.bytes->view(0, kEncodingSample, buffer, head)) RaiseOsError(errno, s.path.value_or(""));
+  if (const std::optional<Utf16Order> order = LooksLikeUtf16(head)) {
+    throw py::value_error(Where(s) + "the log looks like UTF-16 (" +
+                          (*order == Utf16Order::LittleEndian ? "little" : "big") +
+                          "-endian); convert it first: iconv -f UTF-16 -t UTF-8 LOG > LOG.txt");
+  }
+}
+
+std::optional<LimitsTable> LoadLimits(const py::object& limits) {
+  if (limits.is_none()) return std::nullopt;
+  const LimitsParse parse = ReadLimitsFile(limits.cast<std::string>());
+  if (parse.error) {
+    if (parse.error->line == 0 && parse.error->reason.find("No such file") != std::string::npos)
+      RaiseOsError(ENOENT, parse.error->path);
+    throw py::value_error(parse.error->message());
+  }
+  return parse.limits;
+}
+
+ColumnSettings SettingsOf(const std::string& separator, std::int64_t maxRecords,
+                          std::int64_t firstLine, std::int64_t firstRecord, unsigned jobs) {
+  if (firstLine < 1 || firstRecord < 1)
+    throw py::value_error("first_line and first_record start at 1");
+  ColumnSettings settings;
+  settings.fmt = FormatOf(separator);
+  settings.maxRecords = maxRecords;
+  settings.firstLine = firstLine;
+  settings.firstRecord = firstRecord;
+  settings.jobs = jobs > 0 ? jobs : 1;
+  return settings;
+}
+
+py::tuple ReadColumns(const py::object& source, const std::string& separator,
+                      std::int64_t maxRecords, std::int64_t firstLine, std::int64_t firstRecord,
+                      unsigned jobs, std::size_t pieceBytes) {
+  ColumnSettings settings = SettingsOf(separator, maxRecords, firstLine, firstRecord, jobs);
+  if (pieceBytes > 0) settings.pieceBytes = pieceBytes;
+  Source s;
+  Open(source, s);
+  CheckEncoding(s);
+  std::vector<CapturePiece> pieces;
+  bool cut = false;
+  {
+    py::gil_scoped_release unlocked;
+    cut = CutCapture(*s.bytes, settings, pieces);
+  }
+  if (!cut) RaiseOsError(errno, s.path.value_or(""));
+  const std::int64_t rows = RowsOf(pieces, settings);
+  py::array_t<double> values(
+      {static_cast<py::ssize_t>(CHANNEL_COUNT), static_cast<py::ssize_t>(rows)});
+  py::array_t<std::int64_t> line(rows);
+  py::array_t<std::int64_t> time(rows);
+  py::array_t<std::int64_t> problems(rows);
+  ColumnTargets to{values.mutable_data(), line.mutable_data(), time.mutable_data(),
+                   problems.mutable_data()};
+  ColumnDecodeResult result;
+  {
+    py::gil_scoped_release unlocked;
+    result = DecodeColumns(*s.bytes, pieces, settings, rows, to);
+  }
+  if (result.readFailed) RaiseOsError(result.readErrno, s.path.value_or(""));
+  if (const std::optional<char> other = result.tally.wrongSeparator(settings.fmt)) {
+    throw py::value_error(Where(s) + "no decimal field converted with \"" + separator +
+                          "\"; the log was most likely written with decimal_separator=\"" +
+                          std::string(1, *other) + "\"");
+  }
+  return py::make_tuple(values, line, time, problems);
+}
+
+std::string ProblemCsv(const py::object& source, const std::string& separator,
+                       std::int64_t maxRecords, std::int64_t firstLine, std::int64_t firstRecord,
+                       const py::object& limitsPath) {
+  const ColumnSettings settings = SettingsOf(separator, maxRecords, firstLine, firstRecord, 1);
+  const std::optional<LimitsTable> limits = LoadLimits(limitsPath);
+  Source s;
+  Open(source, s);
+  CheckEncoding(s);
+  std::string out;
+  bool ok = false;
+  {
+    py::gil_scoped_release unlocked;
+    ok = ProblemReportCsv(*s.bytes, settings, limits ? &*limits : nullptr, out);
+  }
+  if (!ok) RaiseOsError(errno, s.path.value_or(""));
+  return out;
+}
+
+std::vector<std::string> ChannelColumns() {
+  std::string header;
+  AppendTableHeader(header, TableFormat::Csv);
+  std::vector<std::string> names;
+  std::size_t start = 0;
+  while (start < header.size()) {
+    std::size_t end = header.find_first_of(",\r\n", start);
+    if (end == std::string::npos) end = header.size();
+    names.push_back(header.substr(start, end - start));
+    if (header[end] != ',') break;
+    start = end + 1;
+  }
+  names.pop_back();  // "problems", which the package places itself
+  return names;
+}
+
+}  // namespace
+}  // namespace ormis
+
+PYBIND11_MODULE(_ormis, m) {
+  using namespace ormis;
+  namespace a = pybind11::literals;
+  m.doc() = "Compiled decoding for the ormis package; use the functions of ormis instead.";
+  m.def("read_columns", &ReadColumns, py::arg("source"), py::arg("decimal_separator"),
+        py::arg("max_records"), py::arg("first_line"), py::arg("first_record"), py::arg("jobs"),
+        py::arg("piece_bytes") = 0,
+        "(values[29, n], line, capture_time ns or INT64_MIN, problems) of a path or bytes.");
+  m.def("problem_csv", &ProblemCsv, py::arg("source"), py::arg("decimal_separator"),
+        py::arg("max_records"), py::arg("first_line"), py::arg("first_record"), py::arg("limits"),
+        "The problem report in the csv format, as text.");
+  m.def(
+      "count_lines_and_frames",
+      [](py::buffer data) {
+        const py::buffer_info info = data.request();
+        const std::string_view text(static_cast<const char*>(info.ptr),
+                                    static_cast<std::size_t>(info.size * info.itemsize));
+        PieceCount count;
+        {
+          py::gil_scoped_release unlocked;
+          count = CountLinesAndFrames(text);
+        }
+        return py::make_tuple(count.lines, count.frames);
+      },
+      py::arg("data"), "(lines, frames) of a piece that starts at a line start.");
+  m.def("channel_columns", &ChannelColumns, "The channel columns of the csv format, in order.");
+  m.def(
+      "check_limits", [](const py::object& path) { LoadLimits(path); }, py::arg("path"),
+      "Raises ValueError with the file and line when a limits file cannot be used.");
+}

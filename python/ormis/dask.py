@@ -1,0 +1,131 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+"""Captures decoded in blocks on a Dask cluster.
+
+    >>> from dask.distributed import Client
+    >>> import ormis.dask
+    >>> client = Client("tcp://scheduler-host:8786")
+    >>> df = ormis.dask.read_logs("/shared/passes/*.txt")
+    >>> df.to_csv("/shared/out/part-*.csv")
+
+Each file is cut at line starts into blocks of about `blocksize` bytes. A first, cheap pass
+counts the lines and frames of every block; each block is then decoded on a worker with the
+line and record numbers of one reading of its whole file. The workers read the files
+themselves, so every worker must see them at the same path (shared storage).
+"""
+
+import glob
+import os
+import re
+
+import dask
+import dask.dataframe as dd
+import numpy as np
+import pandas as pd
+from dask.utils import parse_bytes
+
+import ormis
+
+__all__ = ["read_logs"]
+
+_LINE_END = re.compile(rb"\n|\r(?!\n)")
+_WINDOW = 1 << 16
+
+
+def _line_start(f, pos, size):
+    """The first line start at or after pos: where the bytes before end a line (LF, CR LF,
+    or a CR not followed by LF), as the decoder's scanner reads them."""
+    if pos <= 0:
+        return 0
+    at = pos - 1
+    while at < size:
+        f.seek(at)
+        window = f.read(_WINDOW + 1)
+        if not window:
+            break
+        match = _LINE_END.search(window)
+        # A CR at the window's end may be half of a CR LF: look again from there.
+        if match and not (window[match.start():] == b"\r" and at + len(window) < size):
+            return at + match.end()
+        at += max(len(window) - 1, 1)
+    return size
+
+
+def _block_bytes(path, start, end):
+    with open(path, "rb") as f:
+        size = os.fstat(f.fileno()).st_size
+        first = _line_start(f, start, size)
+        last = _line_start(f, end, size) if end < size else size
+        if last <= first:
+            return b""
+        f.seek(first)
+        return f.read(last - first)
+
+
+def _count_block(path, start, end):
+    return ormis.count_lines_and_frames(_block_bytes(path, start, end))
+
+
+def _after(before, count):
+    return (before[0] + count[0], before[1] + count[1])
+
+
+def _decode_block(path, start, end, before, decimal_separator, jobs):
+    lines, records = before
+    return ormis.decode(_block_bytes(path, start, end), first_line=lines + 1,
+                        first_record=records + 1, decimal_separator=decimal_separator,
+                        jobs=jobs)
+
+
+def _paths(paths_or_glob):
+    if isinstance(paths_or_glob, (str, os.PathLike)):
+        name = os.fspath(paths_or_glob)
+        if glob.has_magic(name):
+            found = sorted(glob.glob(name))
+            if not found:
+                raise FileNotFoundError(2, "no file matches", name)
+            return found
+        paths_or_glob = [name]
+    paths = [os.fspath(p) for p in paths_or_glob]
+    for p in paths:
+        if not os.path.isfile(p):
+            raise FileNotFoundError(2, "No such file", p)
+    return paths
+
+
+def _meta():
+    return ormis.decode(b"")
+
+
+def read_logs(paths_or_glob, blocksize="64 MiB", *, decimal_separator=None, jobs=1):
+    """Read captures into a dask DataFrame, decoded in blocks on the workers.
+
+    paths_or_glob: a path, a glob pattern ("/shared/passes/*.txt", in sorted order) or a
+        list of paths. Workers open the files by these paths.
+    blocksize: bytes per block ("64 MiB", or a number); blocks are cut at line starts.
+    decimal_separator: "." (the default) or ",".
+    jobs: threads per block on a worker (default 1: a worker runs a block per thread).
+
+    The result equals the concatenated ormis.read_log() of each file, row for row:
+    the same columns, values, "line" numbers and record numbers (the index) of each
+    whole file, damaged frames included. One file's blocks are its partitions, in order.
+    """
+    size = parse_bytes(blocksize) if isinstance(blocksize, str) else int(blocksize)
+    if size < 1:
+        raise ValueError(f"blocksize must be positive, not {blocksize!r}")
+    parts = []
+    for path in _paths(paths_or_glob):
+        length = os.path.getsize(path)
+        starts = list(range(0, length, size)) or [0]
+        before = (0, 0)
+        token = dask.base.tokenize(path, os.path.getmtime(path), length, size)
+        for i, start in enumerate(starts):
+            end = min(start + size, length)
+            key = f"{token}-{i}"
+            parts.append(dask.delayed(_decode_block, pure=True)(
+                path, start, end, before, decimal_separator, jobs,
+                dask_key_name=f"ormis-decode-{key}"))
+            count = dask.delayed(_count_block, pure=True)(
+                path, start, end, dask_key_name=f"ormis-count-{key}")
+            before = dask.delayed(_after, pure=True)(before, count,
+                                                     dask_key_name=f"ormis-before-{key}")
+    return dd.from_delayed(parts, meta=_meta(), verify_meta=False)

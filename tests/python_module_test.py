@@ -1,0 +1,283 @@
+#!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
+"""The Python package against the batch decoder: read_log gives the values of the csv
+format value for value (NaN for its empty cells) and the line numbers and capture times of
+jsonl; read_problems the rows of the csv problem report; pieces decoded apart, on threads
+or in Dask blocks, give the rows of one reading; errors are exceptions with the path.
+
+usage: python_module_test.py ORMIS_DECODE LOGGEN   (with the package on PYTHONPATH)
+"""
+import io
+import json
+import os
+import random
+import subprocess
+import sys
+import tempfile
+import unittest
+from pathlib import Path
+
+import numpy as np
+import pandas as pd
+
+import ormis
+from ormis import _ormis
+
+DECODE, LOGGEN = (os.path.abspath(a) for a in sys.argv[1:3])
+del sys.argv[1:3]
+WORK = tempfile.mkdtemp(prefix="ormis-py-")
+
+
+def loggen(name, *args):
+    path = os.path.join(WORK, name)
+    subprocess.run([LOGGEN, *args, "-o", path], check=True)
+    return path
+
+
+def edge_capture(name="edges.txt", long_line=True):
+    """Line ends of every kind, a CR LF to be split between pieces, chatter, bare markers,
+    station timestamps, damaged fields, a marked line past the 1 MiB limit, and a last
+    frame without its line end."""
+    good = " ".join(["1.5"] * 29).encode()
+    parts = [
+        b"chatter\r\n", b"SYS " + good + b"\r\n", b"RX SYS\r\n",
+        b"2026-03-01T12:00:05.25Z SYS " + good + b"\r",
+        b"SYS 1.5 x7 " + b" ".join([b"2.5"] * 20) + b"\n",  # damaged and short
+        b"\r\n", b"SYS\t1 2 3\n", b"2026-03-01 12:00:06+02:00 sys " + good + b"\r\n",
+        b"SYS " + good + b" 99 99\r",  # too many fields
+        b"x" * 10 + b"SYS " + b"7" * (1 << 20) + b"\n" if long_line else b"",  # cut at 1 MiB
+        b"SYS 0F80 " + good + b"\r\n", b"\r", b"sys " + good,
+    ]
+    path = os.path.join(WORK, name)
+    with open(path, "wb") as f:
+        f.write(b"".join(parts))
+    return path
+
+
+def decoder(*args):
+    result = subprocess.run([DECODE, "-q", *args], capture_output=True, check=True)
+    return result.stdout
+
+
+def csv_frame(path, *args):
+    return pd.read_csv(io.BytesIO(decoder("--format", "csv", "-o", "-", *args, path)),
+                       float_precision="round_trip")
+
+
+def assert_same_values(test, df, reference):
+    test.assertEqual(list(reference.columns), list(ormis.CHANNELS) + ["problems"])
+    test.assertEqual(len(df), len(reference))
+    for column in reference.columns:
+        ours = df[column].to_numpy(dtype=np.float64)
+        theirs = reference[column].to_numpy(dtype=np.float64)
+        # Bit for bit: -0.0 and 0.0 differ, NaN only where the cell is empty.
+        same = (ours.view(np.int64) == theirs.view(np.int64)) | (np.isnan(ours) & np.isnan(theirs))
+        test.assertTrue(same.all(), f"{column}: first difference at row "
+                        f"{int(np.argmin(same))}: {ours[~same][:3]} vs {theirs[~same][:3]}")
+
+
+class Captures:
+    sample = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "samples", "pass1.txt")
+    damaged = loggen("damaged.txt", "--frames", "1000", "--malformed", "1000", "--seed", "5")
+    mixed = loggen("mixed.txt", "--frames", "3000", "--malformed", "100", "--noise", "1",
+                   "--line-ends", "mixed", "--seed", "9")
+    comma = loggen("comma.txt", "--frames", "800", "--malformed", "150",
+                   "--decimal-separator", ",", "--line-ends", "cr", "--seed", "3")
+    edges = edge_capture()
+    short_edges = edge_capture("short-edges.txt", long_line=False)
+
+
+CASES = [  # capture, decoder options, read_log's separator
+    ("sample", [], None),
+    ("damaged", [], None),
+    ("mixed", [], "."),
+    ("comma", ["--decimal-separator", ","], ","),
+    ("edges", [], None),
+]
+
+
+class ReadLogMatchesTheDecoder(unittest.TestCase):
+    def test_values_equal_the_csv_format(self):
+        for name, options, separator in CASES:
+            with self.subTest(name):
+                path = getattr(Captures, name)
+                df = ormis.read_log(path, decimal_separator=separator)
+                assert_same_values(self, df, csv_frame(path, *options))
+                self.assertEqual(df["problems"].dtype, np.int64)
+
+    def test_line_numbers_and_capture_times_equal_jsonl(self):
+        for name, options, separator in CASES:
+            with self.subTest(name):
+                path = getattr(Captures, name)
+                rows = [json.loads(line) for line in
+                        decoder("--format", "jsonl", "-o", "-", *options, path).splitlines()]
+                df = ormis.read_log(path, decimal_separator=separator)
+                self.assertEqual(df["line"].tolist(), [r["line"] for r in rows])
+                self.assertEqual(df.index.tolist(), list(range(1, len(rows) + 1)))
+                times = pd.to_datetime([r.get("capture_time") for r in rows], utc=True)
+                expected = pd.Series(times.tz_localize(None), index=df.index)
+                pd.testing.assert_series_equal(df["capture_time"], expected, check_names=False)
+        self.assertEqual(ormis.read_log(Captures.edges)["capture_time"].notna().sum(), 2)
+
+    def test_bytes_paths_and_max_records(self):
+        data = Path(Captures.mixed).read_bytes()
+        whole = ormis.read_log(Captures.mixed)
+        pd.testing.assert_frame_equal(ormis.read_log(data), whole)
+        pd.testing.assert_frame_equal(ormis.read_log(memoryview(data)), whole)
+        pd.testing.assert_frame_equal(ormis.read_log(Path(Captures.mixed)), whole)
+        first = ormis.read_log(Captures.mixed, max_records=123)
+        pd.testing.assert_frame_equal(first, whole.iloc[:123])
+        self.assertEqual(len(ormis.read_log(Captures.mixed, max_records=0)), 0)
+
+    def test_threads_and_pieces_give_one_reading(self):
+        for name in ("mixed", "edges", "damaged"):
+            path = getattr(Captures, name)
+            one = _ormis.read_columns(path, ".", -1, 1, 1, 1)
+            for jobs, piece in ((2, 1), (3, 37), (4, 4096)):
+                with self.subTest(name, jobs=jobs, piece=piece):
+                    many = _ormis.read_columns(path, ".", -1, 1, 1, jobs, piece)
+                    for a, b in zip(one, many):
+                        np.testing.assert_array_equal(a, b)
+        self.assertTrue(ormis.read_log(Captures.mixed, jobs=2).equals(ormis.read_log(Captures.mixed)))
+
+
+class PiecesDecodedApart(unittest.TestCase):
+    def test_pieces_cut_at_any_line_start_join_to_the_whole(self):
+        # Every place a CR, LF or CR LF ends a line, so a CR LF is cut between its halves
+        # only where the rule forbids it.
+        for name in ("edges", "mixed"):
+            path = getattr(Captures, name)
+            data = Path(path).read_bytes()
+            whole = ormis.read_log(path)
+            starts = [i + 1 for i, b in enumerate(data)
+                      if b == 0x0A or (b == 0x0D and data[i + 1:i + 2] != b"\n")]
+            rng = random.Random(7)
+            for trial in range(8):
+                cuts = sorted(rng.sample(starts[:-1], min(len(starts) - 1, rng.choice([1, 5, 40]))))
+                bounds = [0] + cuts + [len(data)]
+                frames, lines, records = [], 0, 0
+                for a, b in zip(bounds, bounds[1:]):
+                    piece = data[a:b]
+                    frames.append(ormis.decode(piece, first_line=lines + 1, first_record=records + 1))
+                    counted_lines, counted_frames = ormis.count_lines_and_frames(piece)
+                    lines += counted_lines
+                    records += counted_frames
+                joined = pd.concat(frames)
+                with self.subTest(name, trial=trial):
+                    pd.testing.assert_frame_equal(joined, whole, check_index_type=False)
+
+    def test_numpy_arrays_without_pandas(self):
+        data = Path(Captures.damaged).read_bytes()
+        arrays = ormis.decode(data, first_line=10, first_record=5, pandas=False)
+        df = ormis.read_log(data)
+        self.assertEqual(arrays["values"].shape, (29, len(df)))
+        np.testing.assert_array_equal(arrays["values"].T, df[list(ormis.CHANNELS)].to_numpy())
+        np.testing.assert_array_equal(arrays["line"], df["line"].to_numpy() + 9)
+        np.testing.assert_array_equal(arrays["record"], df.index.to_numpy() + 4)
+        np.testing.assert_array_equal(arrays["problems"], df["problems"].to_numpy())
+
+
+class ProblemsMatchTheDecoder(unittest.TestCase):
+    def test_problem_rows_equal_the_csv_report(self):
+        limits = os.path.join(WORK, "tight.limits")
+        with open(limits, "w") as f:
+            f.write("[Battery Voltage]\nred low = 7.7\nyellow low = 7.8\n[Time]\nred high = 100\n")
+        for name, options, separator in CASES:
+            for limit_args in ([], ["--limits", limits]):
+                with self.subTest(name, limits=bool(limit_args)):
+                    path = getattr(Captures, name)
+                    report = decoder("--format", "csv", "-o", "/dev/null", "--problems", "-",
+                                     *limit_args, *options, path)
+                    ours = ormis.read_problems(path, decimal_separator=separator,
+                                               limits=limits if limit_args else None)
+                    theirs = pd.read_csv(io.BytesIO(report), keep_default_na=False,
+                                         float_precision="round_trip", dtype=str)
+                    self.assertEqual(list(ours.columns), list(theirs.columns))
+                    self.assertEqual(len(ours), len(theirs))
+                    # The report's texts, and its numbers read back to the same value.
+                    for column in ("line", "record", "channel", "name", "field", "reason",
+                                   "level", "bound"):
+                        mine = ["" if pd.isna(v) else str(v) for v in ours[column]]
+                        self.assertTrue(mine == theirs[column].tolist(), column)
+                    threshold = pd.to_numeric(theirs["threshold"].replace("", np.nan))
+                    np.testing.assert_array_equal(ours["threshold"].to_numpy(),
+                                                  threshold.to_numpy(dtype=np.float64))
+                    self.assertEqual(ours["record"].dtype, "Int64")
+        limited = ormis.read_problems(Captures.sample, limits=limits)
+        self.assertIn("red", set(limited["level"].dropna()))
+
+    def test_max_records_lists_the_lines_beyond(self):
+        report = ormis.read_problems(Captures.sample, max_records=100)
+        beyond = report[report["reason"].str.contains("beyond")]
+        self.assertEqual(len(beyond), 18)
+        self.assertTrue(beyond["record"].isna().all())
+
+
+class ErrorsAreExceptions(unittest.TestCase):
+    def test_missing_file_names_its_path(self):
+        missing = os.path.join(WORK, "no such pass.txt")
+        for call in (ormis.read_log, ormis.read_problems):
+            with self.subTest(call.__name__):
+                with self.assertRaises(FileNotFoundError) as caught:
+                    call(missing)
+                self.assertEqual(caught.exception.filename, missing)
+        with self.assertRaises(IsADirectoryError):
+            ormis.read_log(WORK)
+
+    def test_bad_limits_file_names_its_line(self):
+        bad = os.path.join(WORK, "bad.limits")
+        with open(bad, "w") as f:
+            f.write("# ok\n[Battery Voltage]\nred low = 7.7\nred low = seven\n")
+        for call in (ormis.read_log, ormis.read_problems):
+            with self.subTest(call.__name__):
+                with self.assertRaisesRegex(ValueError, f"^{bad}:4: "):
+                    call(Captures.sample, limits=bad)
+        with self.assertRaises(FileNotFoundError):
+            ormis.read_problems(Captures.sample, limits=os.path.join(WORK, "none.limits"))
+
+    def test_wrong_settings_fail(self):
+        cases = [
+            (loggen("all-comma.txt", "--frames", "50", "--decimal-separator", ","),
+             {"decimal_separator": "."}, "decimal_separator=\",\""),
+            (Captures.sample, {"decimal_separator": ";"}, "must be"),
+            ("\ufeffSYS 1 2 3\r\n".encode("utf-16-le"), {}, "UTF-16"),
+            (Captures.sample, {"jobs": 0}, "jobs"),
+        ]
+        for source, options, message in cases:
+            with self.subTest(message):
+                with self.assertRaisesRegex(ValueError, message):
+                    ormis.read_log(source, **options)
+
+    def test_nothing_is_printed(self):
+        script = ("import ormis\n"
+                  f"ormis.read_log({Captures.damaged!r}); ormis.read_problems({Captures.damaged!r})\n"
+                  "try: ormis.read_log('/nonexistent')\nexcept OSError: pass\n")
+        result = subprocess.run([sys.executable, "-c", script], capture_output=True, check=True)
+        self.assertEqual((result.stdout, result.stderr), (b"", b""))
+
+
+class DaskBlocksMatchTheLocalRead(unittest.TestCase):
+    def test_blocks_of_every_size_give_the_rows_of_each_file(self):
+        import ormis.dask
+        small = [Captures.short_edges]
+        large = [Captures.edges, Captures.damaged, Captures.mixed]
+        for paths, sizes in ((small, (1, 13, 500)), ([Captures.sample], (3000,)), (large, (50000, "1 MiB"))):
+            local = pd.concat([ormis.read_log(p) for p in paths])
+            for blocksize in sizes:
+                with self.subTest(blocksize=blocksize):
+                    got = ormis.dask.read_logs(paths, blocksize=blocksize).compute(scheduler="threads")
+                    pd.testing.assert_frame_equal(got, local, check_index_type=False)
+        pattern = os.path.join(WORK, "comma*.txt")
+        got = ormis.dask.read_logs(pattern, blocksize=1000, decimal_separator=",").compute()
+        pd.testing.assert_frame_equal(got, ormis.read_log(Captures.comma, decimal_separator=","),
+                                      check_index_type=False)
+        with self.assertRaises(FileNotFoundError):
+            ormis.dask.read_logs(os.path.join(WORK, "nothing*.txt"))
+
+
+if __name__ == "__main__":
+    try:
+        unittest.main(verbosity=2)
+    finally:
+        import shutil
+        shutil.rmtree(WORK, ignore_errors=True)
