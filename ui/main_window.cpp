@@ -6,6 +6,7 @@
 #include <QChartView>
 #include <QDragEnterEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -44,6 +45,8 @@ QString StaleNote(int n, int recordCount) {
 
 }  // namespace
 
+const QString MainWindow::kCaption = QStringLiteral("ORMIS-4 (VANTRE) Telemetry Decoder");
+
 QString PositionText(int position, int maximum) {
   return QStringLiteral("#%1 / %2").arg(position).arg(maximum);
 }
@@ -55,7 +58,7 @@ MainWindow::MainWindow(NumberFormat format, UserPrompt& prompt, QWidget* parent)
       prompt_(prompt),
       session_(std::make_unique<ViewerSession>(format)) {
   setObjectName(QStringLiteral("Form1"));
-  setWindowTitle(QStringLiteral("ORMIS-4 (VANTRE) Telemetry Decoder"));
+  setWindowTitle(kCaption);
   setWindowIcon(LogoIcon());
   buildMenus();
   buildFollowMenu();
@@ -78,10 +81,9 @@ MainWindow::MainWindow(NumberFormat format, UserPrompt& prompt, QWidget* parent)
   }
   navigatorBar_->installEventFilter(this);
   client_->installEventFilter(this);
-  // Ctrl+C in a text box must reach the filter before the box copies nothing; the value
-  // boxes step the navigator too.
-  for (QLineEdit* box : findChildren<QLineEdit*>()) box->installEventFilter(this);
-  pasteBox_->installEventFilter(this);
+  // Ctrl+C in a text box must reach the filter before the box copies nothing, and the
+  // stepping keys must reach it before a radio takes them to move among the channels.
+  for (QWidget* child : findChildren<QWidget*>()) child->installEventFilter(this);
 
   connect(openAction_, &QAction::triggered, this, &MainWindow::openFromDialog);
   connect(goToAction_, &QAction::triggered, this, &MainWindow::goToRecord);
@@ -197,6 +199,12 @@ void MainWindow::openAtStart(const StartRequest& start) {
 
 void MainWindow::showOutputs() {
   const std::string& log = session_->logPath();
+  // The open log's name first, so that windows of several passes tell themselves apart in
+  // the task bar; its folder is in the path strip.
+  setWindowTitle(
+      log.empty()
+          ? kCaption
+          : QStringLiteral("%1 \u2014 %2").arg(QFileInfo(DisplayText(log)).fileName(), kCaption));
   if (!log.empty()) {
     channels_->showNames();
     pathStrip_->setText(DisplayText(log));

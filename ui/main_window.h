@@ -63,6 +63,9 @@ class MainWindow : public QMainWindow {
   Q_OBJECT
 
  public:
+  // The window's designed caption; an open log's file name comes before it.
+  static const QString kCaption;
+
   MainWindow(NumberFormat format, UserPrompt& prompt, QWidget* parent = nullptr);
   // The user's regional setting as read at start; its warning stays in the notice strip.
   MainWindow(const RegionalNumberFormat& numbers, UserPrompt& prompt, QWidget* parent = nullptr);
@@ -175,6 +178,7 @@ class MainWindow : public QMainWindow {
   // A log file dropped on the window opens as File > Open would; other drops are not ours.
   bool takeDrop(QDropEvent* event);
   // The navigator's keys, also while a value box has focus.
+  bool stepsRecords(const QObject* watched) const;
   bool stepByKey(QKeyEvent* event);
   void loadLimitsFromDialog();
   void showProblemList();

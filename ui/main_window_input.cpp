@@ -5,14 +5,16 @@
 #include <QDragEnterEvent>
 #include <QFile>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QUrl>
 #include <optional>
 #include <string>
 
 #include "ui/main_window.h"
-#include "ui/value_box.h"
 
 namespace ormis {
 namespace {
@@ -60,11 +62,11 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
       return takeDrop(static_cast<QDropEvent*>(event));
     case QEvent::KeyPress:
       if (copyFromTextBox(watched, static_cast<QKeyEvent*>(event))) return true;
-      // QScrollBar's own Left and Right run the wrong way for a horizontal bar, so the bar
-      // takes its keys from here too.
-      if (watched == navigatorBar_ || qobject_cast<ValueBox*>(watched)) {
-        return stepByKey(static_cast<QKeyEvent*>(event));
-      }
+      // The stepping keys step records wherever the focus is in this window, except in the
+      // paste box, where they move the cursor, and in the menus. A radio would otherwise
+      // take Left and Right to choose the next channel, and QScrollBar's own Left and Right
+      // run the wrong way for a horizontal bar.
+      if (stepsRecords(watched)) return stepByKey(static_cast<QKeyEvent*>(event));
       break;
     default:
       break;
@@ -94,6 +96,15 @@ bool MainWindow::takeDrop(QDropEvent* event) {
         this, [this, path] { openLogFile(path); }, Qt::QueuedConnection);
   }
   return true;
+}
+
+bool MainWindow::stepsRecords(const QObject* watched) const {
+  const auto* widget = qobject_cast<const QWidget*>(watched);
+  // A key the paste box leaves unused comes on to its parents; it is still typing.
+  if (!widget || widget->window() != this || widget == pasteBox_ || pasteBox_->hasFocus()) {
+    return false;
+  }
+  return !qobject_cast<const QMenuBar*>(widget) && !qobject_cast<const QMenu*>(widget);
 }
 
 bool MainWindow::stepByKey(QKeyEvent* event) {
