@@ -47,7 +47,7 @@ QString StaleNote(int n, int recordCount) {
 
 const QString MainWindow::kCaption = QStringLiteral("ORMIS-4 (VANTRE) Telemetry Decoder");
 
-QString PositionText(int position, int maximum) {
+QString PositionText(std::int64_t position, std::int64_t maximum) {
   return QStringLiteral("#%1 / %2").arg(position).arg(maximum);
 }
 
@@ -273,7 +273,7 @@ void MainWindow::takeAppended(std::int64_t slid) {
   const int target = atLast ? count : static_cast<int>(std::max<std::int64_t>(1, position - slid));
   navigator_->setPosition(target);
   if (navigator_->position() == position) {
-    positionBox_->setText(PositionText(position, count));
+    positionBox_->setText(positionText(position));
     if (position > 0) ShowRecord(position);
   }
   // The channels plotted stay, overlays included, and so does a zoom into them.
@@ -286,13 +286,20 @@ void MainWindow::takeAppended(std::int64_t slid) {
 void MainWindow::SelectChannel(int index) {
   channels_->select(index);
   navigator_->setMaximum(session_->store().recordCount);
-  positionBox_->setText(PositionText(navigator_->position(), navigator_->maximum()));
+  positionBox_->setText(positionText(navigator_->position()));
   if (navigator_->position() > 0) ShowRecord(navigator_->position());
   PlotChannel(index);
 }
 
+QString MainWindow::positionText(int position) const {
+  // A long capture is shown a range at a time; the user reads the capture's own numbers.
+  const std::int64_t count =
+      std::max<std::int64_t>(session_->markedLines(), session_->store().recordCount);
+  return PositionText(position > 0 ? session_->shownFirst() + position - 1 : 0, count);
+}
+
 void MainWindow::showPosition(int position) {
-  positionBox_->setText(PositionText(position, session_->store().recordCount));
+  positionBox_->setText(positionText(position));
   chart_->setMarker(position);
   if (position > 0) ShowRecord(position);
 }

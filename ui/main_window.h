@@ -47,7 +47,7 @@ class RecordNavigator;
 class UserPrompt;
 
 // "#" position " / " maximum.
-QString PositionText(int position, int maximum);
+QString PositionText(std::int64_t position, std::int64_t maximum);
 
 // What the command line asks the window to open at.
 struct StartRequest {
@@ -179,6 +179,8 @@ class MainWindow : public QMainWindow {
   bool takeDrop(QDropEvent* event);
   // The navigator's keys, also while a value box has focus.
   bool stepsRecords(const QObject* watched) const;
+  // The navigator's text for slot `position`: the record's number in the whole capture.
+  QString positionText(int position) const;
   bool stepByKey(QKeyEvent* event);
   void loadLimitsFromDialog();
   void showProblemList();

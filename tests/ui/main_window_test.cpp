@@ -707,6 +707,12 @@ void MainWindowTest::aNewFileShowsItsOwnRecordsWhateverRangeWasAsked() {
   WaitForLoad(bench.form);
   QCOMPARE(ui.countLabel->text(), QStringLiteral("SYST: 11"));
   QVERIFY(from->isChecked());
+  // The navigator reads the capture's own numbers; the store's slots stay inside.
+  bench.form.navigator().setPosition(1);
+  QCOMPARE(ui.positionBox->text(), QStringLiteral("#20 / 30"));
+  QTest::keyClick(ui.navigatorBar, Qt::Key_End);
+  QCOMPARE(bench.form.navigator().position(), 11);
+  QCOMPARE(ui.positionBox->text(), QStringLiteral("#30 / 30"));
 
   // A shorter file has no record 20: it starts at its first records, the chart with it.
   bench.openThroughMenu(bench.writeLog("short.txt", Capture(5, 101)));
