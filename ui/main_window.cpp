@@ -17,6 +17,7 @@
 #include <QShowEvent>
 #include <QStyle>
 #include <algorithm>
+#include <climits>
 
 #include "presentation/record_view.h"
 #include "ui/about_box.h"
@@ -335,12 +336,30 @@ void MainWindow::goToRecord() {
     prompt_.showInputError(this, tr("No records are loaded."));
     return;
   }
-  const std::optional<QString> answer = prompt_.askRecordNumber(this, count);
+  // Any record of the capture, by its own number; the store holds a range of them.
+  const qint64 total = std::max<qint64>(session_->markedLines(), count);
+  const std::optional<QString> answer =
+      prompt_.askRecordNumber(this, static_cast<int>(std::min<qint64>(total, INT_MAX)));
   if (!answer) return;
-  const std::optional<qint64> n = checkedRecordNumber(*answer, count);
+  const std::optional<qint64> n = checkedRecordNumber(*answer, total);
   if (!n) return;
-  navigator_->setPosition(static_cast<int>(*n));
-  navigatorBar_->setFocus();
+  const qint64 slot = *n - session_->shownFirst() + 1;
+  if (slot >= 1 && slot <= count) {
+    navigator_->setPosition(static_cast<int>(slot));
+    navigatorBar_->setFocus();
+    return;
+  }
+  // Outside the range shown: the range around it, read on the session's worker.
+  const qint64 first =
+      std::max<qint64>(1, std::min<qint64>(*n - MAX_RECORDS / 2, total - MAX_RECORDS + 1));
+  const int channel = channels_->selected();
+  session_->loadAgain(RecordRange{RecordRange::Kind::From, first}, [this, n, channel] {
+    if (channel > 0) channels_->radio(channel)->click();
+    const qint64 at = *n - session_->shownFirst() + 1;
+    if (at >= 1 && at <= session_->store().recordCount)
+      navigator_->setPosition(static_cast<int>(at));
+    navigatorBar_->setFocus();
+  });
 }
 
 }  // namespace ormis

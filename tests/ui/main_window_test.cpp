@@ -73,6 +73,7 @@ class MainWindowTest : public QObject {
   void keysStepTheNavigator();
   void goToRecordTakesANumberInRange_data();
   void goToRecordTakesANumberInRange();
+  void goToRecordReachesTheWholeCapture();
   void recentLogsAreOfferedAcrossRuns();
   void recentLogThatIsGoneLeavesTheList();
   void openDialogStartsInTheLastFolder();
@@ -694,6 +695,34 @@ void MainWindowTest::exitClosesEveryWindow() {
   ui.exitAction->trigger();
   QVERIFY(!form.isVisible());
   QVERIFY(!form.aboutBox()->isVisible());
+}
+
+void MainWindowTest::goToRecordReachesTheWholeCapture() {
+  Bench bench;
+  const WindowControls& ui = bench.ui;
+  auto* from = Child<QAction>(bench.form, QStringLiteral("MenuViewRecordsFrom"));
+  bench.openThroughMenu(bench.writeLog("long.txt", Capture(30)));
+  bench.prompt.firstRecordAnswer = QStringLiteral("20");
+  from->trigger();
+  WaitForLoad(bench.form);
+  QCOMPARE(ui.countLabel->text(), QStringLiteral("SYST: 11"));
+  // Go to record takes any record of the capture; one before the range brings its range.
+  auto* goTo = Child<QAction>(bench.form, QStringLiteral("MenuFileGoTo"));
+  bench.prompt.recordAnswer = QStringLiteral("5");
+  goTo->trigger();
+  WaitForLoad(bench.form);
+  QCOMPARE(ui.positionBox->text(), QStringLiteral("#5 / 30"));
+  QCOMPARE(Box(ui, 0), QStringLiteral("50"));
+  // Past the capture's last record is refused, whatever range is shown.
+  bench.prompt.recordAnswer = QStringLiteral("31");
+  goTo->trigger();
+  QCOMPARE(bench.prompt.inputErrors.size(), 1);
+  QVERIFY(bench.prompt.inputErrors.first().contains(QStringLiteral("from 1 to 30.")));
+  QCOMPARE(ui.positionBox->text(), QStringLiteral("#5 / 30"));
+  bench.prompt.recordAnswer = QStringLiteral("30");
+  goTo->trigger();
+  QCOMPARE(ui.positionBox->text(), QStringLiteral("#30 / 30"));
+  QCOMPARE(Box(ui, 0), QStringLiteral("300"));
 }
 
 void MainWindowTest::aNewFileShowsItsOwnRecordsWhateverRangeWasAsked() {
