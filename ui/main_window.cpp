@@ -349,16 +349,21 @@ void MainWindow::goToRecord() {
     navigatorBar_->setFocus();
     return;
   }
-  // Outside the range shown: the range around it, read on the session's worker.
-  const qint64 first =
-      std::max<qint64>(1, std::min<qint64>(*n - MAX_RECORDS / 2, total - MAX_RECORDS + 1));
+  // Outside the range shown: the range around it.
+  showInOtherRange(
+      *n, std::max<qint64>(1, std::min<qint64>(*n - MAX_RECORDS / 2, total - MAX_RECORDS + 1)));
+  navigatorBar_->setFocus();
+}
+
+void MainWindow::showInOtherRange(qint64 record, qint64 first) {
+  // Read on the session's worker; the channel plotted and the record asked for come back.
   const int channel = channels_->selected();
-  session_->loadAgain(RecordRange{RecordRange::Kind::From, first}, [this, n, channel] {
+  session_->loadAgain(RecordRange{RecordRange::Kind::From, first}, [this, record, channel] {
     if (channel > 0) channels_->radio(channel)->click();
-    const qint64 at = *n - session_->shownFirst() + 1;
-    if (at >= 1 && at <= session_->store().recordCount)
+    const qint64 at = record - session_->shownFirst() + 1;
+    if (at >= 1 && at <= session_->store().recordCount) {
       navigator_->setPosition(static_cast<int>(at));
-    navigatorBar_->setFocus();
+    }
   });
 }
 

@@ -182,6 +182,9 @@ class MainWindow : public QMainWindow {
   // The navigator's text for slot `position`: the record's number in the whole capture.
   QString positionText(int position) const;
   bool stepByKey(QKeyEvent* event);
+  // A step past the first or last record of the range shown goes on into the next range.
+  bool stepAcrossRange(int action);
+  void showInOtherRange(qint64 record, qint64 first);
   void loadLimitsFromDialog();
   void showProblemList();
   // Lists the current source's problems again when the list is open.

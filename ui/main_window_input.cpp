@@ -11,10 +11,13 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QUrl>
+#include <algorithm>
 #include <optional>
 #include <string>
 
 #include "ui/main_window.h"
+#include "ui/record_navigator.h"
+#include "ui/viewer_session.h"
 
 namespace ormis {
 namespace {
@@ -111,8 +114,40 @@ bool MainWindow::stepByKey(QKeyEvent* event) {
   if (event->modifiers() & ~Qt::KeypadModifier) return false;
   const std::optional<QAbstractSlider::SliderAction> action = NavigatorAction(event->key());
   if (!action || !navigatorBar_->isEnabled()) return false;
-  navigatorBar_->triggerAction(*action);
+  if (!stepAcrossRange(*action)) navigatorBar_->triggerAction(*action);
   return true;
+}
+
+bool MainWindow::stepAcrossRange(int action) {
+  if (session_->loading()) return false;
+  const int count = session_->store().recordCount;
+  const int position = navigator_->position();
+  const qint64 first = session_->shownFirst();
+  const qint64 last = first + count - 1;
+  const qint64 total = session_->markedLines();
+  qint64 record = 0;
+  switch (action) {
+    case QAbstractSlider::SliderSingleStepAdd:
+    case QAbstractSlider::SliderPageStepAdd:
+      if (position < count || last >= total) return false;
+      record = std::min(
+          total,
+          last + (action == QAbstractSlider::SliderSingleStepAdd ? 1 : navigatorBar_->pageStep()));
+      // Onward, the new range starts at the record, as far as the capture allows.
+      showInOtherRange(record, std::max<qint64>(1, std::min(record, total - MAX_RECORDS + 1)));
+      return true;
+    case QAbstractSlider::SliderSingleStepSub:
+    case QAbstractSlider::SliderPageStepSub:
+      if (position > 1 || first <= 1) return false;
+      record = std::max<qint64>(
+          1,
+          first - (action == QAbstractSlider::SliderSingleStepSub ? 1 : navigatorBar_->pageStep()));
+      // Back, it ends at the record.
+      showInOtherRange(record, std::max<qint64>(1, record - MAX_RECORDS + 1));
+      return true;
+    default:
+      return false;
+  }
 }
 
 }  // namespace ormis

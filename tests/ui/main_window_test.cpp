@@ -74,6 +74,7 @@ class MainWindowTest : public QObject {
   void goToRecordTakesANumberInRange_data();
   void goToRecordTakesANumberInRange();
   void goToRecordReachesTheWholeCapture();
+  void stepsGoOnIntoTheNextRange();
   void recentLogsAreOfferedAcrossRuns();
   void recentLogThatIsGoneLeavesTheList();
   void openDialogStartsInTheLastFolder();
@@ -723,6 +724,32 @@ void MainWindowTest::goToRecordReachesTheWholeCapture() {
   goTo->trigger();
   QCOMPARE(ui.positionBox->text(), QStringLiteral("#30 / 30"));
   QCOMPARE(Box(ui, 0), QStringLiteral("300"));
+}
+
+void MainWindowTest::stepsGoOnIntoTheNextRange() {
+  Bench bench;
+  MainWindow& form = bench.form;
+  const WindowControls& ui = bench.ui;
+  bench.openThroughMenu(bench.writeLog("long.txt", Capture(1200)));
+  QCOMPARE(ui.countLabel->text(), QStringLiteral("SYST: 1000"));
+  QTest::keyClick(ui.navigatorBar, Qt::Key_End);
+  QCOMPARE(ui.positionBox->text(), QStringLiteral("#1000 / 1200"));
+
+  const auto step = [&](Qt::Key key, const QString& shown, int value) {
+    QTest::keyClick(ui.navigatorBar, key);
+    WaitForLoad(form);
+    QCOMPARE(ui.positionBox->text(), shown);
+    QCOMPARE(Box(ui, 0), QString::number(value));
+  };
+  step(Qt::Key_Right, QStringLiteral("#1001 / 1200"), 10010);
+  step(Qt::Key_Left, QStringLiteral("#1000 / 1200"), 10000);
+  step(Qt::Key_Right, QStringLiteral("#1001 / 1200"), 10010);
+  step(Qt::Key_Home, QStringLiteral("#201 / 1200"), 2010);
+  // A page is the navigator's own, 99 records.
+  step(Qt::Key_PageUp, QStringLiteral("#102 / 1200"), 1020);
+  // At the capture's first record there is nothing before it.
+  step(Qt::Key_Home, QStringLiteral("#1 / 1200"), 10);
+  step(Qt::Key_Left, QStringLiteral("#1 / 1200"), 10);
 }
 
 void MainWindowTest::aNewFileShowsItsOwnRecordsWhateverRangeWasAsked() {
