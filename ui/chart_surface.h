@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QColor>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,8 @@ struct ChartData {
   std::vector<ChartSeries> series;
   std::vector<double> onBoardTime;  // the Time channel, seconds
   std::vector<double> captureTime;  // seconds since 1970-01-01 UTC, as the station wrote it
+  // The capture's number of the record at index 0: a long capture is shown a range at a time.
+  std::int64_t firstRecord = 1;
 };
 
 enum class ChartXMode { Record, OnBoardTime, CaptureTime };

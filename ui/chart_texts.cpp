@@ -48,7 +48,7 @@ std::string XAxisTitle(ChartXMode mode, std::optional<AxisSpan> visibleTimes) {
 
 std::string ReadoutText(const ChartData& data, int record, NumberFormat format) {
   const std::size_t index = static_cast<std::size_t>(record - 1);
-  std::string text = "Record " + std::to_string(record);
+  std::string text = "Record " + std::to_string(data.firstRecord + record - 1);
   if (index < data.captureTime.size() && std::isfinite(data.captureTime[index])) {
     const double time = data.captureTime[index];
     // Milliseconds only when the station wrote them; most lines have whole seconds.

@@ -6,6 +6,7 @@
 #include <QChartView>
 #include <QDragEnterEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,6 +17,7 @@
 #include <QShowEvent>
 #include <QStyle>
 #include <algorithm>
+#include <climits>
 
 #include "presentation/record_view.h"
 #include "ui/about_box.h"
@@ -44,7 +46,9 @@ QString StaleNote(int n, int recordCount) {
 
 }  // namespace
 
-QString PositionText(int position, int maximum) {
+const QString MainWindow::kCaption = QStringLiteral("ORMIS-4 (VANTRE) Telemetry Decoder");
+
+QString PositionText(std::int64_t position, std::int64_t maximum) {
   return QStringLiteral("#%1 / %2").arg(position).arg(maximum);
 }
 
@@ -55,7 +59,7 @@ MainWindow::MainWindow(NumberFormat format, UserPrompt& prompt, QWidget* parent)
       prompt_(prompt),
       session_(std::make_unique<ViewerSession>(format)) {
   setObjectName(QStringLiteral("Form1"));
-  setWindowTitle(QStringLiteral("ORMIS-4 (VANTRE) Telemetry Decoder"));
+  setWindowTitle(kCaption);
   setWindowIcon(LogoIcon());
   buildMenus();
   buildFollowMenu();
@@ -78,10 +82,9 @@ MainWindow::MainWindow(NumberFormat format, UserPrompt& prompt, QWidget* parent)
   }
   navigatorBar_->installEventFilter(this);
   client_->installEventFilter(this);
-  // Ctrl+C in a text box must reach the filter before the box copies nothing; the value
-  // boxes step the navigator too.
-  for (QLineEdit* box : findChildren<QLineEdit*>()) box->installEventFilter(this);
-  pasteBox_->installEventFilter(this);
+  // Ctrl+C in a text box must reach the filter before the box copies nothing, and the
+  // stepping keys must reach it before a radio takes them to move among the channels.
+  for (QWidget* child : findChildren<QWidget*>()) child->installEventFilter(this);
 
   connect(openAction_, &QAction::triggered, this, &MainWindow::openFromDialog);
   connect(goToAction_, &QAction::triggered, this, &MainWindow::goToRecord);
@@ -197,6 +200,12 @@ void MainWindow::openAtStart(const StartRequest& start) {
 
 void MainWindow::showOutputs() {
   const std::string& log = session_->logPath();
+  // The open log's name first, so that windows of several passes tell themselves apart in
+  // the task bar; its folder is in the path strip.
+  setWindowTitle(
+      log.empty()
+          ? kCaption
+          : QStringLiteral("%1 \u2014 %2").arg(QFileInfo(DisplayText(log)).fileName(), kCaption));
   if (!log.empty()) {
     channels_->showNames();
     pathStrip_->setText(DisplayText(log));
@@ -265,7 +274,7 @@ void MainWindow::takeAppended(std::int64_t slid) {
   const int target = atLast ? count : static_cast<int>(std::max<std::int64_t>(1, position - slid));
   navigator_->setPosition(target);
   if (navigator_->position() == position) {
-    positionBox_->setText(PositionText(position, count));
+    positionBox_->setText(positionText(position));
     if (position > 0) ShowRecord(position);
   }
   // The channels plotted stay, overlays included, and so does a zoom into them.
@@ -278,13 +287,20 @@ void MainWindow::takeAppended(std::int64_t slid) {
 void MainWindow::SelectChannel(int index) {
   channels_->select(index);
   navigator_->setMaximum(session_->store().recordCount);
-  positionBox_->setText(PositionText(navigator_->position(), navigator_->maximum()));
+  positionBox_->setText(positionText(navigator_->position()));
   if (navigator_->position() > 0) ShowRecord(navigator_->position());
   PlotChannel(index);
 }
 
+QString MainWindow::positionText(int position) const {
+  // A long capture is shown a range at a time; the user reads the capture's own numbers.
+  const std::int64_t count =
+      std::max<std::int64_t>(session_->markedLines(), session_->store().recordCount);
+  return PositionText(position > 0 ? session_->shownFirst() + position - 1 : 0, count);
+}
+
 void MainWindow::showPosition(int position) {
-  positionBox_->setText(PositionText(position, session_->store().recordCount));
+  positionBox_->setText(positionText(position));
   chart_->setMarker(position);
   if (position > 0) ShowRecord(position);
 }
@@ -320,12 +336,35 @@ void MainWindow::goToRecord() {
     prompt_.showInputError(this, tr("No records are loaded."));
     return;
   }
-  const std::optional<QString> answer = prompt_.askRecordNumber(this, count);
+  // Any record of the capture, by its own number; the store holds a range of them.
+  const qint64 total = std::max<qint64>(session_->markedLines(), count);
+  const std::optional<QString> answer =
+      prompt_.askRecordNumber(this, static_cast<int>(std::min<qint64>(total, INT_MAX)));
   if (!answer) return;
-  const std::optional<qint64> n = checkedRecordNumber(*answer, count);
+  const std::optional<qint64> n = checkedRecordNumber(*answer, total);
   if (!n) return;
-  navigator_->setPosition(static_cast<int>(*n));
+  const qint64 slot = *n - session_->shownFirst() + 1;
+  if (slot >= 1 && slot <= count) {
+    navigator_->setPosition(static_cast<int>(slot));
+    navigatorBar_->setFocus();
+    return;
+  }
+  // Outside the range shown: the range around it.
+  showInOtherRange(
+      *n, std::max<qint64>(1, std::min<qint64>(*n - MAX_RECORDS / 2, total - MAX_RECORDS + 1)));
   navigatorBar_->setFocus();
+}
+
+void MainWindow::showInOtherRange(qint64 record, qint64 first) {
+  // Read on the session's worker; the channel plotted and the record asked for come back.
+  const int channel = channels_->selected();
+  session_->loadAgain(RecordRange{RecordRange::Kind::From, first}, [this, record, channel] {
+    if (channel > 0) channels_->radio(channel)->click();
+    const qint64 at = record - session_->shownFirst() + 1;
+    if (at >= 1 && at <= session_->store().recordCount) {
+      navigator_->setPosition(static_cast<int>(at));
+    }
+  });
 }
 
 }  // namespace ormis

@@ -47,7 +47,7 @@ class RecordNavigator;
 class UserPrompt;
 
 // "#" position " / " maximum.
-QString PositionText(int position, int maximum);
+QString PositionText(std::int64_t position, std::int64_t maximum);
 
 // What the command line asks the window to open at.
 struct StartRequest {
@@ -63,6 +63,9 @@ class MainWindow : public QMainWindow {
   Q_OBJECT
 
  public:
+  // The window's designed caption; an open log's file name comes before it.
+  static const QString kCaption;
+
   MainWindow(NumberFormat format, UserPrompt& prompt, QWidget* parent = nullptr);
   // The user's regional setting as read at start; its warning stays in the notice strip.
   MainWindow(const RegionalNumberFormat& numbers, UserPrompt& prompt, QWidget* parent = nullptr);
@@ -175,7 +178,13 @@ class MainWindow : public QMainWindow {
   // A log file dropped on the window opens as File > Open would; other drops are not ours.
   bool takeDrop(QDropEvent* event);
   // The navigator's keys, also while a value box has focus.
+  bool stepsRecords(const QObject* watched) const;
+  // The navigator's text for slot `position`: the record's number in the whole capture.
+  QString positionText(int position) const;
   bool stepByKey(QKeyEvent* event);
+  // A step past the first or last record of the range shown goes on into the next range.
+  bool stepAcrossRange(int action);
+  void showInOtherRange(qint64 record, qint64 first);
   void loadLimitsFromDialog();
   void showProblemList();
   // Lists the current source's problems again when the list is open.

@@ -135,6 +135,7 @@ void MainWindow::replot() {
   times.reserve(store.records().size());
   for (const TelemetryRecord& record : store.records()) times.push_back(record.captureTime);
   ChartData data = MakeChartData(store, kChannelTable, plotted_, times, session_->format());
+  data.firstRecord = session_->shownFirst();
   AddLimitLines(data, session_->limits(), plotted_);
   ShowChartData(*chart_, store.recordCount, data);
 }

@@ -5,14 +5,19 @@
 #include <QDragEnterEvent>
 #include <QFile>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QUrl>
+#include <algorithm>
 #include <optional>
 #include <string>
 
 #include "ui/main_window.h"
-#include "ui/value_box.h"
+#include "ui/record_navigator.h"
+#include "ui/viewer_session.h"
 
 namespace ormis {
 namespace {
@@ -60,11 +65,11 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
       return takeDrop(static_cast<QDropEvent*>(event));
     case QEvent::KeyPress:
       if (copyFromTextBox(watched, static_cast<QKeyEvent*>(event))) return true;
-      // QScrollBar's own Left and Right run the wrong way for a horizontal bar, so the bar
-      // takes its keys from here too.
-      if (watched == navigatorBar_ || qobject_cast<ValueBox*>(watched)) {
-        return stepByKey(static_cast<QKeyEvent*>(event));
-      }
+      // The stepping keys step records wherever the focus is in this window, except in the
+      // paste box, where they move the cursor, and in the menus. A radio would otherwise
+      // take Left and Right to choose the next channel, and QScrollBar's own Left and Right
+      // run the wrong way for a horizontal bar.
+      if (stepsRecords(watched)) return stepByKey(static_cast<QKeyEvent*>(event));
       break;
     default:
       break;
@@ -96,12 +101,53 @@ bool MainWindow::takeDrop(QDropEvent* event) {
   return true;
 }
 
+bool MainWindow::stepsRecords(const QObject* watched) const {
+  const auto* widget = qobject_cast<const QWidget*>(watched);
+  // A key the paste box leaves unused comes on to its parents; it is still typing.
+  if (!widget || widget->window() != this || widget == pasteBox_ || pasteBox_->hasFocus()) {
+    return false;
+  }
+  return !qobject_cast<const QMenuBar*>(widget) && !qobject_cast<const QMenu*>(widget);
+}
+
 bool MainWindow::stepByKey(QKeyEvent* event) {
   if (event->modifiers() & ~Qt::KeypadModifier) return false;
   const std::optional<QAbstractSlider::SliderAction> action = NavigatorAction(event->key());
   if (!action || !navigatorBar_->isEnabled()) return false;
-  navigatorBar_->triggerAction(*action);
+  if (!stepAcrossRange(*action)) navigatorBar_->triggerAction(*action);
   return true;
+}
+
+bool MainWindow::stepAcrossRange(int action) {
+  if (session_->loading()) return false;
+  const int count = session_->store().recordCount;
+  const int position = navigator_->position();
+  const qint64 first = session_->shownFirst();
+  const qint64 last = first + count - 1;
+  const qint64 total = session_->markedLines();
+  qint64 record = 0;
+  switch (action) {
+    case QAbstractSlider::SliderSingleStepAdd:
+    case QAbstractSlider::SliderPageStepAdd:
+      if (position < count || last >= total) return false;
+      record = std::min(
+          total,
+          last + (action == QAbstractSlider::SliderSingleStepAdd ? 1 : navigatorBar_->pageStep()));
+      // Onward, the new range starts at the record, as far as the capture allows.
+      showInOtherRange(record, std::max<qint64>(1, std::min(record, total - MAX_RECORDS + 1)));
+      return true;
+    case QAbstractSlider::SliderSingleStepSub:
+    case QAbstractSlider::SliderPageStepSub:
+      if (position > 1 || first <= 1) return false;
+      record = std::max<qint64>(
+          1,
+          first - (action == QAbstractSlider::SliderSingleStepSub ? 1 : navigatorBar_->pageStep()));
+      // Back, it ends at the record.
+      showInOtherRange(record, std::max<qint64>(1, record - MAX_RECORDS + 1));
+      return true;
+    default:
+      return false;
+  }
 }
 
 }  // namespace ormis

@@ -408,6 +408,13 @@ void ChartScaleTest::readoutNamesRecordTimeAndValues() {
   data.captureTime = {kPassStart + 0.5};
   QCOMPARE(ReadoutText(data, 1, NumberFormat{'.'}).substr(0, 37),
            std::string("Record 1   2026-12-01 10:00:01.500 UT"));
+  // Slot 470 of the range from record 3,000,000 on is the capture's record 3,000,469.
+  data.firstRecord = 3000000;
+  data.captureTime.clear();
+  data.series.resize(1);
+  data.series[0].values.resize(470, 1.5);
+  QCOMPARE(ReadoutText(data, 470, NumberFormat{'.'}),
+           std::string("Record 3000469\nBattery Current: 1.5 mA"));
 }
 
 void ChartScaleTest::ctrlClickAddsAndRemovesChannels_data() {

@@ -68,10 +68,13 @@ class MainWindowTest : public QObject {
   void droppedFileOpensLikeFileOpen_data();
   void droppedFileOpensLikeFileOpen();
   void droppedTextIsStillPasted();
+  void titleNamesTheOpenLog();
   void keysStepTheNavigator_data();
   void keysStepTheNavigator();
   void goToRecordTakesANumberInRange_data();
   void goToRecordTakesANumberInRange();
+  void goToRecordReachesTheWholeCapture();
+  void stepsGoOnIntoTheNextRange();
   void recentLogsAreOfferedAcrossRuns();
   void recentLogThatIsGoneLeavesTheList();
   void openDialogStartsInTheLastFolder();
@@ -428,13 +431,46 @@ void MainWindowTest::droppedTextIsStillPasted() {
   QCOMPARE(Box(ui, 0), QStringLiteral("40"));
 }
 
+void MainWindowTest::titleNamesTheOpenLog() {
+  const QString caption = QStringLiteral("ORMIS-4 (VANTRE) Telemetry Decoder");
+  Bench bench;
+  MainWindow& form = bench.form;
+  const WindowControls& ui = bench.ui;
+  QCOMPARE(form.windowTitle(), caption);
+
+  QDir(bench.dir.path()).mkdir(QStringLiteral("passes"));
+  bench.openThroughMenu(bench.writeLog(QStringLiteral("passes/pass1.txt"), Capture(3)));
+  QCOMPARE(form.windowTitle(), QStringLiteral("pass1.txt \u2014 ") + caption);
+
+  // A log that cannot be read leaves the one on screen, and its name.
+  bench.openThroughMenu(bench.path(QStringLiteral("gone.txt")));
+  QCOMPARE(form.windowTitle(), QStringLiteral("pass1.txt \u2014 ") + caption);
+
+  bench.openThroughMenu(bench.writeLog(QStringLiteral("pass 2.log"), Capture(2)));
+  QCOMPARE(form.windowTitle(), QStringLiteral("pass 2.log \u2014 ") + caption);
+
+  // Pasted text has no file to name.
+  ui.pasteBox->setPlainText(QString::fromLatin1(SysLine(4)));
+  QCOMPARE(form.windowTitle(), caption);
+
+  bench.openThroughMenu(bench.writeLog(QStringLiteral("pass3.txt"), Capture(2)));
+  QCOMPARE(form.windowTitle(), QStringLiteral("pass3.txt \u2014 ") + caption);
+  // A cancelled Open chooses no source.
+  bench.openThroughMenu(std::nullopt);
+  QCOMPARE(form.windowTitle(), caption);
+}
+
 void MainWindowTest::keysStepTheNavigator_data() {
   QTest::addColumn<QString>("focus");
   QTest::addColumn<int>("key");
   QTest::addColumn<int>("position");  // from 500 of 1000
-  for (const char* focus : {"navigator", "value box"}) {
-    const auto row = [focus](const char* key, int code, int position) {
-      QTest::addRow("%s, %s", focus, key) << QString::fromLatin1(focus) << code << position;
+  for (const char* focus :
+       {"navigator", "value box", "clicked radio", "clicked name", "paste box"}) {
+    // In the paste box the keys move its cursor and leave the record where it is.
+    const bool typing = std::strcmp(focus, "paste box") == 0;
+    const auto row = [focus, typing](const char* key, int code, int position) {
+      QTest::addRow("%s, %s", focus, key)
+          << QString::fromLatin1(focus) << code << (typing ? 500 : position);
     };
     row("Right", Qt::Key_Right, 501);
     row("Left", Qt::Key_Left, 499);
@@ -459,8 +495,28 @@ void MainWindowTest::keysStepTheNavigator() {
 
   QWidget* target = focus == QLatin1String("navigator") ? static_cast<QWidget*>(ui.navigatorBar)
                                                         : ui.valueBoxes[21];
+  if (focus == QLatin1String("paste box")) target = ui.pasteBox;
+  const bool clicks = focus.startsWith(QLatin1String("clicked"));
+  if (clicks) {
+    // As a user does it: the window shown and active, a click on channel 3's radio or name,
+    // then the key goes wherever the focus went.
+    form.show();
+    form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    QWidget* clicked = focus == QLatin1String("clicked radio")
+                           ? static_cast<QWidget*>(ui.channelRadios[3])
+                           : ui.nameLabels[3];
+    QTest::mouseClick(clicked, Qt::LeftButton, Qt::NoModifier, QPoint(4, clicked->height() / 2));
+    QCOMPARE(CheckedRadios(ui), QList<int>{3});
+    target = QApplication::focusWidget();
+    QVERIFY(target);
+    QVERIFY(target != ui.pasteBox);
+    // The radio itself is where Left and Right used to choose the next channel.
+    if (clicked == ui.channelRadios[3]) QCOMPARE(target, clicked);
+  }
   QTest::keyClick(target, static_cast<Qt::Key>(key));
   QCOMPARE(form.navigator().position(), position);
+  if (clicks) QCOMPARE(CheckedRadios(ui), QList<int>{3});
   QCOMPARE(ui.positionBox->text(), QStringLiteral("#%1 / 1000").arg(position));
   QCOMPARE(Box(ui, 0), QString::number(10 * position));
 }
@@ -642,6 +698,60 @@ void MainWindowTest::exitClosesEveryWindow() {
   QVERIFY(!form.aboutBox()->isVisible());
 }
 
+void MainWindowTest::goToRecordReachesTheWholeCapture() {
+  Bench bench;
+  const WindowControls& ui = bench.ui;
+  auto* from = Child<QAction>(bench.form, QStringLiteral("MenuViewRecordsFrom"));
+  bench.openThroughMenu(bench.writeLog("long.txt", Capture(30)));
+  bench.prompt.firstRecordAnswer = QStringLiteral("20");
+  from->trigger();
+  WaitForLoad(bench.form);
+  QCOMPARE(ui.countLabel->text(), QStringLiteral("SYST: 11"));
+  // Go to record takes any record of the capture; one before the range brings its range.
+  auto* goTo = Child<QAction>(bench.form, QStringLiteral("MenuFileGoTo"));
+  bench.prompt.recordAnswer = QStringLiteral("5");
+  goTo->trigger();
+  WaitForLoad(bench.form);
+  QCOMPARE(ui.positionBox->text(), QStringLiteral("#5 / 30"));
+  QCOMPARE(Box(ui, 0), QStringLiteral("50"));
+  // Past the capture's last record is refused, whatever range is shown.
+  bench.prompt.recordAnswer = QStringLiteral("31");
+  goTo->trigger();
+  QCOMPARE(bench.prompt.inputErrors.size(), 1);
+  QVERIFY(bench.prompt.inputErrors.first().contains(QStringLiteral("from 1 to 30.")));
+  QCOMPARE(ui.positionBox->text(), QStringLiteral("#5 / 30"));
+  bench.prompt.recordAnswer = QStringLiteral("30");
+  goTo->trigger();
+  QCOMPARE(ui.positionBox->text(), QStringLiteral("#30 / 30"));
+  QCOMPARE(Box(ui, 0), QStringLiteral("300"));
+}
+
+void MainWindowTest::stepsGoOnIntoTheNextRange() {
+  Bench bench;
+  MainWindow& form = bench.form;
+  const WindowControls& ui = bench.ui;
+  bench.openThroughMenu(bench.writeLog("long.txt", Capture(1200)));
+  QCOMPARE(ui.countLabel->text(), QStringLiteral("SYST: 1000"));
+  QTest::keyClick(ui.navigatorBar, Qt::Key_End);
+  QCOMPARE(ui.positionBox->text(), QStringLiteral("#1000 / 1200"));
+
+  const auto step = [&](Qt::Key key, const QString& shown, int value) {
+    QTest::keyClick(ui.navigatorBar, key);
+    WaitForLoad(form);
+    QCOMPARE(ui.positionBox->text(), shown);
+    QCOMPARE(Box(ui, 0), QString::number(value));
+  };
+  step(Qt::Key_Right, QStringLiteral("#1001 / 1200"), 10010);
+  step(Qt::Key_Left, QStringLiteral("#1000 / 1200"), 10000);
+  step(Qt::Key_Right, QStringLiteral("#1001 / 1200"), 10010);
+  step(Qt::Key_Home, QStringLiteral("#201 / 1200"), 2010);
+  // A page is the navigator's own, 99 records.
+  step(Qt::Key_PageUp, QStringLiteral("#102 / 1200"), 1020);
+  // At the capture's first record there is nothing before it.
+  step(Qt::Key_Home, QStringLiteral("#1 / 1200"), 10);
+  step(Qt::Key_Left, QStringLiteral("#1 / 1200"), 10);
+}
+
 void MainWindowTest::aNewFileShowsItsOwnRecordsWhateverRangeWasAsked() {
   Bench bench;
   const WindowControls& ui = bench.ui;
@@ -653,6 +763,12 @@ void MainWindowTest::aNewFileShowsItsOwnRecordsWhateverRangeWasAsked() {
   WaitForLoad(bench.form);
   QCOMPARE(ui.countLabel->text(), QStringLiteral("SYST: 11"));
   QVERIFY(from->isChecked());
+  // The navigator reads the capture's own numbers; the store's slots stay inside.
+  bench.form.navigator().setPosition(1);
+  QCOMPARE(ui.positionBox->text(), QStringLiteral("#20 / 30"));
+  QTest::keyClick(ui.navigatorBar, Qt::Key_End);
+  QCOMPARE(bench.form.navigator().position(), 11);
+  QCOMPARE(ui.positionBox->text(), QStringLiteral("#30 / 30"));
 
   // A shorter file has no record 20: it starts at its first records, the chart with it.
   bench.openThroughMenu(bench.writeLog("short.txt", Capture(5, 101)));

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The main window on a 1280 x 720 screen, what 1920 x 1080 gives at a scale of 1.5: smaller
-// than the window was designed for.
+// The main window on screens smaller than it was designed for: 1280 x 720, what 1920 x 1080
+// gives at a scale of 1.5, then 1366 x 768 and 960 x 540 (1920 x 1080 at a scale of 2).
 #include <QApplication>
 #include <QFile>
+#include <QGroupBox>
 #include <QMenuBar>
 #include <QScreen>
 #include <QScrollArea>
@@ -21,6 +22,8 @@ class SmallScreenTest : public QObject {
 
  private Q_SLOTS:
   void windowFitsAndItsContentScrolls();
+  void everyBoxIsReachableAndNoneOverlaps_data();
+  void everyBoxIsReachableAndNoneOverlaps();
 };
 
 void SmallScreenTest::windowFitsAndItsContentScrolls() {
@@ -58,12 +61,70 @@ void SmallScreenTest::windowFitsAndItsContentScrolls() {
   QVERIFY(scroll->verticalScrollBar()->isVisible());
 }
 
+void SmallScreenTest::everyBoxIsReachableAndNoneOverlaps_data() {
+  QTest::addColumn<QString>("screen");
+  QTest::addRow("1280 x 720") << QStringLiteral("small");
+  QTest::addRow("1366 x 768") << QStringLiteral("laptop");
+  QTest::addRow("960 x 540") << QStringLiteral("doubled");
+}
+
+void SmallScreenTest::everyBoxIsReachableAndNoneOverlaps() {
+  QFETCH(QString, screen);
+  QScreen* target = nullptr;
+  for (QScreen* each : QGuiApplication::screens()) {
+    if (each->name() == screen) target = each;
+  }
+  QVERIFY(target);
+  FakePrompt prompt;
+  MainWindow form(NumberFormat{'.'}, prompt);
+  const WindowControls ui(form);
+  form.setScreen(target);
+  form.move(target->availableGeometry().topLeft());
+  form.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&form));
+  QVERIFY(target->availableGeometry().contains(form.frameGeometry()));
+
+  auto* scroll = Child<QScrollArea>(form, QStringLiteral("Form1Scroll"));
+  QVERIFY(!scroll->horizontalScrollBar()->isVisible());
+  // Whatever is below the fold comes into view when scrolled to.
+  for (QWidget* control :
+       QList<QWidget*>{ui.navigatorBar, ui.positionBox, ui.chartView, ui.pasteBox}) {
+    scroll->ensureWidgetVisible(control);
+    const QRect shown(control->mapTo(scroll->viewport(), QPoint(0, 0)), control->size());
+    QVERIFY2(scroll->viewport()->rect().contains(shown), qPrintable(control->objectName()));
+  }
+
+  // Every box stands where it stands in a window at the designed size, so none comes over
+  // another more than the design lays them (its rows of radios touch by a pixel).
+  FakePrompt designedPrompt;
+  MainWindow designed(NumberFormat{'.'}, designedPrompt);
+  const QList<QWidget*> boxes = scroll->widget()->findChildren<QWidget*>();
+  const QList<QWidget*> designedBoxes = Child<QScrollArea>(designed, QStringLiteral("Form1Scroll"))
+                                            ->widget()
+                                            ->findChildren<QWidget*>();
+  QCOMPARE(boxes.size(), designedBoxes.size());
+  int named = 0;
+  for (qsizetype i = 0; i < boxes.size(); ++i) {
+    if (boxes[i]->objectName().isEmpty() || boxes[i]->objectName().startsWith(QLatin1String("qt_")))
+      continue;
+    ++named;
+    QCOMPARE(boxes[i]->objectName(), designedBoxes[i]->objectName());
+    QVERIFY2(boxes[i]->geometry() == designedBoxes[i]->geometry(),
+             qPrintable(boxes[i]->objectName()));
+  }
+  QVERIFY(named > 4 * CHANNEL_COUNT);
+}
+
 int main(int argc, char* argv[]) {
   QTemporaryDir dir;
   const QString config = dir.filePath(QStringLiteral("screen.json"));
   QFile file(config);
   if (!file.open(QIODevice::WriteOnly)) return 2;
   file.write(R"({"screens": [{"name": "small", "x": 0, "y": 0, "width": 1280, "height": 720,
+                 "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1},
+                {"name": "laptop", "x": 1280, "y": 0, "width": 1366, "height": 768,
+                 "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1},
+                {"name": "doubled", "x": 2646, "y": 0, "width": 960, "height": 540,
                  "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
   file.close();
   qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(config));
