@@ -61,9 +61,6 @@ def main():
     args = parser.parse_args()
     decode = os.path.join(args.build, "cli", "ormis-decode")
     loggen = os.path.join(args.build, "tools", "ormis-loggen")
-
-
-
     work = tempfile.mkdtemp(prefix="ormis-bench-", dir=args.scratch)
     try:
         capture = os.path.join(work, "pass.txt")
@@ -90,8 +87,9 @@ def main():
         subprocess.run([loggen, "--frames", str(args.dask_frames), "--seed", "2", "-o", big],
                        check=True)
         big_size = os.path.getsize(big)
-        cli = best(repeat=args.repeat, run=lambda: subprocess.run([decode, "-q", "-j", "2", "-o", "/dev/null", big],
-                                          check=True))
+        cli = best(repeat=args.repeat,
+                   run=lambda: subprocess.run([decode, "-q", "-j", "2", "-o", "/dev/null", big],
+                                              check=True))
 
         with dask.config.set({"distributed.worker.daemon": False}), \
                 distributed.LocalCluster(n_workers=2, threads_per_worker=1, processes=True,
@@ -102,12 +100,18 @@ def main():
 
             def on_cluster():
                 # Decoded where it lies: only the row counts come back, as the decoder's rows
-                # go to /dev/null.
+                # go to /dev/null. The workers start afresh each time: the blocks' keys are
+                # the same in every run, and results still held would be taken as done.
+                client.restart()
+                client.run(lambda: __import__("ormis"))
+                start = time.perf_counter()
                 df = ormis.dask.read_logs(big, blocksize="64 MiB")
-                return df.map_partitions(len).compute().sum()
+                rows = df.map_partitions(len).compute().sum()
+                return time.perf_counter() - start, rows
 
-            rows = on_cluster()
-            spread = best(on_cluster, args.repeat)
+            runs = [on_cluster() for _ in range(args.repeat)]
+            spread = min(t for t, _ in runs)
+            rows = runs[0][1]
         print(f"3. {big_size / 1e9:.2f} GB, {rows} rows: two dask workers {spread:.2f} s, "
               f"ormis-decode -j 2 -o /dev/null {cli:.2f} s: {spread / cli:.2f}x (goal <= 1.5)")
     finally:
