@@ -102,6 +102,9 @@ class MainWindow : public QMainWindow {
   void setFollowPace(const FollowPace& pace) { session_->setFollowPace(pace); }
   // View > Frame problems' window; none before it is first opened.
   ProblemListWindow* problemList() const { return problemList_; }
+  // The chart's own menu, as a right click on it opens it: reset zoom, the X axis, an overlay
+  // off, export, and a copy of the readout under the pointer. Deleted when it closes.
+  QMenu* chartContextMenu();
   // Bytes read between two progress reports.
   void setLoadPieceSize(std::size_t bytes) { session_->setLoadPieceSize(bytes); }
   // Runs on the load's worker after each piece, numbered from 1 (tests change the file there).
@@ -208,6 +211,7 @@ class MainWindow : public QMainWindow {
   QAction* copyRecordAction_ = nullptr;
   QMenu* viewMenu_ = nullptr;
   std::array<QAction*, 3> xAxisActions_{};  // record number, on-board time, capture time
+  QMenu* xAxisMenu_ = nullptr;
   QAction* infoAction_;
   QAction* followAction_;
   QActionGroup* rangeGroup_;

@@ -84,6 +84,7 @@ void MainWindow::buildChartMenus() {
   QMenu* view = viewMenu();
   QAction* first = view->actions().value(0);
   auto* xAxisMenu = new QMenu(tr("&X axis"), view);
+  xAxisMenu_ = xAxisMenu;
   xAxisMenu->setObjectName(QStringLiteral("MnuViewXAxis"));
   view->insertMenu(first, xAxisMenu);
   if (first) view->insertSeparator(first);
@@ -119,6 +120,39 @@ void MainWindow::buildChartMenus() {
           [this] { saveOutputAs(ViewerSession::kReportFile); });
   connect(copyRecordAction_, &QAction::triggered, this, &MainWindow::copyRecordText);
   connect(chart_.get(), &QtChartSurface::recordClicked, navigator_, &RecordNavigator::setPosition);
+  chartView_->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(chartView_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    chartContextMenu()->popup(chartView_->viewport()->mapToGlobal(at));
+  });
+}
+
+QMenu* MainWindow::chartContextMenu() {
+  auto* menu = new QMenu(this);
+  menu->setObjectName(QStringLiteral("ChartContextMenu"));
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  QAction* reset = menu->addAction(tr("&Reset zoom"));
+  reset->setObjectName(QStringLiteral("ChartResetZoom"));
+  reset->setEnabled(chart_->isZoomed());
+  connect(reset, &QAction::triggered, this, [this] { chart_->resetView(); });
+  menu->addMenu(xAxisMenu_);
+  // An overlay goes as its Ctrl+click would take it; the last channel stays.
+  if (plotted_.size() > 1) {
+    for (const int channel : plotted_) {
+      QAction* remove = menu->addAction(tr("Remove %1").arg(NameOf(channel).trimmed()));
+      remove->setObjectName(QStringLiteral("ChartRemove_%1").arg(channel));
+      connect(remove, &QAction::triggered, this, [this, channel] { toggleOverlay(channel); });
+    }
+  }
+  menu->addSeparator();
+  menu->addAction(exportChartAction_);
+  // The readout as it stands when the menu opens: the pointer leaves the chart for the menu.
+  const QString readout = chart_->readoutText();
+  QAction* copy = menu->addAction(tr("&Copy value under the pointer"));
+  copy->setObjectName(QStringLiteral("ChartCopyValue"));
+  copy->setEnabled(!readout.isEmpty());
+  connect(copy, &QAction::triggered, this,
+          [readout] { QGuiApplication::clipboard()->setText(readout); });
+  return menu;
 }
 
 void MainWindow::replot() {

@@ -8,6 +8,7 @@
 #include <QClipboard>
 #include <QImage>
 #include <QLineSeries>
+#include <QMenu>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <cmath>
@@ -106,6 +107,7 @@ class ChartWindowTest : public QObject {
   void exportWritesPngOrSvgBySuffixAndFilter();
   void saveAsCopiesTheCurrentFilesAndRefusesTheLog();
   void ctrlCCopiesTheRecordUnlessTextIsSelected();
+  void rightClickMenuActsOnTheChart();
 };
 
 void ChartWindowTest::clickOnTheChartMovesTheNavigatorThere() {
@@ -318,6 +320,57 @@ void ChartWindowTest::ctrlCCopiesTheRecordUnlessTextIsSelected() {
   ui.valueBoxes[1]->deselect();
   QTest::keyClick(ui.valueBoxes[1], Qt::Key_C, Qt::ControlModifier);
   QCOMPARE(clipboard->text(), report);
+}
+
+// The chart's own menu: what a right click offers, and each entry doing what it says.
+void ChartWindowTest::rightClickMenuActsOnTheChart() {
+  Bench bench;
+  const WindowControls& ui = bench.ui;
+  QtChartSurface& chart = bench.form.chart();
+  bench.open(QStringLiteral("pass.txt"), Capture(40));
+  bench.ctrlClick(ui.channelRadios[17]);
+  QCOMPARE(bench.form.plottedChannels(), (std::vector<int>{0, 17}));
+  chart.zoomTo({10, 20});
+  QWidget* viewport = ui.chartView->viewport();
+  const QPoint at = bench.chartPointOf(12);
+  QMouseEvent move(QEvent::MouseMove, at, viewport->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                   Qt::NoModifier);
+  QApplication::sendEvent(viewport, &move);
+  QCOMPARE(chart.hoveredRecord(), 12);
+  const QString readout = chart.readoutText();
+  QVERIFY(!readout.isEmpty());
+
+  QContextMenuEvent right(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at));
+  QApplication::sendEvent(viewport, &right);
+  auto* menu = bench.form.findChild<QMenu*>(QStringLiteral("ChartContextMenu"));
+  QVERIFY(menu);
+  QVERIFY(menu->isVisible());
+  QStringList texts;
+  for (const QAction* action : menu->actions()) {
+    if (!action->isSeparator()) texts << action->text();
+  }
+  QCOMPARE(texts,
+           (QStringList{QStringLiteral("&Reset zoom"), QStringLiteral("&X axis"),
+                        QStringLiteral("Remove Time"), QStringLiteral("Remove Battery Voltage"),
+                        QStringLiteral("&Export chart\u2026"),
+                        QStringLiteral("&Copy value under the pointer")}));
+  QGuiApplication::clipboard()->clear();
+  Child<QAction>(*menu, QStringLiteral("ChartCopyValue"))->trigger();
+  QCOMPARE(QGuiApplication::clipboard()->text(), readout);
+  menu->close();
+
+  menu = bench.form.chartContextMenu();
+  Child<QAction>(*menu, QStringLiteral("ChartResetZoom"))->trigger();
+  QVERIFY(!chart.isZoomed());
+  Child<QAction>(*menu, QStringLiteral("ChartRemove_0"))->trigger();
+  QCOMPARE(bench.form.plottedChannels(), (std::vector<int>{17}));
+  menu->close();
+
+  // Nothing to reset, and the one channel left is not offered for removal.
+  menu = bench.form.chartContextMenu();
+  QVERIFY(!Child<QAction>(*menu, QStringLiteral("ChartResetZoom"))->isEnabled());
+  QVERIFY(!menu->findChild<QAction*>(QStringLiteral("ChartRemove_17")));
+  menu->close();
 }
 
 ORMIS_UI_TEST_MAIN(ChartWindowTest)
