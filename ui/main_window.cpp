@@ -21,6 +21,7 @@
 
 #include "presentation/record_view.h"
 #include "ui/about_box.h"
+#include "ui/capture_overview.h"
 #include "ui/channel_panel.h"
 #include "ui/file_names.h"
 #include "ui/notice_strip.h"
@@ -101,6 +102,7 @@ MainWindow::MainWindow(NumberFormat format, UserPrompt& prompt, QWidget* parent)
   connect(channels_, &ChannelPanel::overlayToggled, this, &MainWindow::toggleOverlay);
   buildChartMenus();
   wireSession();
+  buildOverview();
 }
 
 MainWindow::MainWindow(const RegionalNumberFormat& numbers, UserPrompt& prompt, QWidget* parent)

@@ -38,12 +38,16 @@ namespace ormis {
 
 enum class ChartXMode;
 class AboutBox;
+class CaptureOverview;
 class ChannelPanel;
 class LoadProgress;
 class NoticeStrip;
+class OverviewChart;
 class ProblemListWindow;
 class QtChartSurface;
 class RecordNavigator;
+class StatisticsWindow;
+struct MarkQuery;
 class UserPrompt;
 
 // "#" position " / " maximum.
@@ -105,6 +109,11 @@ class MainWindow : public QMainWindow {
   // The chart's own menu, as a right click on it opens it: reset zoom, the X axis, an overlay
   // off, export, and a copy of the readout under the pointer. Deleted when it closes.
   QMenu* chartContextMenu();
+  // The whole capture under the chart, its statistics (View > Statistics, none before it is
+  // first opened) and the buckets they are drawn from.
+  OverviewChart& overviewChart() { return *overviewChart_; }
+  CaptureOverview& overview() { return *overview_; }
+  StatisticsWindow* statistics() const { return statistics_; }
   // Bytes read between two progress reports.
   void setLoadPieceSize(std::size_t bytes) { session_->setLoadPieceSize(bytes); }
   // Runs on the load's worker after each piece, numbered from 1 (tests change the file there).
@@ -190,6 +199,18 @@ class MainWindow : public QMainWindow {
   void showInOtherRange(qint64 record, qint64 first);
   void loadLimitsFromDialog();
   void showProblemList();
+
+  // The overview, the statistics and the keys to marked records (main_window_overview.cpp).
+  void buildOverview();
+  void refreshOverview();
+  void refreshStatistics();
+  void showStatistics();
+  // The next (or previous) marked record from the one shown: in the range shown at once,
+  // beyond it through a search on a worker.
+  void stepToMark(const MarkQuery& query, bool forward);
+  void markSearched(std::optional<std::int64_t> record);
+  // Capture record n on screen, its range loaded when it is not the one shown.
+  void showCaptureRecord(std::int64_t n);
   // Lists the current source's problems again when the list is open.
   void refreshProblemList();
 
@@ -231,6 +252,7 @@ class MainWindow : public QMainWindow {
   NoticeStrip* noticeStrip_;
   QGroupBox* graphFrame_;
   QChartView* chartView_;
+  OverviewChart* overviewChart_;
   QLineEdit* pathStrip_;
   QLineEdit* positionBox_;
   QScrollBar* navigatorBar_;
@@ -240,9 +262,12 @@ class MainWindow : public QMainWindow {
   std::unique_ptr<AboutBox> aboutBox_;
   std::unique_ptr<LoadProgress> loadProgress_;  // while a log file loads
   std::uint64_t loadsStarted_ = 0;
-  ProblemListWindow* problemList_ = nullptr;  // a child window, made when first asked for
-  std::vector<int> plotted_;                  // the channels on the chart, at most kMaxChartSeries
-  bool shownStale_ = false;                   // the record on screen is outside the current load
+  ProblemListWindow* problemList_ = nullptr;   // a child window, made when first asked for
+  std::unique_ptr<CaptureOverview> overview_;  // before the session goes, which it reads
+  StatisticsWindow* statistics_ = nullptr;     // a child window, made when first asked for
+  std::array<QAction*, 4> markActions_{};      // next/previous out of limits, damaged
+  std::vector<int> plotted_;                   // the channels on the chart, at most kMaxChartSeries
+  bool shownStale_ = false;                    // the record on screen is outside the current load
   bool placed_ = false;
 };
 

@@ -172,6 +172,7 @@ void MainWindow::replot() {
   data.firstRecord = session_->shownFirst();
   AddLimitLines(data, session_->limits(), plotted_);
   ShowChartData(*chart_, store.recordCount, data);
+  refreshOverview();
 }
 
 void MainWindow::toggleOverlay(int channel) {

@@ -18,6 +18,7 @@
 #include "ui/channel_panel.h"
 #include "ui/main_window.h"
 #include "ui/notice_strip.h"
+#include "ui/overview_chart.h"
 #include "ui/widget_look.h"
 
 namespace ormis {
@@ -28,7 +29,9 @@ constexpr QSize kClientSize(Tw(11490), Tw(11085));
 constexpr QRect kTopLine(0, 0, Tw(11520), 1);
 constexpr QRect kSysLine = TwRect(120, 2205, 11295, 360);
 constexpr QRect kGraphFrame = TwRect(120, 6840, 11295, 3735);
-constexpr QRect kChart = TwRect(120, 240, 11055, 3375);
+// The detail chart gives the overview of the whole capture the lower part of its frame.
+constexpr QRect kChart = TwRect(120, 240, 11055, 2475);
+constexpr QRect kOverview = TwRect(120, 2745, 11055, 900);
 constexpr QRect kPathStrip = TwRect(120, 10680, 8655, 255);
 // Text2 is wider than first drawn, and Text7 narrower, so "#1000 / 1000" fits.
 constexpr QRect kPositionBox = TwRect(8880, 10680, 1215, 285);
@@ -94,6 +97,8 @@ void MainWindow::buildControls() {
   chartView_->setFont(SansFont(11));
   chartView_->setToolTip(QStringLiteral("graphical value"));
   chartView_->setFrameShape(QFrame::NoFrame);
+  overviewChart_ = new OverviewChart(graphFrame_);
+  overviewChart_->setGeometry(kOverview);
 
   // pathStrip_ is narrower and positionBox_ wider than first drawn, so "#1000 / 1000" fits.
   pathStrip_ =
@@ -122,6 +127,7 @@ void MainWindow::spreadExtraRoom() {
   sysLineBox_->setGeometry(kSysLine.adjusted(0, 0, dw, 0));
   graphFrame_->setGeometry(kGraphFrame.adjusted(0, 0, dw, dh));
   chartView_->setGeometry(kChart.adjusted(0, 0, dw, dh));
+  overviewChart_->setGeometry(kOverview.translated(0, dh).adjusted(0, 0, dw, 0));
   pathStrip_->setGeometry(kPathStrip.translated(0, dh).adjusted(0, 0, dw, 0));
   positionBox_->setGeometry(kPositionBox.translated(dw, dh));
   navigatorBar_->setGeometry(kNavigator.translated(dw, dh));

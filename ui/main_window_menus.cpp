@@ -9,6 +9,7 @@
 #include <QMenuBar>
 #include <QRadioButton>
 
+#include "ui/capture_overview.h"
 #include "ui/channel_panel.h"
 #include "ui/file_names.h"
 #include "ui/main_window.h"
@@ -179,6 +180,7 @@ void MainWindow::loadLimitsFromDialog() {
   if (session_->loadedOnce() && navigator_->position() > 0) ShowRecord(navigator_->position());
   if (session_->loadedOnce() && channels_->selected() >= 0) PlotChannel(channels_->selected());
   refreshProblemList();
+  overview_->refresh();
 }
 
 void MainWindow::showProblemList() {

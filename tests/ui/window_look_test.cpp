@@ -96,7 +96,9 @@ void WindowLookTest::controlsStandWhereDesigned_data() {
   row("Text2", "Form1Client", Twips(8880, 10680, 1215, 285));
   row("Text4", "Frame2", Twips(3840, 360, 3015, 285));
   row("Label4", "Frame2", Twips(7560, 360, 3375, 255));
-  row("MSChart1", "Frame1", Twips(120, 240, 11055, 3375));
+  // The chart shares its frame with the overview of the whole capture under it.
+  row("MSChart1", "Frame1", Twips(120, 240, 11055, 2475));
+  row("Overview", "Frame1", Twips(120, 2745, 11055, 900));
   row("Option1_0", "Frame2", Twips(120, 360, 255, 255));
   row("Text1_0", "Frame2", Twips(2400, 360, 1095, 285));
   row("Label1_5", "Frame2", Twips(4200, 960, 1815, 255));
@@ -192,7 +194,9 @@ void WindowLookTest::largerWindowGivesTheChartTheRoom() {
   QCOMPARE(Child<QWidget>(form, QStringLiteral("Form1Client"))->size(), QSize(966, 889));
 
   QCOMPARE(ui.graphFrame->geometry(), Twips(120, 6840, 11295, 3735).adjusted(0, 0, 200, 150));
-  QCOMPARE(ui.chartView->geometry(), Twips(120, 240, 11055, 3375).adjusted(0, 0, 200, 150));
+  QCOMPARE(ui.chartView->geometry(), Twips(120, 240, 11055, 2475).adjusted(0, 0, 200, 150));
+  QCOMPARE(Child<QWidget>(form, QStringLiteral("Overview"))->geometry(),
+           Twips(120, 2745, 11055, 900).adjusted(0, 150, 200, 150));
   QCOMPARE(ui.sysLineBox->geometry(), Twips(120, 2205, 11295, 360).adjusted(0, 0, 200, 0));
   QCOMPARE(ui.navigatorBar->geometry(), Twips(10200, 10680, 1215, 375).translated(200, 150));
   QCOMPARE(ui.positionBox->geometry(), Twips(8880, 10680, 1215, 285).translated(200, 150));
@@ -204,7 +208,7 @@ void WindowLookTest::largerWindowGivesTheChartTheRoom() {
 
   // Back to the designed size, the layout is the designed one.
   form.resize(766, 739 + form.menuBar()->height());
-  QCOMPARE(ui.chartView->geometry(), Twips(120, 240, 11055, 3375));
+  QCOMPARE(ui.chartView->geometry(), Twips(120, 240, 11055, 2475));
   QCOMPARE(ui.navigatorBar->geometry(), Twips(10200, 10680, 1215, 375));
 }
 

@@ -1,0 +1,273 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The whole capture in the window: the overview under the chart and its band, the statistics,
+// and the keys to the next or previous value out of limits and damaged frame, on a log whose
+// Battery Voltage counts up, record n holding n - 1, with every 100th frame's voltage damaged.
+#include <QAction>
+#include <QTableWidget>
+#include <QtTest>
+#include <cmath>
+
+#include "presentation/number_text.h"
+#include "tests/ui/main_window_fixtures.h"
+#include "tests/ui/test_main.h"
+#include "ui/capture_overview.h"
+#include "ui/overview_chart.h"
+#include "ui/record_navigator.h"
+#include "ui/statistics_window.h"
+
+namespace ormis {
+namespace {
+
+using testing::Child;
+
+constexpr int kVoltage = 17;
+constexpr int kRecords = 5000;
+
+bool Damaged(std::int64_t record) {
+  return record % 100 == 0;
+}
+
+QByteArray RampLog() {
+  QByteArray log;
+  for (int n = 1; n <= kRecords; ++n) {
+    log += testing::LineWith(kVoltage, Damaged(n) ? QStringLiteral("x") : QString::number(n - 1))
+               .toLatin1();
+    log += "\r\n";
+    if (n % 7 == 0) log += "ground station chatter\r\n";
+  }
+  return log;
+}
+
+// What the statistics must say of records first..last, worked out from the ramp alone.
+ChannelSummary Expected(std::int64_t first, std::int64_t last, double yellowHigh) {
+  ChannelSummary s;
+  double sum = 0;
+  for (std::int64_t n = first; n <= last; ++n) {
+    if (Damaged(n)) {
+      ++s.damaged;
+      continue;
+    }
+    const double v = static_cast<double>(n - 1);
+    s.min = s.count == 0 ? v : std::min(s.min, v);
+    s.max = s.count == 0 ? v : std::max(s.max, v);
+    ++s.count;
+    sum += v;
+    if (v > yellowHigh) ++s.yellow;
+  }
+  s.mean = sum / static_cast<double>(s.count);
+  for (std::int64_t n = first; n <= last; ++n)
+    if (!Damaged(n)) s.m2 += std::pow(static_cast<double>(n - 1) - s.mean, 2);
+  return s;
+}
+
+struct Bench : testing::Bench {
+  Bench() {
+    form.overview().setPieceSize(16 << 10);  // many pieces, merged in order
+    form.resize(form.sizeHint());
+    form.show();
+    openThroughMenu(writeLog(QStringLiteral("ramp.txt"), RampLog()));
+    ui.channelRadios[kVoltage]->click();
+    waitForOverview();
+  }
+  void waitForOverview() { QTRY_VERIFY_WITH_TIMEOUT(!form.overview().reading(), 60000); }
+  void loadLimits(const QByteArray& text) {
+    prompt.limitsAnswer = writeLog(QStringLiteral("ramp.limits"), text);
+    Child<QAction>(form, QStringLiteral("MenuFileLoadLimits"))->trigger();
+    waitForOverview();
+  }
+  OverviewChart& overview() { return form.overviewChart(); }
+  QPoint at(double record) {
+    const QRectF plot = overview().plotRect();
+    return QPoint(static_cast<int>(std::lround(overview().pixelOf(record))),
+                  static_cast<int>(plot.center().y()));
+  }
+  // The capture's number of the record on screen.
+  std::int64_t shownRecord() {
+    return form.session().shownFirst() + form.navigator().position() - 1;
+  }
+  void find(const char* action) {
+    Child<QAction>(form, QString::fromLatin1(action))->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(!form.overview().searching(), 60000);
+    testing::WaitForLoad(form);
+  }
+};
+
+}  // namespace
+
+class OverviewTest : public QObject {
+  Q_OBJECT
+
+ private Q_SLOTS:
+  void bucketsCoverTheWholeCaptureWhileTheChartShowsARange() {
+    Bench bench;
+    const auto buckets = bench.form.overview().buckets();
+    QCOMPARE(buckets->records(), kRecords);
+    QCOMPARE(bench.form.store().recordCount, MAX_RECORDS);
+    const ChannelSummary expected = Expected(1, kRecords, INFINITY);
+    QCOMPARE(buckets->summary(kVoltage).min, expected.min);
+    QCOMPARE(buckets->summary(kVoltage).max, expected.max);
+    QCOMPARE(buckets->summary(kVoltage).damaged, expected.damaged);
+    QCOMPARE(buckets->damagedFrames(), kRecords / 100);
+    // The band covers records 1 to 1000 of 5000: the first fifth of the plot.
+    const QRectF plot = bench.overview().plotRect();
+    QVERIFY(std::abs(bench.overview().pixelOf(1000.5) - plot.left() - plot.width() / 5) < 2);
+    const QImage shot = bench.overview().grab().toImage();
+    const QColor inBand = shot.pixelColor(bench.at(500).x(), static_cast<int>(plot.top()) + 3);
+    const QColor outside = shot.pixelColor(bench.at(3000).x(), static_cast<int>(plot.top()) + 3);
+    QVERIFY2(inBand != outside, "the band does not show");
+    QVERIFY(inBand.blue() > inBand.red());
+  }
+
+  void clickingAndDraggingTheBandMoveTheRange() {
+    Bench bench;
+    QTest::mouseClick(&bench.overview(), Qt::LeftButton, {}, bench.at(3000));
+    testing::WaitForLoad(bench.form);
+    // The thousand records around the click; the pixel under it holds a few records.
+    QVERIFY2(std::abs(bench.form.session().shownFirst() - 2500) <= 10,
+             qPrintable(QString::number(bench.form.session().shownFirst())));
+    const std::int64_t first = bench.form.session().shownFirst();
+
+    // The band's middle dragged to record 1000: the range follows, its length kept.
+    QTest::mousePress(&bench.overview(), Qt::LeftButton, {}, bench.at(first + 500));
+    QTest::mouseMove(&bench.overview(), bench.at(1000));
+    QTest::mouseRelease(&bench.overview(), Qt::LeftButton, {}, bench.at(1000));
+    testing::WaitForLoad(bench.form);
+    QVERIFY2(std::abs(bench.form.session().shownFirst() - 500) <= 10,
+             qPrintable(QString::number(bench.form.session().shownFirst())));
+
+    // Dragged past the end, the range stops at the capture's last records.
+    const std::int64_t middle = bench.form.session().shownFirst() + 500;
+    QTest::mousePress(&bench.overview(), Qt::LeftButton, {}, bench.at(middle));
+    QTest::mouseMove(&bench.overview(), bench.at(kRecords + 400));
+    QTest::mouseRelease(&bench.overview(), Qt::LeftButton, {}, bench.at(kRecords + 400));
+    testing::WaitForLoad(bench.form);
+    QCOMPARE(bench.form.session().shownFirst(), kRecords - MAX_RECORDS + 1);
+  }
+
+  void theOverviewZoomsLikeTheChart() {
+    Bench bench;
+    const AxisSpan full = bench.overview().view();
+    QCOMPARE(full, bench.overview().fullView());
+    QWheelEvent wheel(bench.at(4000), bench.overview().mapToGlobal(bench.at(4000)), {},
+                      QPoint(0, 240), Qt::NoButton, {}, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&bench.overview(), &wheel);
+    const AxisSpan zoomed = bench.overview().view();
+    QVERIFY(zoomed.length() < full.length() * 0.7);
+    QVERIFY(zoomed.contains(4000));
+    // A drag beside the band zooms into what it went over, and moves no range.
+    QTest::mousePress(&bench.overview(), Qt::LeftButton, {}, bench.at(3000));
+    QTest::mouseMove(&bench.overview(), bench.at(3500));
+    QTest::mouseRelease(&bench.overview(), Qt::LeftButton, {}, bench.at(3500));
+    QVERIFY(std::abs(bench.overview().view().min - 3000) < 30);
+    QVERIFY(std::abs(bench.overview().view().max - 3500) < 30);
+    QCOMPARE(bench.form.session().shownFirst(), 1);
+    QTest::mouseDClick(&bench.overview(), Qt::LeftButton, {}, bench.at(3200));
+    testing::WaitForLoad(bench.form);
+    QCOMPARE(bench.overview().view(), full);
+  }
+
+  void aFollowedLogsOverviewGrowsWithIt() {
+    Bench bench;
+    QVERIFY(bench.form.follow());
+    QFile log(bench.path(QStringLiteral("ramp.txt")));
+    QVERIFY(log.open(QIODevice::Append));
+    for (int n = kRecords + 1; n <= kRecords + 300; ++n)
+      log.write(testing::LineWith(kVoltage, QString::number(n - 1)).toLatin1() + "\r\n");
+    // Half a line: not a record until it ends.
+    log.write("SYS 1 2");
+    log.close();
+    QTRY_COMPARE_WITH_TIMEOUT(bench.form.overview().buckets()->records(), kRecords + 300, 20000);
+    bench.waitForOverview();
+    QCOMPARE(bench.form.overview().buckets()->records(), kRecords + 300);
+    QCOMPARE(bench.form.overview().buckets()->summary(kVoltage).max, kRecords + 299);
+    QCOMPARE(bench.form.session().markedLines(), kRecords + 300);
+  }
+
+  void statisticsOfTheRangeShownAndOfTheWholeCapture() {
+    Bench bench;
+    bench.loadLimits("[Battery Voltage]\nyellow high = 4200\nred high = 4800\n");
+    bench.form.navigator().setPosition(1);
+    QTest::mouseClick(&bench.overview(), Qt::LeftButton, {}, bench.at(4000));
+    testing::WaitForLoad(bench.form);
+    Child<QAction>(bench.form, QStringLiteral("MenuViewStatistics"))->trigger();
+    QTableWidget* table = bench.form.statistics()->table();
+    QCOMPARE(table->rowCount(), 2);
+    const std::int64_t first = bench.form.session().shownFirst();
+    const std::int64_t last = first + MAX_RECORDS - 1;
+    QCOMPARE(table->item(0, 1)->text(), QStringLiteral("records %1 to %2").arg(first).arg(last));
+    QCOMPARE(table->item(1, 1)->text(), QStringLiteral("whole capture"));
+
+    const NumberFormat fmt{'.'};
+    const auto text = [&](double x) { return QString::fromStdString(GeneralText(x, fmt)); };
+    struct Row {
+      int row;
+      ChannelSummary expected;
+      std::int64_t red;
+    };
+    // Values above 4800 are red, not yellow too.
+    ChannelSummary shown = Expected(first, last, 4200);
+    ChannelSummary whole = Expected(1, kRecords, 4200);
+    const auto redOf = [](std::int64_t a, std::int64_t b) {
+      std::int64_t red = 0;
+      for (std::int64_t n = a; n <= b; ++n) red += !Damaged(n) && n - 1 > 4800;
+      return red;
+    };
+    for (const Row& r : {Row{0, shown, redOf(first, last)}, Row{1, whole, redOf(1, kRecords)}}) {
+      QCOMPARE(table->item(r.row, 0)->text(), QStringLiteral("Battery Voltage"));
+      QCOMPARE(table->item(r.row, 2)->text(), text(r.expected.min));
+      QCOMPARE(table->item(r.row, 3)->text(), text(r.expected.max));
+      QCOMPARE(table->item(r.row, 4)->text(), text(r.expected.mean));
+      // The deviation's last digit may differ with the order of the sums.
+      const double deviation = std::sqrt(r.expected.m2 / static_cast<double>(r.expected.count));
+      QVERIFY(std::abs(table->item(r.row, 5)->text().toDouble() - deviation) < 1e-9 * deviation);
+      QCOMPARE(table->item(r.row, 6)->text(), QString::number(r.expected.yellow - r.red));
+      QCOMPARE(table->item(r.row, 7)->text(), QString::number(r.red));
+      QCOMPARE(table->item(r.row, 8)->text(), QString::number(r.expected.damaged));
+    }
+    QVERIFY(redOf(1, kRecords) > 0);
+  }
+
+  void keysStepToTheNextAndPreviousMarkedRecord() {
+    Bench bench;
+    bench.loadLimits("[Battery Voltage]\nyellow high = 1500\n");
+    QCOMPARE(Child<QAction>(bench.form, QStringLiteral("MenuFindNextLimit"))->shortcut(),
+             QKeySequence(Qt::Key_F3));
+    QCOMPARE(Child<QAction>(bench.form, QStringLiteral("MenuFindPreviousDamaged"))->shortcut(),
+             QKeySequence(Qt::SHIFT | Qt::Key_F4));
+    bench.form.navigator().setPosition(1);
+
+    // Damaged frames in the range shown are stepped to at once.
+    bench.find("MenuFindNextDamaged");
+    QCOMPARE(bench.shownRecord(), 100);
+    bench.find("MenuFindPreviousDamaged");
+    QCOMPARE(bench.shownRecord(), 100);
+    QVERIFY(!bench.form.overviewChart().note().isEmpty());  // none before it
+
+    // Beyond the range: found on a worker, and its range loaded.
+    bench.find("MenuFindNextLimit");
+    QCOMPARE(bench.shownRecord(), 1502);  // the first value above 1500
+    QVERIFY(bench.form.session().shownFirst() > 1);
+
+    // Back from the first record of the last range: record 4000's voltage is damaged, no
+    // value, so the one before it is the previous value out of limits.
+    Child<QAction>(bench.form, QStringLiteral("MenuViewRecordsLast"))->trigger();
+    testing::WaitForLoad(bench.form);
+    bench.form.navigator().setPosition(1);
+    QCOMPARE(bench.shownRecord(), 4001);
+    bench.find("MenuFindPreviousLimit");
+    QCOMPARE(bench.shownRecord(), 3999);
+
+    // And past the last damaged frame there is none: the record stays.
+    Child<QAction>(bench.form, QStringLiteral("MenuViewRecordsLast"))->trigger();
+    testing::WaitForLoad(bench.form);
+    bench.form.navigator().setPosition(bench.form.store().recordCount);
+    bench.find("MenuFindNextDamaged");
+    QCOMPARE(bench.shownRecord(), kRecords);
+    QVERIFY(bench.form.overviewChart().note().contains(QStringLiteral("None")));
+  }
+};
+
+}  // namespace ormis
+
+ORMIS_UI_TEST_MAIN(ormis::OverviewTest)
+#include "overview_test.moc"

@@ -1,0 +1,224 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ui/overview_task.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <utility>
+
+#include "decoding/piece_cuts.h"
+
+namespace ormis {
+namespace {
+
+std::int64_t NowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+QString ReadError(const std::string& path, int error) {
+  return QStringLiteral("%1: %2").arg(QString::fromLocal8Bit(path.c_str()),
+                                      QString::fromLocal8Bit(std::strerror(error)));
+}
+
+// Reads up to `size` bytes at `offset` into the end of `into`; the bytes read, -1 on error.
+std::int64_t ReadAt(int fd, std::string& into, std::int64_t offset, std::size_t size) {
+  const std::size_t at = into.size();
+  into.resize(at + size);
+  std::size_t got = 0;
+  while (got < size) {
+    const ssize_t n = ::pread(fd, into.data() + at + got, size - got,
+                              static_cast<off_t>(offset + static_cast<std::int64_t>(got)));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return -1;
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  into.resize(at + got);
+  return static_cast<std::int64_t>(got);
+}
+
+constexpr std::int64_t kReportEveryMs = 100;
+
+}  // namespace
+
+OverviewTask::OverviewTask(OverviewRequest request, QObject* parent)
+    : QObject(parent), request_(std::move(request)), buckets_(request_.capacity, request_.limits) {
+  nextOffset_ = request_.startOffset;
+  recordsTaken_ = request_.recordsBefore;
+  fd_ = ::open(request_.path.c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat info {};
+  if (fd_ < 0 || ::fstat(fd_, &info) != 0) {
+    error_ = ReadError(request_.path, errno);
+    ended_ = true;
+  } else {
+    total_ = std::max<std::int64_t>(0, info.st_size - request_.startOffset);
+  }
+  const unsigned workers =
+      std::clamp(request_.workers, 1u, std::max(1u, std::thread::hardware_concurrency()));
+  running_ = workers;
+  for (unsigned i = 0; i < workers; ++i)
+    workers_.emplace_back([this](const std::stop_token& stop) { work(stop); });
+}
+
+OverviewTask::~OverviewTask() {
+  for (auto& worker : workers_) worker.request_stop();
+  for (auto& worker : workers_)
+    if (worker.joinable()) worker.join();
+  if (fd_ >= 0) ::close(fd_);
+}
+
+OverviewBuckets OverviewTask::snapshot() const {
+  const std::lock_guard lock(mutex_);
+  return buckets_;
+}
+
+OverviewResult OverviewTask::takeResult() {
+  const std::lock_guard lock(mutex_);
+  return OverviewResult{std::move(buckets_), nextOffset_, error_};
+}
+
+bool OverviewTask::takePiece(std::unique_lock<std::mutex>&, Piece& piece) {
+  if (ended_) return false;
+  const std::int64_t end = request_.startOffset + total_;
+  piece.text.clear();
+  std::size_t cut = 0;
+  for (std::size_t want = request_.pieceSize;; want *= 2) {
+    const std::int64_t at = nextOffset_ + static_cast<std::int64_t>(piece.text.size());
+    const auto room = static_cast<std::size_t>(std::max<std::int64_t>(0, end - at));
+    const std::int64_t got = ReadAt(fd_, piece.text, at, std::min(want - piece.text.size(), room));
+    if (got < 0) {
+      error_ = ReadError(request_.path, errno);
+      ended_ = true;
+      return false;
+    }
+    const bool atEnd =
+        got == 0 || nextOffset_ + static_cast<std::int64_t>(piece.text.size()) >= end;
+    if (atEnd && !request_.wholeLinesOnly) {
+      cut = piece.text.size();
+      break;
+    }
+    cut = LastLineCut(piece.text);
+    if (cut != std::string_view::npos) break;
+    // A line longer than the piece: read on until it ends.
+    if (atEnd) {
+      cut = 0;
+      break;
+    }
+  }
+  if (cut == 0) {
+    ended_ = true;
+    return false;
+  }
+  piece.text.resize(cut);
+  piece.index = nextIndex_++;
+  piece.offset = nextOffset_;
+  piece.recordsBefore = recordsTaken_;
+  // Counted here, in order, so the next piece knows its first record's number at once; the
+  // count is a fraction of the decoding that runs outside the lock.
+  recordsTaken_ += CountLinesAndFrames(piece.text).frames;
+  nextOffset_ += static_cast<std::int64_t>(cut);
+  return true;
+}
+
+void OverviewTask::work(const std::stop_token& stop) {
+  Piece piece;
+  for (;;) {
+    {
+      std::unique_lock lock(mutex_);
+      if (stop.stop_requested() || !takePiece(lock, piece)) break;
+    }
+    OverviewBuckets own(request_.capacity, request_.limits);
+    AddLogText(piece.text, piece.offset, piece.recordsBefore, request_.format, own);
+    std::unique_lock lock(mutex_);
+    if (!merged_.wait(lock, stop, [&] { return mergedPieces_ == piece.index; })) return;
+    buckets_.append(own);
+    ++mergedPieces_;
+    bytesMerged_ += static_cast<std::int64_t>(piece.text.size());
+    merged_.notify_all();
+    const std::int64_t now = NowMs();
+    if (now - lastReport_ >= kReportEveryMs) {
+      lastReport_ = now;
+      const qint64 done = bytesMerged_;
+      const qint64 total = total_;
+      // Posted to this object's thread; dropped with the object when the pass is stopped.
+      QMetaObject::invokeMethod(
+          this, [this, done, total] { Q_EMIT progressed(done, total); }, Qt::QueuedConnection);
+    }
+  }
+  std::unique_lock lock(mutex_);
+  if (stop.stop_requested()) return;
+  // The pieces are merged in order, so every piece taken is in once the last worker leaves.
+  if (--running_ > 0) return;
+  const qint64 done = bytesMerged_;
+  const qint64 total = total_;
+  QMetaObject::invokeMethod(
+      this,
+      [this, done, total] {
+        Q_EMIT progressed(done, total);
+        Q_EMIT finished();
+      },
+      Qt::QueuedConnection);
+}
+
+std::vector<MarkSearchRequest::Stretch> StretchesToSearch(const OverviewBuckets& buckets,
+                                                          const MarkQuery& query, std::int64_t from,
+                                                          bool forward) {
+  std::vector<MarkSearchRequest::Stretch> out;
+  const auto add = [&](int i) {
+    if (!BucketHoldsMark(buckets, i, query)) return;
+    const FrameBucket& frames = buckets.frames(i);
+    const std::int64_t first = buckets.bucketFirstRecord(i) + 1;
+    const std::int64_t last =
+        std::min(buckets.lastRecord(), first + buckets.recordsPerBucket() - 1);
+    MarkSearchRequest::Stretch s{frames.anchorOffset, frames.anchorRecords, first, last};
+    if (forward) s.low = std::max(first, from + 1);
+    if (!forward) s.high = std::min(last, from - 1);
+    if (s.low <= s.high) out.push_back(s);
+  };
+  if (forward) {
+    for (int i = 0; i < buckets.bucketCount(); ++i) add(i);
+  } else {
+    for (int i = buckets.bucketCount() - 1; i >= 0; --i) add(i);
+  }
+  return out;
+}
+
+MarkSearchTask::MarkSearchTask(MarkSearchRequest request, QObject* parent)
+    : QObject(parent), request_(std::move(request)) {
+  worker_ = std::jthread([this](const std::stop_token& stop) {
+    const int fd = ::open(request_.path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+      for (const MarkSearchRequest::Stretch& s : request_.stretches) {
+        std::int64_t at = s.offset;
+        const ReadBytes read = [&](char* into, std::size_t max) -> std::size_t {
+          if (stop.stop_requested()) return 0;
+          const ssize_t n = ::pread(fd, into, max, static_cast<off_t>(at));
+          if (n <= 0) return 0;
+          at += n;
+          return static_cast<std::size_t>(n);
+        };
+        found_ = FindMarkedRecord(read, s.recordsBefore, request_.format, request_.limits,
+                                  request_.query, s.low, s.high, !request_.forward);
+        if (found_ || stop.stop_requested()) break;
+      }
+      ::close(fd);
+    }
+    if (stop.stop_requested()) return;
+    QMetaObject::invokeMethod(
+        this, [this] { Q_EMIT finished(); }, Qt::QueuedConnection);
+  });
+}
+
+MarkSearchTask::~MarkSearchTask() {
+  worker_.request_stop();
+  if (worker_.joinable()) worker_.join();
+}
+
+}  // namespace ormis

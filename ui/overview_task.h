@@ -1,0 +1,146 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "decoding/limits.h"
+#include "decoding/number_format.h"
+#include "presentation/overview_buckets.h"
+#include "presentation/record_marks.h"
+
+namespace ormis {
+
+// What one pass over a log into buckets reads: from a line start at startOffset, after
+// recordsBefore records, to the end of the file, or to its last line end for a log that is
+// still being written (its last line may be half written).
+struct OverviewRequest {
+  std::string path;  // the system's bytes
+  NumberFormat format;
+  LimitsTable limits{};
+  int capacity = OverviewBuckets::kDefaultCapacity;
+  std::int64_t startOffset = 0;
+  std::int64_t recordsBefore = 0;
+  bool wholeLinesOnly = false;
+  std::size_t pieceSize = std::size_t{8} << 20;
+  unsigned workers = 2;
+};
+
+struct OverviewResult {
+  OverviewBuckets buckets;
+  std::int64_t endOffset = 0;  // where the next pass over what the log gains starts
+  std::optional<QString> error;
+};
+
+// Reads a log into buckets on worker threads, so the window keeps answering. Each worker
+// takes the next piece of the file (cut at a line start, its frames counted as it is taken,
+// so it knows its records' numbers), decodes it into buckets of its own, and appends them to
+// the pass's in the order of the file. Memory is a piece and a set of buckets per worker,
+// whatever the size of the log. Progress and the end come back as queued signals; destroying
+// the task stops the workers and drops what they had not delivered.
+class OverviewTask : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit OverviewTask(OverviewRequest request, QObject* parent = nullptr);
+  ~OverviewTask() override;
+  OverviewTask(const OverviewTask&) = delete;
+  OverviewTask& operator=(const OverviewTask&) = delete;
+
+  const OverviewRequest& request() const { return request_; }
+  // The records read so far, in order; a copy, so the workers go on.
+  OverviewBuckets snapshot() const;
+  // After finished().
+  OverviewResult takeResult();
+
+ Q_SIGNALS:
+  void progressed(qint64 bytesDone, qint64 totalBytes);
+  void finished();
+
+ private:
+  struct Piece {
+    std::string text;
+    std::int64_t index = 0;
+    std::int64_t offset = 0;
+    std::int64_t recordsBefore = 0;
+  };
+
+  void work(const std::stop_token& stop);
+  // Takes the next piece under the lock; false at the end of what is read.
+  bool takePiece(std::unique_lock<std::mutex>& lock, Piece& piece);
+  void end();
+
+  OverviewRequest request_;
+  int fd_ = -1;
+  std::int64_t total_ = 0;  // the bytes to read, from startOffset on
+
+  mutable std::mutex mutex_;
+  std::condition_variable_any merged_;
+  std::int64_t nextOffset_ = 0;
+  std::int64_t nextIndex_ = 0;
+  std::int64_t recordsTaken_ = 0;
+  std::int64_t mergedPieces_ = 0;
+  std::int64_t bytesMerged_ = 0;
+  std::int64_t lastReport_ = 0;  // steady-clock ms of the last progress posted
+  bool ended_ = false;           // no piece is left to take
+  unsigned running_ = 0;
+  OverviewBuckets buckets_;
+  std::optional<QString> error_;
+  std::vector<std::jthread> workers_;  // last: they stop and join before the rest goes
+};
+
+// Looks for the next or previous marked record beyond the records shown, on a worker: it
+// reads the log from the places of the buckets that hold one, nearest first, and stops at the
+// first found.
+struct MarkSearchRequest {
+  std::string path;
+  NumberFormat format;
+  LimitsTable limits{};
+  MarkQuery query;
+  bool forward = true;
+  // Where to read and which records to look at, in the order to look.
+  struct Stretch {
+    std::int64_t offset = 0;
+    std::int64_t recordsBefore = 0;
+    std::int64_t low = 0;
+    std::int64_t high = 0;
+  };
+  std::vector<Stretch> stretches;
+};
+
+// The stretches of `buckets` that hold a mark, after record `from` (forward) or before it,
+// nearest first.
+std::vector<MarkSearchRequest::Stretch> StretchesToSearch(const OverviewBuckets& buckets,
+                                                          const MarkQuery& query, std::int64_t from,
+                                                          bool forward);
+
+class MarkSearchTask : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit MarkSearchTask(MarkSearchRequest request, QObject* parent = nullptr);
+  ~MarkSearchTask() override;
+
+  const MarkSearchRequest& request() const { return request_; }
+  // After finished(): the record found, if any.
+  std::optional<std::int64_t> found() const { return found_; }
+
+ Q_SIGNALS:
+  void finished();
+
+ private:
+  MarkSearchRequest request_;
+  std::optional<std::int64_t> found_;
+  std::jthread worker_;
+};
+
+}  // namespace ormis
