@@ -10,45 +10,32 @@
 
 namespace ormis {
 
-void ChannelSummary::add(double value, LimitLevel level) {
-  ++count;
-  min = std::min(min, value);
-  max = std::max(max, value);
-  // Welford's update: the mean and the squared deviations stay exact enough for a time
-  // channel near 1e9 whose spread is small, where a sum of squares would lose it all.
-  const double delta = value - mean;
-  mean += delta / static_cast<double>(count);
-  m2 += delta * (value - mean);
-  if (level == LimitLevel::Yellow) ++yellow;
-  if (level == LimitLevel::Red) ++red;
-}
-
 void ChannelSummary::add(const ChannelSummary& other) {
   yellow += other.yellow;
   red += other.red;
   damaged += other.damaged;
   if (other.count == 0) return;
   if (count == 0) {
-    const std::int64_t keptYellow = yellow, keptRed = red, keptDamaged = damaged;
-    *this = other;
-    yellow = keptYellow;
-    red = keptRed;
-    damaged = keptDamaged;
-    return;
+    shift = other.shift;
   }
-  const auto n = static_cast<double>(count + other.count);
-  const double delta = other.mean - mean;
-  mean += delta * static_cast<double>(other.count) / n;
-  m2 +=
-      other.m2 + delta * delta * static_cast<double>(count) * static_cast<double>(other.count) / n;
+  // The other's values shifted by this shift: (x - s') + d.
+  const double d = other.shift - shift;
+  const auto n = static_cast<double>(other.count);
+  sumSquares += other.sumSquares + 2 * d * other.sum + n * d * d;
+  sum += other.sum + n * d;
   count += other.count;
   min = std::min(min, other.min);
   max = std::max(max, other.max);
 }
 
+double ChannelSummary::mean() const {
+  return count > 0 ? shift + sum / static_cast<double>(count) : 0;
+}
+
 double ChannelSummary::standardDeviation() const {
   if (count < 2) return 0;
-  return std::sqrt(std::max(0.0, m2 / static_cast<double>(count)));
+  const auto n = static_cast<double>(count);
+  return std::sqrt(std::max(0.0, (sumSquares - sum * sum / n) / n));
 }
 
 void ValueBucket::add(const ValueBucket& other) {
@@ -72,8 +59,12 @@ void AddFrames(FrameBucket& into, const FrameBucket& other) {
 
 }  // namespace
 
-OverviewBuckets::OverviewBuckets(int capacity, LimitsTable limits)
-    : capacity_(std::max(2, capacity)), limits_(limits) {
+OverviewBuckets::OverviewBuckets(int capacity, LimitsTable limits, int level)
+    : capacity_(std::max(2, capacity)), limits_(limits), level_(std::max(0, level)) {
+  for (int c = 0; c < CHANNEL_COUNT; ++c) {
+    for (const auto& bound : limits_[static_cast<std::size_t>(c)].bound)
+      if (bound) limited_ |= std::uint32_t{1} << c;
+  }
   for (auto& channel : values_) channel.reserve(static_cast<std::size_t>(capacity_));
   frames_.reserve(static_cast<std::size_t>(capacity_));
 }
@@ -133,14 +124,17 @@ void OverviewBuckets::add(std::int64_t record, const std::array<double, CHANNEL_
       continue;
     }
     const double v = values[static_cast<std::size_t>(c)];
-    const LimitLevel level = EvaluateLimits(limits_[static_cast<std::size_t>(c)], v).level;
-    summary.add(v, level);
+    summary.add(v);
     ValueBucket& bucket = values_[static_cast<std::size_t>(c)][slot];
     bucket.min = std::min(bucket.min, v);
     bucket.max = std::max(bucket.max, v);
     bucket.sum += v;
     ++bucket.count;
-    if (level != LimitLevel::None) ++bucket.outOfLimits;
+    if ((limited_ >> c & 1) == 0) continue;
+    const LimitLevel level = EvaluateLimits(limits_[static_cast<std::size_t>(c)], v).level;
+    if (level == LimitLevel::None) continue;
+    ++bucket.outOfLimits;
+    ++(level == LimitLevel::Yellow ? summary.yellow : summary.red);
   }
   if (firstRecord_ == 0) firstRecord_ = record;
   lastRecord_ = record;

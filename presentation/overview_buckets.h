@@ -16,20 +16,32 @@ namespace ormis {
 
 // Min, max, mean and spread of one channel's sound values, with how many of them lay outside
 // the yellow or the red limits and how many fields were damaged (no value at all). Two
-// summaries of neighbouring stretches add up to the summary of both (Chan's update of the
-// mean and the squared deviations), so workers can each take a part.
+// summaries of neighbouring stretches add up to the summary of both, so workers can each take
+// a part. The sums are of the values less the first one: shifted by one of its own values, a
+// sum of squares loses at most a factor of the count to cancellation, and it needs no division
+// per value, unlike Welford's update.
 struct ChannelSummary {
   std::int64_t count = 0;  // sound values
   double min = std::numeric_limits<double>::infinity();
   double max = -std::numeric_limits<double>::infinity();
-  double mean = 0;
-  double m2 = 0;             // sum of squared deviations from the mean
+  double shift = 0;          // the first value
+  double sum = 0;            // of value - shift
+  double sumSquares = 0;     // of (value - shift)^2
   std::int64_t yellow = 0;   // outside a yellow limit but inside the red ones
   std::int64_t red = 0;      // outside a red limit
   std::int64_t damaged = 0;  // fields with no value
 
-  void add(double value, LimitLevel level);
+  void add(double value) {
+    if (count == 0) shift = value;
+    ++count;
+    min = value < min ? value : min;
+    max = value > max ? value : max;
+    const double d = value - shift;
+    sum += d;
+    sumSquares += d * d;
+  }
   void add(const ChannelSummary& other);
+  double mean() const;
   // The population standard deviation; 0 below two values.
   double standardDeviation() const;
 };
@@ -65,7 +77,10 @@ class OverviewBuckets {
  public:
   static constexpr int kDefaultCapacity = 2048;
 
-  explicit OverviewBuckets(int capacity = kDefaultCapacity, LimitsTable limits = {});
+  // `level` is the grid to start on: buckets of pieces that will be appended to those of a
+  // pass can start on that pass's grid, which saves merging them up to it, as long as the
+  // pass's level is no higher than that of one pass over all the records.
+  explicit OverviewBuckets(int capacity = kDefaultCapacity, LimitsTable limits = {}, int level = 0);
 
   // Record `record`, higher than any before; the channels in damage.cells have no value.
   // The record can be read again from the line starting at anchorOffset, after
@@ -105,6 +120,7 @@ class OverviewBuckets {
 
   int capacity_;
   LimitsTable limits_;
+  std::uint32_t limited_ = 0;  // bit i: channel i has a limit
   int level_ = 0;
   std::int64_t firstBucket_ = 0;
   std::int64_t records_ = 0;

@@ -44,7 +44,10 @@ std::array<ChannelSummary, CHANNEL_COUNT> SummarizeRecords(std::span<const Telem
       if (damage.cells >> c & 1) {
         ++out[i].damaged;
       } else {
-        out[i].add(record.value[i], EvaluateLimits(limits[i], record.value[i]).level);
+        out[i].add(record.value[i]);
+        const LimitLevel level = EvaluateLimits(limits[i], record.value[i]).level;
+        out[i].yellow += level == LimitLevel::Yellow;
+        out[i].red += level == LimitLevel::Red;
       }
     }
   }

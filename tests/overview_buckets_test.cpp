@@ -156,7 +156,7 @@ void ExpectMatchesPlainReading(const OverviewBuckets& buckets,
     for (double x : v) m2 += (x - mean) * (x - mean);
     EXPECT_EQ(s.min, *std::min_element(v.begin(), v.end()));
     EXPECT_EQ(s.max, *std::max_element(v.begin(), v.end()));
-    ExpectNear(mean, s.mean);
+    ExpectNear(mean, s.mean());
     EXPECT_NEAR(std::sqrt(m2 / static_cast<double>(v.size())), s.standardDeviation(),
                 1e-7 * std::max(1.0, std::abs(mean)));
   }
@@ -247,7 +247,16 @@ TEST(OverviewPieces, AppendedInOrderTheyEqualOnePass) {
       }
       pieces = std::move(next);
     }
-    for (const OverviewBuckets* merged : {&oneByOne, &pieces.front()}) {
+    // As the workers do: each piece on the grid of the pass so far.
+    OverviewBuckets onTheGrid(32, limits);
+    before = 0;
+    for (std::size_t p = 0; p + 1 < cuts.size(); ++p) {
+      const std::string_view piece = std::string_view(text).substr(cuts[p], cuts[p + 1] - cuts[p]);
+      OverviewBuckets own(32, limits, onTheGrid.level());
+      before += AddLogText(piece, static_cast<std::int64_t>(cuts[p]), before, kFormat, own).records;
+      onTheGrid.append(own);
+    }
+    for (const OverviewBuckets* merged : {&oneByOne, &pieces.front(), &onTheGrid}) {
       ASSERT_EQ(merged->level(), whole.level());
       ASSERT_EQ(merged->bucketCount(), whole.bucketCount());
       ExpectMatchesPlainReading(*merged, records, limits);

@@ -120,6 +120,7 @@ bool OverviewTask::takePiece(std::unique_lock<std::mutex>&, Piece& piece) {
   piece.index = nextIndex_++;
   piece.offset = nextOffset_;
   piece.recordsBefore = recordsTaken_;
+  piece.level = buckets_.level();
   // Counted here, in order, so the next piece knows its first record's number at once; the
   // count is a fraction of the decoding that runs outside the lock.
   recordsTaken_ += CountLinesAndFrames(piece.text).frames;
@@ -134,7 +135,8 @@ void OverviewTask::work(const std::stop_token& stop) {
       std::unique_lock lock(mutex_);
       if (stop.stop_requested() || !takePiece(lock, piece)) break;
     }
-    OverviewBuckets own(request_.capacity, request_.limits);
+    // On the pass's grid already, so appending merges a few buckets, not thousands.
+    OverviewBuckets own(request_.capacity, request_.limits, piece.level);
     AddLogText(piece.text, piece.offset, piece.recordsBefore, request_.format, own);
     std::unique_lock lock(mutex_);
     if (!merged_.wait(lock, stop, [&] { return mergedPieces_ == piece.index; })) return;

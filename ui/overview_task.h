@@ -72,6 +72,7 @@ class OverviewTask : public QObject {
     std::int64_t index = 0;
     std::int64_t offset = 0;
     std::int64_t recordsBefore = 0;
+    int level = 0;  // of the pass's buckets when the piece was taken
   };
 
   void work(const std::stop_token& stop);

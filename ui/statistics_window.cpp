@@ -16,7 +16,7 @@ QStringList StatisticsTexts(const ChannelSummary& summary, NumberFormat format) 
   QStringList texts;
   const auto number = [&](double x) { return QString::fromStdString(GeneralText(x, format)); };
   if (summary.count > 0) {
-    texts << number(summary.min) << number(summary.max) << number(summary.mean)
+    texts << number(summary.min) << number(summary.max) << number(summary.mean())
           << number(summary.standardDeviation());
   } else {
     texts << QStringLiteral("-") << QStringLiteral("-") << QStringLiteral("-")

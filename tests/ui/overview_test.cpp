@@ -39,8 +39,17 @@ QByteArray RampLog() {
 }
 
 // What the statistics must say of records first..last, worked out from the ramp alone.
-ChannelSummary Expected(std::int64_t first, std::int64_t last, double yellowHigh) {
-  ChannelSummary s;
+struct Plain {
+  std::int64_t count = 0;
+  double min = 0;
+  double max = 0;
+  double mean = 0;
+  double m2 = 0;
+  std::int64_t yellow = 0;  // above yellowHigh, red ones too
+  std::int64_t damaged = 0;
+};
+Plain Expected(std::int64_t first, std::int64_t last, double yellowHigh) {
+  Plain s;
   double sum = 0;
   for (std::int64_t n = first; n <= last; ++n) {
     if (Damaged(n)) {
@@ -103,7 +112,7 @@ class OverviewTest : public QObject {
     const auto buckets = bench.form.overview().buckets();
     QCOMPARE(buckets->records(), kRecords);
     QCOMPARE(bench.form.store().recordCount, MAX_RECORDS);
-    const ChannelSummary expected = Expected(1, kRecords, INFINITY);
+    const Plain expected = Expected(1, kRecords, INFINITY);
     QCOMPARE(buckets->summary(kVoltage).min, expected.min);
     QCOMPARE(buckets->summary(kVoltage).max, expected.max);
     QCOMPARE(buckets->summary(kVoltage).damaged, expected.damaged);
@@ -201,12 +210,12 @@ class OverviewTest : public QObject {
     const auto text = [&](double x) { return QString::fromStdString(GeneralText(x, fmt)); };
     struct Row {
       int row;
-      ChannelSummary expected;
+      Plain expected;
       std::int64_t red;
     };
     // Values above 4800 are red, not yellow too.
-    ChannelSummary shown = Expected(first, last, 4200);
-    ChannelSummary whole = Expected(1, kRecords, 4200);
+    const Plain shown = Expected(first, last, 4200);
+    const Plain whole = Expected(1, kRecords, 4200);
     const auto redOf = [](std::int64_t a, std::int64_t b) {
       std::int64_t red = 0;
       for (std::int64_t n = a; n <= b; ++n) red += !Damaged(n) && n - 1 > 4800;
@@ -216,8 +225,9 @@ class OverviewTest : public QObject {
       QCOMPARE(table->item(r.row, 0)->text(), QStringLiteral("Battery Voltage"));
       QCOMPARE(table->item(r.row, 2)->text(), text(r.expected.min));
       QCOMPARE(table->item(r.row, 3)->text(), text(r.expected.max));
-      QCOMPARE(table->item(r.row, 4)->text(), text(r.expected.mean));
-      // The deviation's last digit may differ with the order of the sums.
+      QVERIFY(std::abs(table->item(r.row, 4)->text().toDouble() - r.expected.mean) <
+              1e-12 * r.expected.mean);
+      // The last digits may differ with the order of the sums.
       const double deviation = std::sqrt(r.expected.m2 / static_cast<double>(r.expected.count));
       QVERIFY(std::abs(table->item(r.row, 5)->text().toDouble() - deviation) < 1e-9 * deviation);
       QCOMPARE(table->item(r.row, 6)->text(), QString::number(r.expected.yellow - r.red));
