@@ -1,0 +1,150 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The overview of a whole capture against the batch decoder on the same file, in one run:
+// `ormis-decode -j 2 -o /dev/null LOG` is timed first (warming the page cache too), then the
+// window opens LOG and the overview is read once the load has committed; the overview's own
+// time is the ratio's other side. A 10 ms
+// timer on the GUI thread gives the longest the window stops answering while the overview
+// is read, and VmHWM the viewer's peak resident memory. With --shots DIR the window and its
+// statistics are saved as PNG once the overview is read.
+// Run: bash bench/run.sh --overview LOG [--limits FILE] [--channel N] [--shots DIR]
+// (make LOG with ormis-loggen, e.g. 10 million frames: ormis-loggen --frames 10000000 -o LOG)
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "ui/capture_overview.h"
+#include "ui/dialog_prompt.h"
+#include "ui/main_window.h"
+#include "ui/statistics_window.h"
+
+namespace {
+
+long PeakResidentKb() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+  }
+  return -1;
+}
+
+double DecodeSeconds(const QString& log) {
+  QElapsedTimer timer;
+  timer.start();
+  const int code = QProcess::execute(QStringLiteral(ORMIS_DECODE_PATH),
+                                     {QStringLiteral("-j"), QStringLiteral("2"),
+                                      QStringLiteral("-o"), QStringLiteral("/dev/null"), log});
+  if (code != 0) std::fprintf(stderr, "ormis-decode exited with %d\n", code);
+  return static_cast<double>(timer.nsecsElapsed()) / 1e9;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QTemporaryDir dir;
+  qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.path()));
+  QApplication app(argc, argv);
+  const QStringList args = app.arguments();
+  if (args.size() < 2) {
+    std::fprintf(stderr, "usage: overview_bench LOG [--limits FILE] [--channel N] [--shots DIR]\n");
+    return 2;
+  }
+  const QString log = args[1];
+  const auto option = [&](const char* name) {
+    const qsizetype at = args.indexOf(QString::fromLatin1(name));
+    return at > 0 && at + 1 < args.size() ? args[at + 1] : QString();
+  };
+
+  const double decodeSeconds = DecodeSeconds(log);
+
+  ormis::DialogPrompt prompt;
+  ormis::MainWindow window(ormis::NumberFormat{'.'}, prompt);
+  window.show();
+  if (!option("--limits").isEmpty()) {
+    if (const auto error =
+            window.session().loadLimits(QFile::encodeName(option("--limits")).toStdString()))
+      std::fprintf(stderr, "limits: %s\n", qPrintable(*error));
+  }
+
+  QElapsedTimer sinceTick;
+  qint64 longestGapNs = 0;
+  qint64 longestOverviewGapNs = 0;  // while the overview was being read
+  bool reading = false;
+  int ticks = 0;
+  QTimer tick;
+  tick.setTimerType(Qt::PreciseTimer);
+  tick.setInterval(10);
+  QObject::connect(&tick, &QTimer::timeout, [&] {
+    if (ticks++ > 0) {
+      longestGapNs = std::max(longestGapNs, sinceTick.nsecsElapsed());
+      if (reading) longestOverviewGapNs = std::max(longestOverviewGapNs, sinceTick.nsecsElapsed());
+    }
+    sinceTick.start();
+  });
+
+  QElapsedTimer overview;
+  QElapsedTimer open;
+  qint64 overviewNs = 0;
+  qint64 openNs = 0;
+  bool started = false;
+  QObject::connect(&window.overview(), &ormis::CaptureOverview::changed, &app, [&] {
+    if (window.overview().reading()) {
+      if (!started) overview.start();
+      started = true;
+      reading = true;
+      return;
+    }
+    if (!started) return;
+    overviewNs = overview.nsecsElapsed();
+    openNs = open.nsecsElapsed();
+    tick.stop();
+    app.quit();
+  });
+  QTimer::singleShot(0, &window, [&] {
+    tick.start();
+    open.start();
+    window.openLog(log);
+  });
+  app.exec();
+  while (window.loading()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+
+  const double overviewSeconds = static_cast<double>(overviewNs) / 1e9;
+  std::printf("%s: %lld records\n", qPrintable(log),
+              static_cast<long long>(window.overview().buckets()->records()));
+  std::printf("ormis-decode -j 2 -o /dev/null: %.2f s\n", decodeSeconds);
+  std::printf("overview: %.2f s, %.2fx the batch decoder\n", overviewSeconds,
+              overviewSeconds / decodeSeconds);
+  std::printf(
+      "open (the window's load of the first 1000, which counts every marked line) "
+      "to the overview read: %.2f s\n",
+      static_cast<double>(openNs) / 1e9);
+  std::printf(
+      "longest GUI-thread pause while the overview was read: %.1f ms; from the open on, "
+      "the load and its first plot included: %.1f ms (%d ticks of 10 ms)\n",
+      static_cast<double>(longestOverviewGapNs) / 1e6, static_cast<double>(longestGapNs) / 1e6,
+      ticks);
+  std::printf("viewer peak resident memory (VmHWM): %.1f MB\n",
+              static_cast<double>(PeakResidentKb()) / 1024);
+
+  if (const QString shots = option("--shots"); !shots.isEmpty()) {
+    bool ok = false;
+    const int channel = option("--channel").toInt(&ok);
+    if (ok) window.findChild<QRadioButton*>(QStringLiteral("Option1_%1").arg(channel))->click();
+    while (window.loading()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    window.findChild<QAction*>(QStringLiteral("MenuViewStatistics"))->trigger();
+    QApplication::processEvents();
+    window.grab().save(shots + QStringLiteral("/overview-window.png"));
+    window.statistics()->grab().save(shots + QStringLiteral("/statistics.png"));
+  }
+  return 0;
+}
