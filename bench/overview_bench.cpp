@@ -16,6 +16,7 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWheelEvent>
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
@@ -24,6 +25,7 @@
 #include "ui/capture_overview.h"
 #include "ui/dialog_prompt.h"
 #include "ui/main_window.h"
+#include "ui/overview_chart.h"
 #include "ui/statistics_window.h"
 
 namespace {
@@ -141,10 +143,24 @@ int main(int argc, char** argv) {
     const int channel = option("--channel").toInt(&ok);
     if (ok) window.findChild<QRadioButton*>(QStringLiteral("Option1_%1").arg(channel))->click();
     while (window.loading()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    // The band in the second fifth of the capture, as a click there on the overview puts it.
+    const std::int64_t records = window.overview().buckets()->records();
+    Q_EMIT window.overviewChart().rangeAsked(std::max<std::int64_t>(1, records * 2 / 5));
+    while (window.loading()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     window.findChild<QAction*>(QStringLiteral("MenuViewStatistics"))->trigger();
     QApplication::processEvents();
     window.grab().save(shots + QStringLiteral("/overview-window.png"));
     window.statistics()->grab().save(shots + QStringLiteral("/statistics.png"));
+    // The overview zoomed by the wheel into the stretch around the band.
+    ormis::OverviewChart& chart = window.overviewChart();
+    const QPointF at(chart.pixelOf(static_cast<double>(window.session().shownFirst() + 500)),
+                     chart.plotRect().center().y());
+    for (int notch = 0; notch < 12; ++notch) {
+      QWheelEvent wheel(at, chart.mapToGlobal(at), {}, QPoint(0, 120), Qt::NoButton, {},
+                        Qt::NoScrollPhase, false);
+      QApplication::sendEvent(&chart, &wheel);
+    }
+    chart.parentWidget()->grab().save(shots + QStringLiteral("/overview-zoomed.png"));
   }
   return 0;
 }

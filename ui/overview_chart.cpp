@@ -133,17 +133,10 @@ void OverviewChart::paintChannel(QPainter& painter, const QRectF& plot, int chan
   lines.series.resize(1);
   const int kinds[] = {channel};
   AddLimitLines(lines, b.limits(), kinds);
-  for (const LimitLine& line : lines.series.front().limits) {
-    low = std::min(low, line.value);
-    high = std::max(high, line.value);
-  }
+  // As on the detail chart, the values alone set the scale; a limit far outside them would
+  // squeeze them into a few pixels, and its line is drawn only where it falls.
   const ValueScale scale = FitValueScale(low, high, 3);
   const PixelScale ys{plot.top(), plot.height(), scale.span, true};
-  for (const LimitLine& line : lines.series.front().limits) {
-    painter.setPen(QPen(line.colour, 1, Qt::DashLine));
-    const double y = ys.pixelOf(line.value);
-    painter.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
-  }
   QColor colour = chart_style::SeriesColour(index);
   painter.setPen(QPen(colour, 1));
   // Each column from its lowest to its highest value, joined to the next so a steep change
@@ -164,6 +157,13 @@ void OverviewChart::paintChannel(QPainter& painter, const QRectF& plot, int chan
     const double px = plot.left() + x + 0.5;
     painter.drawLine(QPointF(px, ys.pixelOf(bottom)), QPointF(px, ys.pixelOf(top)));
     previous = &c;
+  }
+  // Over the values, as on the detail chart.
+  for (const LimitLine& line : lines.series.front().limits) {
+    if (!scale.span.contains(line.value)) continue;
+    painter.setPen(QPen(line.colour, 1.5, Qt::DashLine));
+    const double y = ys.pixelOf(line.value);
+    painter.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
   }
 }
 
@@ -190,16 +190,17 @@ void OverviewChart::paintEvent(QPaintEvent*) {
         left += shift;
         right += shift;
       }
-      // Never thinner than a few pixels, so a short range on a long capture can be seen.
-      if (right - left < 4) {
+      // Never thinner than a few pixels, so a short range on a long capture can be seen, and
+      // amber in a black frame, which stands out over the series' colours and the white.
+      if (right - left < 6) {
         const double middle = (left + right) / 2;
-        left = middle - 2;
-        right = middle + 2;
+        left = middle - 3;
+        right = middle + 3;
       }
-      painter.fillRect(QRectF(QPointF(left, plot.top()), QPointF(right, plot.bottom())),
-                       QColor(0, 70, 140, 50));
-      painter.setPen(QPen(QColor(0, 70, 140, 200), 1));
-      painter.drawRect(QRectF(QPointF(left, plot.top()), QPointF(right, plot.bottom() - 1)));
+      const QRectF band(QPointF(left, plot.top() + 1), QPointF(right, plot.bottom() - 1));
+      painter.fillRect(band, QColor(255, 190, 0, 110));
+      painter.setPen(QPen(QColor(0, 0, 0), 1.5));
+      painter.drawRect(band);
     }
     if (drag_ == Drag::Zoom) {
       painter.fillRect(QRectF(QPointF(std::min(pressAt_.x(), dragTo_), plot.top()),

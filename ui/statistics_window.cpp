@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 #include "decoding/channel_table.h"
@@ -15,9 +16,16 @@ namespace ormis {
 QStringList StatisticsTexts(const ChannelSummary& summary, NumberFormat format) {
   QStringList texts;
   const auto number = [&](double x) { return QString::fromStdString(GeneralText(x, format)); };
+  // Mean and deviation are worked out, not read: six digits say all they can.
+  const auto worked = [&](double x) {
+    QString text = QString::number(x, 'g', 6);
+    return format.decimalSeparator == '.'
+               ? text
+               : text.replace(QLatin1Char('.'), QLatin1Char(format.decimalSeparator));
+  };
   if (summary.count > 0) {
-    texts << number(summary.min) << number(summary.max) << number(summary.mean())
-          << number(summary.standardDeviation());
+    texts << number(summary.min) << number(summary.max) << worked(summary.mean())
+          << worked(summary.standardDeviation());
   } else {
     texts << QStringLiteral("-") << QStringLiteral("-") << QStringLiteral("-")
           << QStringLiteral("-");
@@ -76,9 +84,14 @@ void StatisticsWindow::showStatistics(const std::vector<int>& channels, const Sh
     put(all, whole.summary(channel));
   }
   table_->resizeColumnsToContents();
-  note_->setText(tr("Damaged fields have no value: they count only under Damaged. "
-                    "%1 damaged frames in the capture read so far.")
+  note_->setText((progress < 1 ? tr("Damaged fields have no value: they count only under Damaged. "
+                                    "%1 damaged frames in the capture read so far.")
+                               : tr("Damaged fields have no value: they count only under Damaged. "
+                                    "%1 damaged frames in the whole capture."))
                      .arg(whole.damagedFrames()));
+  // As tall as its rows, up to a screenful.
+  const int rows = table_->verticalHeader()->length() + table_->horizontalHeader()->height();
+  resize(width(), std::min(600, rows + note_->sizeHint().height() + 40));
 }
 
 }  // namespace ormis

@@ -124,7 +124,7 @@ class OverviewTest : public QObject {
     const QColor inBand = shot.pixelColor(bench.at(500).x(), static_cast<int>(plot.top()) + 3);
     const QColor outside = shot.pixelColor(bench.at(3000).x(), static_cast<int>(plot.top()) + 3);
     QVERIFY2(inBand != outside, "the band does not show");
-    QVERIFY(inBand.blue() > inBand.red());
+    QVERIFY(inBand.red() > inBand.blue());  // amber
   }
 
   void clickingAndDraggingTheBandMoveTheRange() {
@@ -225,11 +225,11 @@ class OverviewTest : public QObject {
       QCOMPARE(table->item(r.row, 0)->text(), QStringLiteral("Battery Voltage"));
       QCOMPARE(table->item(r.row, 2)->text(), text(r.expected.min));
       QCOMPARE(table->item(r.row, 3)->text(), text(r.expected.max));
+      // Worked-out numbers, to six digits.
       QVERIFY(std::abs(table->item(r.row, 4)->text().toDouble() - r.expected.mean) <
-              1e-12 * r.expected.mean);
-      // The last digits may differ with the order of the sums.
+              5e-6 * r.expected.mean);
       const double deviation = std::sqrt(r.expected.m2 / static_cast<double>(r.expected.count));
-      QVERIFY(std::abs(table->item(r.row, 5)->text().toDouble() - deviation) < 1e-9 * deviation);
+      QVERIFY(std::abs(table->item(r.row, 5)->text().toDouble() - deviation) < 5e-6 * deviation);
       QCOMPARE(table->item(r.row, 6)->text(), QString::number(r.expected.yellow - r.red));
       QCOMPARE(table->item(r.row, 7)->text(), QString::number(r.red));
       QCOMPARE(table->item(r.row, 8)->text(), QString::number(r.expected.damaged));
