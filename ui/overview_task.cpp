@@ -2,6 +2,7 @@
 #include "ui/overview_task.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -80,11 +81,11 @@ OverviewBuckets OverviewTask::snapshot() const {
 }
 
 OverviewResult OverviewTask::takeResult() {
-  const std::lock_guard lock(mutex_);
+  const std::scoped_lock lock(readMutex_, mutex_);
   return OverviewResult{std::move(buckets_), nextOffset_, error_};
 }
 
-bool OverviewTask::takePiece(std::unique_lock<std::mutex>&, Piece& piece) {
+bool OverviewTask::takePiece(Piece& piece) {
   if (ended_) return false;
   const std::int64_t end = request_.startOffset + total_;
   piece.text.clear();
@@ -120,7 +121,10 @@ bool OverviewTask::takePiece(std::unique_lock<std::mutex>&, Piece& piece) {
   piece.index = nextIndex_++;
   piece.offset = nextOffset_;
   piece.recordsBefore = recordsTaken_;
-  piece.level = buckets_.level();
+  {
+    const std::lock_guard lock(mutex_);
+    piece.level = buckets_.level();
+  }
   // Counted here, in order, so the next piece knows its first record's number at once; the
   // count is a fraction of the decoding that runs outside the lock.
   recordsTaken_ += CountLinesAndFrames(piece.text).frames;
@@ -129,11 +133,13 @@ bool OverviewTask::takePiece(std::unique_lock<std::mutex>&, Piece& piece) {
 }
 
 void OverviewTask::work(const std::stop_token& stop) {
+  // Below the window's thread, so a busy machine runs the window's events first.
+  ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 5);
   Piece piece;
   for (;;) {
     {
-      std::unique_lock lock(mutex_);
-      if (stop.stop_requested() || !takePiece(lock, piece)) break;
+      const std::lock_guard lock(readMutex_);
+      if (stop.stop_requested() || !takePiece(piece)) break;
     }
     // On the pass's grid already, so appending merges a few buckets, not thousands.
     OverviewBuckets own(request_.capacity, request_.limits, piece.level);

@@ -76,26 +76,30 @@ class OverviewTask : public QObject {
   };
 
   void work(const std::stop_token& stop);
-  // Takes the next piece under the lock; false at the end of what is read.
-  bool takePiece(std::unique_lock<std::mutex>& lock, Piece& piece);
+  // Takes the next piece under readMutex_; false at the end of what is read.
+  bool takePiece(Piece& piece);
   void end();
 
   OverviewRequest request_;
   int fd_ = -1;
   std::int64_t total_ = 0;  // the bytes to read, from startOffset on
 
-  mutable std::mutex mutex_;
-  std::condition_variable_any merged_;
+  // Reading and counting a piece takes a while, and a worker may lose its core meanwhile: the
+  // window, which only waits for mutex_ to copy the buckets, never waits for a read.
+  std::mutex readMutex_;  // the pieces taken: the next offset, index and record
   std::int64_t nextOffset_ = 0;
   std::int64_t nextIndex_ = 0;
   std::int64_t recordsTaken_ = 0;
+  bool ended_ = false;  // no piece is left to take
+  std::optional<QString> error_;
+
+  mutable std::mutex mutex_;  // the buckets and what is merged into them
+  std::condition_variable_any merged_;
   std::int64_t mergedPieces_ = 0;
   std::int64_t bytesMerged_ = 0;
   std::int64_t lastReport_ = 0;  // steady-clock ms of the last progress posted
-  bool ended_ = false;           // no piece is left to take
   unsigned running_ = 0;
   OverviewBuckets buckets_;
-  std::optional<QString> error_;
   std::vector<std::jthread> workers_;  // last: they stop and join before the rest goes
 };
 
