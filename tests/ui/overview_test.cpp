@@ -12,6 +12,7 @@
 #include "tests/ui/test_main.h"
 #include "ui/capture_overview.h"
 #include "ui/overview_chart.h"
+#include "ui/overview_task.h"
 #include "ui/record_navigator.h"
 #include "ui/statistics_window.h"
 
@@ -69,6 +70,33 @@ Plain Expected(std::int64_t first, std::int64_t last, double yellowHigh) {
   return s;
 }
 
+OverviewResult RunPass(OverviewRequest request) {
+  OverviewTask task(std::move(request));
+  QSignalSpy finished(&task, &OverviewTask::finished);
+  if (!finished.wait(60000))
+    return OverviewResult{OverviewBuckets(), -1, QStringLiteral("timeout")};
+  return task.takeResult();
+}
+
+// Buckets of the same records, built by any road, hold the same numbers.
+void CompareBuckets(const OverviewBuckets& got, const OverviewBuckets& want) {
+  QCOMPARE(got.records(), want.records());
+  QCOMPARE(got.level(), want.level());
+  QCOMPARE(got.bucketCount(), want.bucketCount());
+  QCOMPARE(got.damagedFrames(), want.damagedFrames());
+  for (int i = 0; i < want.bucketCount(); ++i) {
+    QCOMPARE(got.frames(i).records, want.frames(i).records);
+    for (int c = 0; c < CHANNEL_COUNT; ++c) {
+      QCOMPARE(got.bucket(c, i).count, want.bucket(c, i).count);
+      QCOMPARE(got.bucket(c, i).min, want.bucket(c, i).min);
+      QCOMPARE(got.bucket(c, i).max, want.bucket(c, i).max);
+      QCOMPARE(got.bucket(c, i).outOfLimits, want.bucket(c, i).outOfLimits);
+    }
+  }
+  QCOMPARE(got.summary(kVoltage).yellow, want.summary(kVoltage).yellow);
+  QCOMPARE(got.summary(kVoltage).damaged, want.summary(kVoltage).damaged);
+}
+
 struct Bench : testing::Bench {
   Bench() {
     form.overview().setPieceSize(16 << 10);  // many pieces, merged in order
@@ -107,6 +135,44 @@ class OverviewTest : public QObject {
   Q_OBJECT
 
  private Q_SLOTS:
+  void twoWorkersOnSmallPiecesGiveTheBucketsOfOneReading() {
+    testing::Bench bench;
+    const QByteArray log = RampLog();
+    const QString path = bench.writeLog(QStringLiteral("ramp.txt"), log);
+    LimitsTable limits{};
+    limits[kVoltage][LimitKind::YellowHigh] = 2500;
+    OverviewBuckets one(64, limits);
+    AddLogText(std::string_view(log.constData(), static_cast<std::size_t>(log.size())), 0, 0,
+               NumberFormat{'.'}, one);
+
+    OverviewRequest request;
+    request.path = QFile::encodeName(path).toStdString();
+    request.limits = limits;
+    request.capacity = 64;
+    request.pieceSize = 3000;  // about 20 frames a piece
+    const OverviewResult whole = RunPass(request);
+    QVERIFY(!whole.error);
+    QCOMPARE(whole.endOffset, log.size());
+    CompareBuckets(whole.buckets, one);
+
+    // A log still being written: read to its last line end, then on from there once it has
+    // grown, the two appended are the buckets of one reading of it all.
+    const qsizetype cut = log.size() / 3 + 17;  // inside a line
+    bench.writeLog(QStringLiteral("growing.txt"), log.left(cut));
+    request.path = QFile::encodeName(bench.path(QStringLiteral("growing.txt"))).toStdString();
+    request.wholeLinesOnly = true;
+    const OverviewResult first = RunPass(request);
+    QVERIFY(first.endOffset < cut);
+    QCOMPARE(log.at(first.endOffset - 1), '\n');
+    bench.writeLog(QStringLiteral("growing.txt"), log);
+    request.startOffset = first.endOffset;
+    request.recordsBefore = first.buckets.records();
+    OverviewResult rest = RunPass(request);
+    OverviewBuckets both = first.buckets;
+    both.append(rest.buckets);
+    CompareBuckets(both, one);
+  }
+
   void bucketsCoverTheWholeCaptureWhileTheChartShowsARange() {
     Bench bench;
     const auto buckets = bench.form.overview().buckets();
