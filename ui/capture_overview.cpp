@@ -78,6 +78,12 @@ void CaptureOverview::start(std::int64_t fromOffset, std::int64_t recordsBefore)
   request.wholeLinesOnly = session_.follow() != nullptr && session_.followOn();
   request.pieceSize = pieceSize_;
   taskIsWhole_ = fromOffset == 0;
+  if (taskIsWhole_ && search_) {
+    // A search of the capture read before would find a record of another capture.
+    search_->disconnect(this);
+    search_->deleteLater();
+    search_ = nullptr;
+  }
   if (taskIsWhole_) {
     path_ = request.path;
     buckets_ = std::make_shared<OverviewBuckets>(request.capacity, request.limits);

@@ -86,6 +86,9 @@ void MainWindow::refreshOverview() {
   overviewChart_->setShownRange(count > 0 ? session_->shownFirst() : 0,
                                 session_->shownFirst() + count - 1);
   overviewChart_->setProgress(overview_->progress());
+  // A search dropped with the capture it searched says nothing more.
+  if (!overview_->searching() && overviewChart_->note() == tr("Searching\u2026"))
+    overviewChart_->setNote(QString());
   if (statistics_ && statistics_->isVisible()) refreshStatistics();
 }
 
