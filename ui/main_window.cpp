@@ -252,6 +252,7 @@ void MainWindow::completeLoad() {
   // Not a click on radio 0: it stays as it is while all the others are cleared.
   SelectChannel(0);
   channels_->showCount(session_->store().recordCount);
+  describeShownRange();
   // Another load is another pass: a zoom into the last one would mean nothing here.
   refreshXAxisChoice();
   chart_->resetView();
@@ -268,6 +269,7 @@ void MainWindow::takeAppended(std::int64_t slid) {
   if (count == before && slid == 0) return;  // all beyond what is shown
 
   channels_->showCount(count);
+  describeShownRange();
   navigator_->setMaximum(count);
   // Whoever reads the newest keeps up with them; anyone else stays on the record they read,
   // as long as it is shown.
@@ -343,16 +345,21 @@ void MainWindow::goToRecord() {
   if (!answer) return;
   const std::optional<qint64> n = checkedRecordNumber(*answer, total);
   if (!n) return;
-  const qint64 slot = *n - session_->shownFirst() + 1;
+  showCaptureRecord(*n);
+  navigatorBar_->setFocus();
+}
+
+void MainWindow::showCaptureRecord(qint64 record) {
+  const int count = session_->store().recordCount;
+  const qint64 slot = record - session_->shownFirst() + 1;
   if (slot >= 1 && slot <= count) {
     navigator_->setPosition(static_cast<int>(slot));
-    navigatorBar_->setFocus();
     return;
   }
   // Outside the range shown: the range around it.
-  showInOtherRange(
-      *n, std::max<qint64>(1, std::min<qint64>(*n - MAX_RECORDS / 2, total - MAX_RECORDS + 1)));
-  navigatorBar_->setFocus();
+  const qint64 total = std::max<qint64>(session_->markedLines(), count);
+  showInOtherRange(record, std::max<qint64>(1, std::min<qint64>(record - MAX_RECORDS / 2,
+                                                                total - MAX_RECORDS + 1)));
 }
 
 void MainWindow::showInOtherRange(qint64 record, qint64 first) {

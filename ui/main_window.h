@@ -142,6 +142,8 @@ class MainWindow : public QMainWindow {
   QMenu* viewMenu();
   void refreshRecentMenu();
   void showRangeChoice();
+  // View > Records names the capture's records on screen.
+  void describeShownRange();
   void chooseRange(RecordRange range);
   void askRangeStart();
   // The record number typed into a prompt, from 1 to count; nothing, after telling the
@@ -188,6 +190,9 @@ class MainWindow : public QMainWindow {
   // A step past the first or last record of the range shown goes on into the next range.
   bool stepAcrossRange(int action);
   void showInOtherRange(qint64 record, qint64 first);
+  // Record `record` of the capture, by its own number: in the range shown, or in the range
+  // around it, loaded.
+  void showCaptureRecord(qint64 record);
   void loadLimitsFromDialog();
   void showProblemList();
   // Lists the current source's problems again when the list is open.
@@ -218,6 +223,7 @@ class MainWindow : public QMainWindow {
   QAction* rangeFirstAction_;
   QAction* rangeLastAction_;
   QAction* rangeFromAction_;
+  QAction* rangeShownAction_;
   QAction* loadLimitsAction_ = nullptr;
   QAction* problemsAction_ = nullptr;
   QFrame* topLine_;

@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QRadioButton>
+#include <algorithm>
 
 #include "ui/channel_panel.h"
 #include "ui/file_names.h"
@@ -65,6 +66,12 @@ void MainWindow::buildFollowMenu() {
 
   QMenu* records = view->addMenu(tr("&Records"));
   records->setObjectName(QStringLiteral("MnuViewRecords"));
+  // Which records of the capture are on screen, by their own numbers; not a choice.
+  rangeShownAction_ = records->addAction(QString());
+  rangeShownAction_->setObjectName(QStringLiteral("MenuViewRecordsShown"));
+  rangeShownAction_->setEnabled(false);
+  records->addSeparator();
+  describeShownRange();
   rangeGroup_ = new QActionGroup(records);
   const auto addRange = [&](const QString& text, const char* name) {
     QAction* action = records->addAction(text);
@@ -134,6 +141,16 @@ void MainWindow::showRangeChoice() {
                                 : tr("%1 from &record\u2026").arg(MAX_RECORDS));
 }
 
+void MainWindow::describeShownRange() {
+  const int count = session_->store().recordCount;
+  const std::int64_t first = session_->shownFirst();
+  const std::int64_t total = std::max<std::int64_t>(session_->markedLines(), count);
+  rangeShownAction_->setText(
+      session_->loadedOnce() && count > 0
+          ? tr("Shown: records %1 to %2 of %3").arg(first).arg(first + count - 1).arg(total)
+          : tr("Shown: no records"));
+}
+
 void MainWindow::chooseRange(RecordRange range) {
   if (range == session_->range()) return;
   // A source that cannot be read again keeps what it shows, and so does the menu.
@@ -184,13 +201,9 @@ void MainWindow::loadLimitsFromDialog() {
 void MainWindow::showProblemList() {
   if (!problemList_) {
     problemList_ = new ProblemListWindow(this);
-    connect(problemList_, &ProblemListWindow::recordActivated, this, [this](int record) {
-      // Rows count records over the whole log; the slots hold those of the range.
-      const std::int64_t slot = record - session_->shownFirst() + 1;
-      if (slot >= 1 && slot <= session_->store().recordCount) {
-        navigator_->setPosition(static_cast<int>(slot));
-      }
-    });
+    // Rows count records over the whole log; one outside the range shown brings its range.
+    connect(problemList_, &ProblemListWindow::recordActivated, this,
+            [this](int record) { showCaptureRecord(record); });
   }
   problemList_->show();
   problemList_->raise();

@@ -223,7 +223,7 @@ void QtChartSurface::updateXLabels() {
   std::optional<AxisSpan> times;
   switch (mode_) {
     case ChartXMode::Record:
-      labels = RecordLabels(visible_, records_, labelStep_, !isZoomed(), room);
+      labels = RecordLabels(visible_, records_, labelStep_, !isZoomed(), room, data_.firstRecord);
       break;
     case ChartXMode::OnBoardTime:
       labels = NumberLabels(visible_, room, format_);

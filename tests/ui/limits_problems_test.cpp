@@ -322,9 +322,13 @@ void LimitsProblemsTest::theProblemListNumbersRecordsOverTheWholeLogInAnotherRan
   DoubleClickRow(list->table(), 1);
   QCOMPARE(bench.form->navigator().position(), 1100 - 200);
   QCOMPARE(bench.ui.valueBoxes[1]->text(), QStringLiteral("1100"));
-  // Record 2 is not among those shown: the navigator stays.
+  // Record 2 is not among those shown: the range around it is read.
   DoubleClickRow(list->table(), 0);
-  QCOMPARE(bench.form->navigator().position(), 1100 - 200);
+  WaitForLoad(*bench.form);
+  QCOMPARE(bench.form->session().shownFirst(), 1);
+  QCOMPARE(bench.form->navigator().position(), 2);
+  QCOMPARE(bench.ui.positionBox->text(), QStringLiteral("#2 / 1200"));
+  QCOMPARE(bench.ui.valueBoxes[1]->text(), QStringLiteral("2"));
 }
 
 ORMIS_UI_TEST_MAIN(LimitsProblemsTest)

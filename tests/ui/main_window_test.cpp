@@ -742,6 +742,9 @@ void MainWindowTest::stepsGoOnIntoTheNextRange() {
     QCOMPARE(Box(ui, 0), QString::number(value));
   };
   step(Qt::Key_Right, QStringLiteral("#1001 / 1200"), 10010);
+  // View > Records names the range by the capture's numbers.
+  QCOMPARE(Child<QAction>(form, QStringLiteral("MenuViewRecordsShown"))->text(),
+           QStringLiteral("Shown: records 201 to 1200 of 1200"));
   step(Qt::Key_Left, QStringLiteral("#1000 / 1200"), 10000);
   step(Qt::Key_Right, QStringLiteral("#1001 / 1200"), 10010);
   step(Qt::Key_Home, QStringLiteral("#201 / 1200"), 2010);
