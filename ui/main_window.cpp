@@ -305,6 +305,25 @@ void MainWindow::showPosition(int position) {
   positionBox_->setText(positionText(position));
   chart_->setMarker(position);
   if (position > 0) ShowRecord(position);
+  readNeighbourAhead(position);
+}
+
+void MainWindow::readNeighbourAhead(int position) {
+  // Two pages from an edge, the range beyond it is read on a worker, so the step across
+  // shows it at once instead of waiting for a read of the whole log.
+  const int margin = 2 * navigatorBar_->pageStep();
+  const int count = session_->store().recordCount;
+  const qint64 first = session_->shownFirst();
+  const qint64 last = first + count - 1;
+  const qint64 total = session_->markedLines();
+  if (count < 1 || position < 1) return;
+  if (position > count - margin && last < total) {
+    // As a step onward loads it: from the record after, as far as the capture allows.
+    session_->prefetch({RecordRange::Kind::From,
+                        std::max<qint64>(1, std::min(last + 1, total - MAX_RECORDS + 1))});
+  } else if (position <= margin && first > 1) {
+    session_->prefetch({RecordRange::Kind::From, std::max<qint64>(1, first - MAX_RECORDS)});
+  }
 }
 
 void MainWindow::ShowRecord(int n) {
@@ -365,13 +384,16 @@ void MainWindow::showCaptureRecord(qint64 record) {
 void MainWindow::showInOtherRange(qint64 record, qint64 first) {
   // Read on the session's worker; the channel plotted and the record asked for come back.
   const int channel = channels_->selected();
-  session_->loadAgain(RecordRange{RecordRange::Kind::From, first}, [this, record, channel] {
+  const auto there = [this, record, channel] {
     if (channel > 0) channels_->radio(channel)->click();
     const qint64 at = record - session_->shownFirst() + 1;
     if (at >= 1 && at <= session_->store().recordCount) {
       navigator_->setPosition(static_cast<int>(at));
     }
-  });
+  };
+  // A range read ahead that holds the record serves as well as the one asked for.
+  if (!session_->showPrefetched(record, there))
+    session_->loadAgain(RecordRange{RecordRange::Kind::From, first}, there);
 }
 
 }  // namespace ormis

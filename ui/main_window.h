@@ -177,6 +177,8 @@ class MainWindow : public QMainWindow {
   void showAbout();
   void loadPastedText();
   void showPosition(int position);
+  // Near either end of the range shown, has the session read the range beyond it ahead.
+  void readNeighbourAhead(int position);
   void goToRecord();
   // The same source again in `range`, with the channel kept.
   void loadAgain(RecordRange range);

@@ -741,6 +741,13 @@ void MainWindowTest::stepsGoOnIntoTheNextRange() {
     QCOMPARE(ui.positionBox->text(), shown);
     QCOMPARE(Box(ui, 0), QString::number(value));
   };
+  // Once the range beyond is read ahead, the step across takes it without a read.
+  QTRY_VERIFY(form.session().prefetched());
+  QTest::keyClick(ui.navigatorBar, Qt::Key_Right);
+  QVERIFY(!form.loading());
+  QCOMPARE(ui.positionBox->text(), QStringLiteral("#1001 / 1200"));
+  QCOMPARE(Box(ui, 0), QStringLiteral("10010"));
+  step(Qt::Key_Left, QStringLiteral("#1000 / 1200"), 10000);
   step(Qt::Key_Right, QStringLiteral("#1001 / 1200"), 10010);
   // View > Records names the range by the capture's numbers.
   QCOMPARE(Child<QAction>(form, QStringLiteral("MenuViewRecordsShown"))->text(),
