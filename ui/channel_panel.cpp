@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QRadioButton>
+#include <algorithm>
 
 #include "presentation/problem_report.h"
 #include "presentation/record_view.h"
@@ -94,6 +95,28 @@ ChannelPanel::ChannelPanel(QWidget* client) : QObject(client) {
     radios_[at]->installEventFilter(this);
     valueBoxes_[at]->installEventFilter(this);
     nameLabels_[at]->installEventFilter(this);
+  }
+}
+
+void ChannelPanel::spread(int extraWidth) {
+  if (designed_.empty()) {
+    for (QGroupBox* frame : {statusFrame_, memsFrame_}) {
+      designed_.emplace_back(frame, frame->geometry());
+      for (QWidget* box : frame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        designed_.emplace_back(box, box->geometry());
+    }
+  }
+  const int third = std::max(0, extraWidth) / 3;
+  // Column B starts at 3840 twips and column C at 7560, in both frames.
+  const auto shift = [third](int x) {
+    return x >= Tw(7560) ? 2 * third : x >= Tw(3840) ? third : 0;
+  };
+  for (const auto& [box, place] : designed_) {
+    if (box == statusFrame_ || box == memsFrame_) {
+      box->setGeometry(place.adjusted(0, 0, std::max(0, extraWidth), 0));
+      continue;
+    }
+    box->setGeometry(place.adjusted(shift(place.left()), 0, shift(place.right()), 0));
   }
 }
 

@@ -13,9 +13,11 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QShowEvent>
 #include <QStyle>
+#include <QVBoxLayout>
 #include <algorithm>
 #include <climits>
 
@@ -158,15 +160,34 @@ void MainWindow::endLoadDisplay() {
 void MainWindow::showEvent(QShowEvent* event) {
   if (!placed_) {
     placed_ = true;
-    // A screen smaller than the window, as at a scale of 1.5 on 1920 x 1080, would put the
-    // title bar above the screen and the navigator below it.
-    const QSize designed = designedSize();
-    if (PlaceOnScreen(this, designed).height() < designed.height()) {
-      // Room for the scroll bar beside the content, so that only the height scrolls.
-      PlaceOnScreen(this, designed + QSize(style()->pixelMetric(QStyle::PM_ScrollBarExtent), 0));
-    }
+    placeOnScreen();
   }
   QMainWindow::showEvent(event);
+}
+
+void MainWindow::placeOnScreen() {
+  // A screen smaller than the window, as at a scale of 1.5 on 1920 x 1080, would put the
+  // title bar above the screen and the navigator below it.
+  const QSize designed = designedSize();
+  if (PlaceOnScreen(this, designed).height() < designed.height()) {
+    // Room for the scroll bar beside the content, so that only the height scrolls.
+    PlaceOnScreen(this, designed + QSize(style()->pixelMetric(QStyle::PM_ScrollBarExtent), 0));
+  }
+}
+
+bool MainWindow::event(QEvent* event) {
+  const bool done = QMainWindow::event(event);
+  // The first placing could only guess the window manager's frame; once the window is
+  // framed, a frame taller than guessed must not push the bottom off the screen.
+  if (!framedOnce_ && placed_ &&
+      (event->type() == QEvent::Move || event->type() == QEvent::WindowActivate)) {
+    if (frameGeometry() != geometry() &&
+        !(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
+      framedOnce_ = true;
+      if (screen() && !screen()->availableGeometry().contains(frameGeometry())) placeOnScreen();
+    }
+  }
+  return done;
 }
 
 void MainWindow::openFromDialog() {

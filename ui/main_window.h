@@ -33,6 +33,7 @@ class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 class QScrollBar;
+class QVBoxLayout;
 
 namespace ormis {
 
@@ -120,6 +121,7 @@ class MainWindow : public QMainWindow {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  bool event(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;
@@ -154,6 +156,8 @@ class MainWindow : public QMainWindow {
   void buildControls();
   // The client area at the designed size plus the menu bar.
   QSize designedSize() const;
+  // The designed size, or as much of it as the screen holds, with the frame on the screen.
+  void placeOnScreen();
   // Widens the SYS line and the chart, and moves the navigator's row, into a larger window.
   void spreadExtraRoom();
 
@@ -239,6 +243,9 @@ class MainWindow : public QMainWindow {
   NoticeStrip* noticeStrip_;
   QGroupBox* graphFrame_;
   QChartView* chartView_;
+  // The chart area of Frame1: the charts in it share its height. Not installed on the frame,
+  // whose title takes room of its own; spreadExtraRoom gives it its place.
+  std::unique_ptr<QVBoxLayout> chartStack_;
   QLineEdit* pathStrip_;
   QLineEdit* positionBox_;
   QScrollBar* navigatorBar_;
@@ -252,6 +259,7 @@ class MainWindow : public QMainWindow {
   std::vector<int> plotted_;                  // the channels on the chart, at most kMaxChartSeries
   bool shownStale_ = false;                   // the record on screen is outside the current load
   bool placed_ = false;
+  bool framedOnce_ = false;  // the window manager's frame has been seen once
 };
 
 }  // namespace ormis

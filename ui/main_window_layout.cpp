@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QVBoxLayout>
 #include <algorithm>
 
 #include "ui/channel_panel.h"
@@ -26,6 +27,9 @@ namespace {
 // Where the controls that take a larger window's extra room stand at the designed size.
 constexpr QSize kClientSize(Tw(11490), Tw(11085));
 constexpr QRect kTopLine(0, 0, Tw(11520), 1);
+constexpr QRect kPasteBox = TwRect(120, 120, 8655, 2055);
+constexpr QRect kClearButton = TwRect(8880, 120, 615, 375);
+constexpr QRect kLogo = TwRect(9360, 0, 2145, 2145);
 constexpr QRect kSysLine = TwRect(120, 2205, 11295, 360);
 constexpr QRect kGraphFrame = TwRect(120, 6840, 11295, 3735);
 constexpr QRect kChart = TwRect(120, 240, 11055, 3375);
@@ -61,7 +65,7 @@ void MainWindow::buildControls() {
 
   pasteBox_ = new QPlainTextEdit(client);
   pasteBox_->setObjectName(QStringLiteral("Text3"));
-  pasteBox_->setGeometry(TwRect(120, 120, 8655, 2055));
+  pasteBox_->setGeometry(kPasteBox);
   pasteBox_->setFont(MonoFont(12));
   pasteBox_->setLineWrapMode(QPlainTextEdit::NoWrap);
   pasteBox_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -75,12 +79,12 @@ void MainWindow::buildControls() {
   // The logo comes first so that the Clear button, which overlaps its corner, stays on top.
   logo_ = new QLabel(client);
   logo_->setObjectName(QStringLiteral("Image1"));
-  logo_->setGeometry(TwRect(9360, 0, 2145, 2145));
+  logo_->setGeometry(kLogo);
   logo_->setPixmap(LogoPixmap(logo_->size()));
 
   clearButton_ = new QPushButton(QStringLiteral("Clear"), client);
   clearButton_->setObjectName(QStringLiteral("Command1"));
-  clearButton_->setGeometry(TwRect(8880, 120, 615, 375));
+  clearButton_->setGeometry(kClearButton);
 
   sysLineBox_ = MakeBox(client, QStringLiteral("Text6"), kSysLine, kWindowGrey, true);
 
@@ -89,6 +93,12 @@ void MainWindow::buildControls() {
 
   graphFrame_ = MakeFrame(client, "Frame1", QStringLiteral("Graph"), kGraphFrame);
   chartView_ = new QChartView(graphFrame_);
+  // The charts of the frame stand one above the other in its chart area and share its height;
+  // the detail chart is the first.
+  chartStack_ = std::make_unique<QVBoxLayout>();
+  chartStack_->setContentsMargins(0, 0, 0, 0);
+  chartStack_->setSpacing(Tw(60));
+  chartStack_->addWidget(chartView_, 1);
   chartView_->setObjectName(QStringLiteral("MSChart1"));
   chartView_->setGeometry(kChart);
   chartView_->setFont(SansFont(11));
@@ -119,9 +129,13 @@ void MainWindow::spreadExtraRoom() {
   const int dw = extra.width();
   const int dh = extra.height();
   topLine_->setGeometry(kTopLine.adjusted(0, 0, dw, 0));
+  pasteBox_->setGeometry(kPasteBox.adjusted(0, 0, dw, 0));
+  clearButton_->setGeometry(kClearButton.translated(dw, 0));
+  logo_->setGeometry(kLogo.translated(dw, 0));
   sysLineBox_->setGeometry(kSysLine.adjusted(0, 0, dw, 0));
+  channels_->spread(dw);
   graphFrame_->setGeometry(kGraphFrame.adjusted(0, 0, dw, dh));
-  chartView_->setGeometry(kChart.adjusted(0, 0, dw, dh));
+  chartStack_->setGeometry(kChart.adjusted(0, 0, dw, dh));
   pathStrip_->setGeometry(kPathStrip.translated(0, dh).adjusted(0, 0, dw, 0));
   positionBox_->setGeometry(kPositionBox.translated(dw, dh));
   navigatorBar_->setGeometry(kNavigator.translated(dw, dh));

@@ -197,15 +197,26 @@ void WindowLookTest::largerWindowGivesTheChartTheRoom() {
   QCOMPARE(ui.navigatorBar->geometry(), Twips(10200, 10680, 1215, 375).translated(200, 150));
   QCOMPARE(ui.positionBox->geometry(), Twips(8880, 10680, 1215, 285).translated(200, 150));
   QCOMPARE(ui.pathStrip->geometry(), Twips(120, 10680, 8655, 255).adjusted(0, 150, 200, 150));
-  // The rest stands where it was designed.
-  QCOMPARE(ui.pasteBox->geometry(), Twips(120, 120, 8655, 2055));
-  QCOMPARE(ui.statusFrame->geometry(), Twips(120, 2640, 11295, 2775));
-  QCOMPARE(ui.memsFrame->geometry(), Twips(120, 5520, 11295, 1215));
+  // The paste box and both channel frames take the width; the logo and Clear keep to the
+  // right edge, and the channels' second and third columns spread over the frames.
+  QCOMPARE(ui.pasteBox->geometry(), Twips(120, 120, 8655, 2055).adjusted(0, 0, 200, 0));
+  QCOMPARE(Child<QWidget>(form, QStringLiteral("Image1"))->geometry(),
+           Twips(9360, 0, 2145, 2145).translated(200, 0));
+  QCOMPARE(ui.statusFrame->geometry(), Twips(120, 2640, 11295, 2775).adjusted(0, 0, 200, 0));
+  QCOMPARE(ui.memsFrame->geometry(), Twips(120, 5520, 11295, 1215).adjusted(0, 0, 200, 0));
+  QCOMPARE(ui.valueBoxes[1]->geometry().topLeft(), Twips(2400, 720, 735, 285).topLeft());
+  QCOMPARE(ui.valueBoxes[5]->geometry().topLeft(),
+           Twips(6120, 960, 735, 285).topLeft() + QPoint(66, 0));
+  QCOMPARE(ui.valueBoxes[28]->geometry().topLeft(),
+           Twips(9840, 840, 735, 285).topLeft() + QPoint(132, 0));
+  QCOMPARE(ui.valueBoxes[28]->width(), 735 / 15);
 
   // Back to the designed size, the layout is the designed one.
   form.resize(766, 739 + form.menuBar()->height());
   QCOMPARE(ui.chartView->geometry(), Twips(120, 240, 11055, 3375));
   QCOMPARE(ui.navigatorBar->geometry(), Twips(10200, 10680, 1215, 375));
+  QCOMPARE(ui.pasteBox->geometry(), Twips(120, 120, 8655, 2055));
+  QCOMPARE(ui.valueBoxes[28]->geometry(), Twips(9840, 840, 735, 285));
 }
 
 void WindowLookTest::labelsAndValuesFitTheirBoxes() {
