@@ -83,6 +83,9 @@ ChannelPanel::ChannelPanel(QWidget* client) : QObject(client) {
                         Qt::white, false);
   countLabel_ = MakeLabel(statusFrame_, QStringLiteral("Label4"), TwRect(7560, 360, 3375, 255),
                           SansFont(11, true));
+  countLabel_->setToolTip(tr("Records on screen: a long capture is shown %1 at a time "
+                             "(View > Records)")
+                              .arg(MAX_RECORDS));
   SetTextColour(countLabel_, QColor(0, 0, 255));
   memsFrame_ = MakeFrame(client, "Frame3", QStringLiteral("MEMS"), TwRect(120, 5520, 11295, 1215));
   buildRows();
@@ -131,6 +134,9 @@ void ChannelPanel::buildRows() {
     radios_[index] = new QRadioButton(frame);
     radios_[index]->setObjectName(Numbered("Option1", i));
     radios_[index]->setGeometry(TwRect(x.radio, place.top, 255, 255));
+    // The radios have no caption: the tooltip says what a click and a Ctrl+click do.
+    radios_[index]->setToolTip(tr("Plot %1; Ctrl+click lays it over the chart or takes it off")
+                                   .arg(FromBytes(kChannelTable[index].name).trimmed()));
 
     const int nameWidth = kChannelTable[index].field == FieldKind::HexDiv256 ? 1695 : 1815;
     nameLabels_[index] = MakeBlackLabel(frame, Numbered("Label1", i),

@@ -162,8 +162,14 @@ void ChartWindowTest::ctrlClickLaysChannelsOverTheChart() {
   QCOMPARE(ui.graphFrame->title(),
            QStringLiteral("Time, next command, Battery Voltage, Temp Sensor 1"));
 
-  bench.ctrlClick(ui.channelRadios[20]);  // a fifth does not fit
+  // A fifth does not fit, and the user is told so.
+  QVERIFY(bench.prompt.inputErrors.isEmpty());
+  bench.ctrlClick(ui.channelRadios[20]);
   QCOMPARE(bench.form.plottedChannels(), (std::vector<int>{0, 1, 17, 6}));
+  QCOMPARE(bench.prompt.inputErrors.size(), 1);
+  QVERIFY(bench.prompt.inputErrors.first().contains(QStringLiteral("at most 4 channels")));
+  // The radios have no caption; their tooltip names the channel.
+  QVERIFY(ui.channelRadios[20]->toolTip().startsWith(QStringLiteral("Plot MEMS GYRO X Axis;")));
   bench.ctrlClick(ui.channelRadios[1]);
   bench.ctrlClick(ui.channelRadios[0]);
   QCOMPARE(bench.form.plottedChannels(), (std::vector<int>{17, 6}));
