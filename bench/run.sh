@@ -3,7 +3,8 @@
 # Builds and runs the benchmarks of the core's hot paths (Google Benchmark), with --viewer
 # the timings of the viewer's open and navigator step, with --chart those of the chart, or
 # with --follow those of following a growing log, or with --load-pause LOG the longest the
-# window stops answering while it loads LOG.
+# window stops answering while it loads LOG, or with --range-step LOG a step across the edge of
+# the range shown, read ahead and read again.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 bash "$root/scripts/install-deps.sh"
@@ -19,6 +20,10 @@ fi
 if [ "${1:-}" = "--load-pause" ]; then
   shift
   QT_QPA_PLATFORM=offscreen exec "$root/build-bench/bench/load_pause_bench" "$@"
+fi
+if [ "${1:-}" = "--range-step" ]; then
+  shift
+  QT_QPA_PLATFORM=offscreen exec "$root/build-bench/bench/range_step_bench" "$@"
 fi
 if [ "${1:-}" = "--chart" ]; then
   shift

@@ -280,6 +280,10 @@ void MainWindow::completeLoad() {
   chart_->setMarker(navigator_->position());
   refreshProblemList();
   if (!session_->logPath().empty()) navigatorBar_->setFocus();
+  // Once the load's own follow-up has put the navigator where it goes: a record left at an
+  // edge reads the range beyond it as a step to it would.
+  QMetaObject::invokeMethod(
+      this, [this] { readNeighbourAhead(navigator_->position()); }, Qt::QueuedConnection);
 }
 
 void MainWindow::takeAppended(std::int64_t slid) {
