@@ -200,6 +200,9 @@ class MainWindow : public QMainWindow {
   // around it, loaded.
   void showCaptureRecord(qint64 record);
   void loadLimitsFromDialog();
+  // The record, the chart's limit lines and the problem list again, under the limits now
+  // in use.
+  void showWithLimits();
   void showProblemList();
   // Lists the current source's problems again when the list is open.
   void refreshProblemList();
@@ -231,6 +234,7 @@ class MainWindow : public QMainWindow {
   QAction* rangeFromAction_;
   QAction* rangeShownAction_;
   QAction* loadLimitsAction_ = nullptr;
+  QAction* clearLimitsAction_ = nullptr;
   QAction* problemsAction_ = nullptr;
   QFrame* topLine_;
   QPlainTextEdit* pasteBox_;

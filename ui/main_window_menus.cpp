@@ -101,6 +101,16 @@ void MainWindow::buildLimitsAndProblemsMenus() {
   const qsizetype goTo = fileActions.indexOf(goToAction_);
   fileMenu_->insertAction(goTo + 1 < fileActions.size() ? fileActions[goTo + 1] : nullptr,
                           loadLimitsAction_);
+  clearLimitsAction_ = new QAction(tr("Clear l&imits"), fileMenu_);
+  clearLimitsAction_->setObjectName(QStringLiteral("MenuFileClearLimits"));
+  fileMenu_->insertAction(
+      fileMenu_->actions().value(fileMenu_->actions().indexOf(loadLimitsAction_) + 1),
+      clearLimitsAction_);
+  clearLimitsAction_->setEnabled(session_->limitsInUse());
+  connect(clearLimitsAction_, &QAction::triggered, this, [this] {
+    session_->clearLimits();
+    showWithLimits();
+  });
 
   problemsAction_ = viewMenu()->addAction(tr("Frame &problems\u2026"));
   problemsAction_->setObjectName(QStringLiteral("MenuViewProblems"));
@@ -193,8 +203,14 @@ void MainWindow::loadLimitsFromDialog() {
     prompt_.showLimitsError(this, *error);
     return;
   }
+  showWithLimits();
+}
+
+void MainWindow::showWithLimits() {
+  clearLimitsAction_->setEnabled(session_->limitsInUse());
   if (session_->loadedOnce() && navigator_->position() > 0) ShowRecord(navigator_->position());
-  if (session_->loadedOnce() && channels_->selected() >= 0) PlotChannel(channels_->selected());
+  // The overlays stay: only their limit lines change.
+  if (session_->loadedOnce() && !plotted_.empty()) replot();
   refreshProblemList();
 }
 

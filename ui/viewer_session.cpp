@@ -434,6 +434,11 @@ NoticeText ViewerSession::notice() const {
   }
   notices.push_back(loadNotice_);
   notices.push_back({limitsNotice_, limitsNotice_});
+  if (!limitsInUse_.isEmpty()) {
+    // A box turns yellow or red by these: the user must know whose limits they are.
+    notices.push_back({tr("Limits: %1").arg(QFileInfo(limitsInUse_).fileName()),
+                       tr("Limits in use: %1").arg(limitsInUse_)});
+  }
   notices.push_back({settingNotice_, settingNotice_});
   QStringList briefs;
   QStringList details;
@@ -457,12 +462,20 @@ std::optional<QString> ViewerSession::loadLimits(const std::string& path) {
   limits_ = *parsed.limits;
   std::error_code error;
   const std::filesystem::path absolute = std::filesystem::absolute(path, error);
-  settings_->setValue(kLimitsKey, QByteArray::fromStdString(error ? path : absolute.string()));
-  if (!limitsNotice_.isEmpty()) {
-    limitsNotice_.clear();
-    Q_EMIT noticeChanged();
-  }
+  const std::string kept = error ? path : absolute.string();
+  settings_->setValue(kLimitsKey, QByteArray::fromStdString(kept));
+  limitsNotice_.clear();
+  limitsInUse_ = DisplayText(kept);
+  Q_EMIT noticeChanged();
   return std::nullopt;
+}
+
+void ViewerSession::clearLimits() {
+  limits_ = LimitsTable{};
+  settings_->remove(kLimitsKey);
+  limitsNotice_.clear();
+  limitsInUse_.clear();
+  Q_EMIT noticeChanged();
 }
 
 std::string ViewerSession::limitsFile() const {
@@ -480,6 +493,7 @@ void ViewerSession::restoreLimits() {
     return;
   }
   limits_ = *parsed.limits;
+  limitsInUse_ = DisplayText(path);
 }
 
 }  // namespace ormis

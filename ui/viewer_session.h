@@ -100,6 +100,10 @@ class ViewerSession : public QObject {
   std::optional<QString> loadLimits(const std::string& path);
   // The limits file remembered from the last run, as the system's bytes.
   std::string limitsFile() const;
+  // No limits from now on, at the next start too.
+  void clearLimits();
+  // Limits from a file are in use.
+  bool limitsInUse() const { return !limitsInUse_.isEmpty(); }
 
   void setSettingNotice(const QString& text);
   // All notices in one: what was not written first, the setting for the whole run last.
@@ -189,6 +193,7 @@ class ViewerSession : public QObject {
   QString settingNotice_;  // the regional setting could not be used as it stands
   NoticeText loadNotice_;  // what the latest load could not take in
   QString limitsNotice_;   // the remembered limits file could not be used
+  QString limitsInUse_;    // the path of the limits file in use, for the notice line
   std::size_t loadPieceSize_ = std::size_t{4} << 20;
   std::function<void(int)> loadPieceHook_;
   LogLoadTask* loadTask_ = nullptr;  // the load under way, a child deleted through the loop

@@ -94,6 +94,7 @@ class LimitsProblemsTest : public QObject {
   void theSelectionStaysVisibleOnAColouredBox();
   void aBadLimitsFileKeepsTheLimitsInUse();
   void limitsAreRememberedForTheNextStart();
+  void theLimitsInUseAreNamedAndCanBeCleared();
   void theProblemListGoesToTheRecordOfARow();
   void theProblemListFollowsEachLoad();
   void theProblemListNumbersRecordsOverTheWholeLogInAnotherRange();
@@ -206,12 +207,40 @@ void LimitsProblemsTest::limitsAreRememberedForTheNextStart() {
   WaitForLoad(next);
   next.navigator().setPosition(4);
   QCOMPARE(qobject_cast<ValueBox*>(ui.valueBoxes[0])->limitLevel(), LimitLevel::Red);
+  QVERIFY(ui.noticeStrip->text().contains(QStringLiteral("Limits: pass.limits")));
 
   // A remembered file that went bad is told in the notice strip at start, not in a box.
   WriteFile(limits, "[nowhere]\n");
   MainWindow third(NumberFormat{'.'}, bench.prompt);
   QVERIFY(WindowControls(third).noticeStrip->toolTip().contains(QStringLiteral("pass.limits:1:")));
   QCOMPARE(bench.prompt.limitsErrors.size(), 0);
+}
+
+void LimitsProblemsTest::theLimitsInUseAreNamedAndCanBeCleared() {
+  Bench bench;
+  auto* clear = Child<QAction>(*bench.form, QStringLiteral("MenuFileClearLimits"));
+  QVERIFY(!clear->isEnabled());
+  bench.open(bench.write(QStringLiteral("pass.txt"), Capture(5)));
+  const QString limits = bench.write(QStringLiteral("pass.limits"), kLimits);
+  QVERIFY(bench.loadLimits(limits));
+  QVERIFY2(bench.ui.noticeStrip->text().contains(QStringLiteral("Limits: pass.limits")),
+           qPrintable(bench.ui.noticeStrip->text()));
+  QVERIFY(bench.ui.noticeStrip->toolTip().contains(limits));
+  QVERIFY(clear->isEnabled());
+  bench.form->navigator().setPosition(4);
+  QCOMPARE(bench.box(0)->limitLevel(), LimitLevel::Red);
+  QVERIFY(bench.chartLines(LimitLevel::Red) > 0);
+
+  clear->trigger();
+  QCOMPARE(bench.box(0)->limitLevel(), LimitLevel::None);
+  QCOMPARE(bench.chartLines(LimitLevel::Red), 0);
+  QVERIFY(!bench.ui.noticeStrip->text().contains(QStringLiteral("Limits")));
+  QVERIFY(!clear->isEnabled());
+  // Nor are they back at the next start.
+  bench.form.reset();
+  MainWindow next(NumberFormat{'.'}, bench.prompt);
+  QVERIFY(!next.session().limitsInUse());
+  QVERIFY(!WindowControls(next).noticeStrip->text().contains(QStringLiteral("Limits")));
 }
 
 void LimitsProblemsTest::theProblemListGoesToTheRecordOfARow() {

@@ -148,9 +148,10 @@ void WindowLookTest::mainWindowHasItsMenusAndCanBeMaximised() {
   for (const QAction* action : ui.fileMenu->actions()) {
     if (!action->isSeparator()) items << action->text();
   }
-  QCOMPARE(items, (QStringList{"&Open", "&Go to record\u2026", "&Export chart\u2026",
-                               "Save &CSV as\u2026", "Save &report as\u2026",
-                               "Cop&y record as text", "Load &limits\u2026", "E&xit"}));
+  QCOMPARE(items,
+           (QStringList{"&Open", "&Go to record\u2026", "&Export chart\u2026", "Save &CSV as\u2026",
+                        "Save &report as\u2026", "Cop&y record as text", "Load &limits\u2026",
+                        "Clear l&imits", "E&xit"}));
   QCOMPARE(ui.fileMenu->actions().first(), ui.openAction);
   QCOMPARE(ui.fileMenu->actions().last(), ui.exitAction);
   QCOMPARE(ui.infoAction->text(), QStringLiteral("&Info"));
