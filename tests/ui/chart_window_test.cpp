@@ -117,7 +117,8 @@ void ChartWindowTest::clickOnTheChartMovesTheNavigatorThere() {
   QCOMPARE(bench.form.navigator().position(), 1);
 
   bench.clickChart(bench.chartPointOf(30));
-  QCOMPARE(bench.form.navigator().position(), 30);
+  // After the double-click time: the first click of a double-click picks nothing.
+  QTRY_COMPARE(bench.form.navigator().position(), 30);
   // As any navigator change: the record, its report and the marker.
   QCOMPARE(bench.ui.sysLineBox->text(), QString::fromLatin1(SysLine(30).mid(7)));
   QVERIFY(ReportText(bench.form).contains(QString::fromLatin1(SysLine(30).mid(7))));
@@ -423,7 +424,7 @@ void ChartWindowTest::aRangeOfALongCaptureIsNamedByTheCapturesNumbers() {
   QCOMPARE(QGuiApplication::clipboard()->text(), chart.readoutText());
   menu->close();
   bench.clickChart(at);
-  QCOMPARE(ui.positionBox->text(), QStringLiteral("#1103 / 1200"));
+  QTRY_COMPARE(ui.positionBox->text(), QStringLiteral("#1103 / 1200"));
   QCOMPARE(ui.valueBoxes[0]->text(), QStringLiteral("11030"));
 }
 
