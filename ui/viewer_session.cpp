@@ -280,8 +280,8 @@ void ViewerSession::setFollowing(bool on, std::function<void()> then) {
 }
 
 void ViewerSession::takeAppended() {
-  // The capture grew: what was read ahead counts it as it was.
-  dropPrefetch();
+  // What was read ahead stays: the records of its range do not change as the capture grows,
+  // and its own follower reads what the file gained once it is shown.
   const LoadOutcome outcome = follow_->load().outcome();
   const std::int64_t slid = outcome.firstKept - shownFirst_;
   markedLines_ = outcome.markedLines;

@@ -73,6 +73,7 @@ class ViewerSessionTest : public QObject {
   void aRangeReadAheadShowsAtOnce();
   void aRangeStillBeingReadAheadBecomesTheLoad();
   void aRangeReadAheadGoesWithAnyOtherLoad();
+  void aRangeReadAheadOutlivesTheFollowedLogsGrowth();
 };
 
 void ViewerSessionTest::aLoadCommitsOnTheWorkerAndTheFilesFollowTheRecordShown() {
@@ -345,6 +346,32 @@ void ViewerSessionTest::aRangeReadAheadGoesWithAnyOtherLoad() {
   QVERIFY(!bench.session.showPrefetched(1200));
   QVERIFY(bench.session.showPrefetched(2000));
   QCOMPARE(bench.session.shownFirst(), 1501);
+}
+
+void ViewerSessionTest::aRangeReadAheadOutlivesTheFollowedLogsGrowth() {
+  SessionBench bench;
+  FollowPace pace;
+  pace.pollMs = 20;
+  bench.session.setFollowPace(pace);
+  bench.open(bench.log("pass.txt", Capture(2500)));
+  QVERIFY(bench.session.follow());
+  bench.session.prefetch({RecordRange::Kind::From, 1001});
+  QTRY_VERIFY(bench.session.prefetched());
+  {
+    QFile file(bench.path("pass.txt"));
+    QVERIFY(file.open(QIODevice::Append));
+    file.write(Capture(100, 2501));
+  }
+  QTRY_COMPARE(bench.session.markedLines(), 2600);
+  // Records 1001 to 2000 are what they were: the range read ahead still serves.
+  QVERIFY(bench.session.prefetched());
+  QVERIFY(bench.session.showPrefetched(1500));
+  QCOMPARE(bench.session.shownFirst(), 1001);
+  QCOMPARE(bench.session.store().slot(500).value[0], 15000.0);
+  // It follows the log from where its read ended, so it catches up with the growth.
+  QCOMPARE(bench.session.markedLines(), 2500);
+  QVERIFY(bench.session.follow());
+  QTRY_COMPARE(bench.session.markedLines(), 2600);
 }
 
 ORMIS_UI_TEST_MAIN(ViewerSessionTest)
