@@ -108,7 +108,7 @@ void QtChartSurface::attachSeriesAndAxes() {
     for (const LimitLine& limit : data_.series[static_cast<std::size_t>(i)].limits) {
       auto* line = new QGraphicsLineItem(chart_);
       QPen pen(limit.colour);
-      pen.setStyle(Qt::DashLine);
+      pen.setStyle(limit.style);
       line->setPen(pen);
       line->setZValue(kOverlayZ);
       line->hide();

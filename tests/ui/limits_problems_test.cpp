@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QGraphicsLineItem>
 #include <QGraphicsScene>
+#include <QLineSeries>
 #include <QTableView>
 #include <QtTest>
 
@@ -12,6 +13,7 @@
 #include "ui/limit_lines.h"
 #include "ui/main_window.h"
 #include "ui/problem_list.h"
+#include "ui/qt_chart_surface.h"
 #include "ui/recent_logs.h"
 #include "ui/record_navigator.h"
 #include "ui/value_box.h"
@@ -94,6 +96,7 @@ class LimitsProblemsTest : public QObject {
   void theSelectionStaysVisibleOnAColouredBox();
   void aBadLimitsFileKeepsTheLimitsInUse();
   void limitsAreRememberedForTheNextStart();
+  void anOverlaysLimitLinesWearItsColour();
   void theLimitsInUseAreNamedAndCanBeCleared();
   void theProblemListGoesToTheRecordOfARow();
   void theProblemListFollowsEachLoad();
@@ -214,6 +217,29 @@ void LimitsProblemsTest::limitsAreRememberedForTheNextStart() {
   MainWindow third(NumberFormat{'.'}, bench.prompt);
   QVERIFY(WindowControls(third).noticeStrip->toolTip().contains(QStringLiteral("pass.limits:1:")));
   QCOMPARE(bench.prompt.limitsErrors.size(), 0);
+}
+
+void LimitsProblemsTest::anOverlaysLimitLinesWearItsColour() {
+  Bench bench;
+  bench.open(bench.write(QStringLiteral("pass.txt"), Capture(5)));
+  QVERIFY(bench.loadLimits(bench.write(QStringLiteral("pass.limits"), kLimits)));
+  const auto lines = [&](const QColor& colour, Qt::PenStyle style) {
+    int count = 0;
+    for (const QGraphicsItem* item : bench.ui.chartView->scene()->items()) {
+      const auto* line = dynamic_cast<const QGraphicsLineItem*>(item);
+      if (line && line->pen().color() == colour && line->pen().style() == style) ++count;
+    }
+    return count;
+  };
+  // Channel 1 (red low -5) laid over Time (yellow high 20, red high 35).
+  QTest::mouseClick(bench.ui.channelRadios[1], Qt::LeftButton, Qt::ControlModifier,
+                    QPoint(4, bench.ui.channelRadios[1]->height() / 2));
+  QCOMPARE(bench.form->plottedChannels(), (std::vector<int>{0, 1}));
+  QCOMPARE(lines(LimitColour(LimitLevel::Red), Qt::DashLine), 1);
+  QCOMPARE(lines(LimitColour(LimitLevel::Yellow), Qt::DashLine), 1);
+  const QColor overlay = bench.form->chart().series(1)->pen().color();
+  QCOMPARE(lines(overlay, Qt::DashLine), 1);
+  QCOMPARE(lines(overlay, Qt::DotLine), 0);
 }
 
 void LimitsProblemsTest::theLimitsInUseAreNamedAndCanBeCleared() {
