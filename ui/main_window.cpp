@@ -17,6 +17,7 @@
 #include <QScrollBar>
 #include <QShowEvent>
 #include <QStyle>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <climits>
@@ -52,6 +53,15 @@ const QString MainWindow::kCaption = QStringLiteral("ORMIS-4 (VANTRE) Telemetry 
 
 QString PositionText(std::int64_t position, std::int64_t maximum) {
   return QStringLiteral("#%1 / %2").arg(position).arg(maximum);
+}
+
+QString FollowAgeText(qint64 ms) {
+  const qint64 seconds = std::max<qint64>(0, ms / 1000);
+  if (seconds < 2) return MainWindow::tr("Following: newest frame just now");
+  if (seconds < 120) return MainWindow::tr("Following: newest frame %1 s ago").arg(seconds);
+  if (seconds < 2 * 3600)
+    return MainWindow::tr("Following: newest frame %1 min ago").arg(seconds / 60);
+  return MainWindow::tr("Following: newest frame %1 h ago").arg(seconds / 3600);
 }
 
 MainWindow::MainWindow(NumberFormat format, UserPrompt& prompt, QWidget* parent)
@@ -103,6 +113,20 @@ MainWindow::MainWindow(NumberFormat format, UserPrompt& prompt, QWidget* parent)
   connect(channels_, &ChannelPanel::overlayToggled, this, &MainWindow::toggleOverlay);
   buildChartMenus();
   wireSession();
+  followClock_ = new QTimer(this);
+  followClock_->setInterval(1000);
+  connect(followClock_, &QTimer::timeout, this, &MainWindow::showFollowAge);
+}
+
+void MainWindow::showFollowAge() {
+  const bool following = session_->follow() != nullptr;
+  followIndicator_->setVisible(following);
+  if (!following) {
+    followClock_->stop();
+    return;
+  }
+  if (!followClock_->isActive()) followClock_->start();
+  followIndicator_->setText(FollowAgeText(newestFrame_.isValid() ? newestFrame_.elapsed() : 0));
 }
 
 MainWindow::MainWindow(const RegionalNumberFormat& numbers, UserPrompt& prompt, QWidget* parent)
@@ -280,6 +304,8 @@ void MainWindow::completeLoad() {
   chart_->setMarker(navigator_->position());
   refreshProblemList();
   if (!session_->logPath().empty()) navigatorBar_->setFocus();
+  newestFrame_.start();
+  showFollowAge();
   // Once the load's own follow-up has put the navigator where it goes: a record left at an
   // edge reads the range beyond it as a step to it would.
   QMetaObject::invokeMethod(
@@ -291,6 +317,8 @@ void MainWindow::takeAppended(std::int64_t slid) {
   const int position = navigator_->position();
   const bool atLast = position >= before;
   const int count = session_->store().recordCount;
+  newestFrame_.start();
+  showFollowAge();
   if (count == before && slid == 0) return;  // all beyond what is shown
 
   channels_->showCount(count);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QString>
 #include <array>
@@ -33,6 +34,7 @@ class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 class QScrollBar;
+class QTimer;
 class QVBoxLayout;
 
 namespace ormis {
@@ -49,6 +51,9 @@ class UserPrompt;
 
 // "#" position " / " maximum.
 QString PositionText(std::int64_t position, std::int64_t maximum);
+
+// What the Follow indicator says when the newest frame came `ms` milliseconds ago.
+QString FollowAgeText(qint64 ms);
 
 // What the command line asks the window to open at.
 struct StartRequest {
@@ -135,6 +140,7 @@ class MainWindow : public QMainWindow {
   void showOutputs();
   void completeLoad();
   void takeAppended(std::int64_t slid);
+  void showFollowAge();
 
   // Menus (main_window_menus.cpp).
   void buildMenus();
@@ -245,6 +251,10 @@ class MainWindow : public QMainWindow {
   // Problems the user must know of: outputs not written, records not kept, fields that did
   // not convert, a regional setting that could not be used.
   NoticeStrip* noticeStrip_;
+  // While a log is followed: how long ago its newest frame came, so a stalled capture shows.
+  QLabel* followIndicator_;
+  QTimer* followClock_;
+  QElapsedTimer newestFrame_;
   QGroupBox* graphFrame_;
   QChartView* chartView_;
   // The chart area of Frame1: the charts in it share its height. Not installed on the frame,

@@ -90,6 +90,11 @@ void MainWindow::buildControls() {
 
   channels_ = new ChannelPanel(client);
   noticeStrip_ = new NoticeStrip(channels_->statusFrame());
+  // Below the light and temperature sensors, where System Status has a free row.
+  followIndicator_ = MakeLabel(channels_->statusFrame(), QStringLiteral("FollowIndicator"),
+                               TwRect(3840, 2460, 7335, 255), SansFont(11));
+  SetTextColour(followIndicator_, kCaptionGrey);
+  followIndicator_->hide();
 
   graphFrame_ = MakeFrame(client, "Frame1", QStringLiteral("Graph"), kGraphFrame);
   chartView_ = new QChartView(graphFrame_);

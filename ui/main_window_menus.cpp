@@ -62,6 +62,7 @@ void MainWindow::buildFollowMenu() {
     session_->setFollowing(on, [this, channel] {
       if (channel > 0) channels_->radio(channel)->click();
     });
+    showFollowAge();
   });
 
   QMenu* records = view->addMenu(tr("&Records"));
