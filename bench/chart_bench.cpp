@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Times what a user reading a chart waits for, with 4 channels of 1000 records: a hover
 // readout, a marker move and a wheel zoom step, each with the repaint it causes.
-// Run: bash bench/run.sh --chart [WIDTH HEIGHT]  (offscreen; medians of repeated runs; the
-// default size is the main window's chart)
+// Run: bash bench/run.sh --chart [WIDTH HEIGHT]  (offscreen; medians and 90th percentiles of
+// repeated runs; the default size is the main window's chart, 1891 519 is its size maximised
+// on 1920 x 1080)
 #include <QApplication>
 #include <QChartView>
 #include <QElapsedTimer>
@@ -18,16 +19,21 @@
 
 namespace {
 
-double MedianMs(std::vector<qint64> ns) {
+double PercentileMs(std::vector<qint64> ns, double share) {
   std::sort(ns.begin(), ns.end());
-  return static_cast<double>(ns[ns.size() / 2]) / 1e6;
+  const auto at = std::min(ns.size() - 1, static_cast<std::size_t>(share * ns.size()));
+  return static_cast<double>(ns[at]) / 1e6;
+}
+
+double MedianMs(const std::vector<qint64>& ns) {
+  return PercentileMs(ns, 0.5);
 }
 
 ormis::ChartData FourChannels(int records) {
   ormis::ChartData data;
   const char* units[] = {"mA", "", "", "V"};
   for (int s = 0; s < 4; ++s) {
-    ormis::ChartSeries series{"Channel " + std::to_string(s), units[s], {}, {}};
+    ormis::ChartSeries series{"Channel " + std::to_string(s), units[s], {}, {}, {}};
     for (int n = 1; n <= records; ++n)
       series.values.push_back(100 * std::sin(n / (20.0 + 7 * s)) + (n * 7919 % 13));
     data.series.push_back(series);
@@ -98,11 +104,13 @@ int main(int argc, char** argv) {
     QApplication::processEvents();
     zoom.push_back(t.nsecsElapsed());
   }
-  std::printf("chart %dx%d, 4 channels x 1000 records (medians, with the repaint)\n", width,
-              height);
-  std::printf("plot all:     %.2f ms\n", MedianMs(plot));
-  std::printf("hover:        %.2f ms\n", MedianMs(hover));
-  std::printf("marker move:  %.2f ms\n", MedianMs(marker));
-  std::printf("zoom step:    %.2f ms\n", MedianMs(zoom));
+  std::printf(
+      "chart %dx%d, 4 channels x 1000 records (median / 90th percentile, with the "
+      "repaint)\n",
+      width, height);
+  std::printf("plot all:     %.2f / %.2f ms\n", MedianMs(plot), PercentileMs(plot, 0.9));
+  std::printf("hover:        %.2f / %.2f ms\n", MedianMs(hover), PercentileMs(hover, 0.9));
+  std::printf("marker move:  %.2f / %.2f ms\n", MedianMs(marker), PercentileMs(marker, 0.9));
+  std::printf("zoom step:    %.2f / %.2f ms\n", MedianMs(zoom), PercentileMs(zoom, 0.9));
   return 0;
 }

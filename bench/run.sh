@@ -4,7 +4,8 @@
 # the timings of the viewer's open and navigator step, with --chart those of the chart, or
 # with --follow those of following a growing log, or with --load-pause LOG the longest the
 # window stops answering while it loads LOG, or with --overview LOG the overview of LOG against
-# the batch decoder, with the window's longest pause and peak memory while it is read.
+# the batch decoder, with the window's longest pause and peak memory while it is read, or with
+# --range-step LOG a step across the edge of the range shown, read ahead and read again.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 bash "$root/scripts/install-deps.sh"
@@ -24,6 +25,10 @@ fi
 if [ "${1:-}" = "--overview" ]; then
   shift
   QT_QPA_PLATFORM=offscreen exec "$root/build-bench/bench/overview_bench" "$@"
+fi
+if [ "${1:-}" = "--range-step" ]; then
+  shift
+  QT_QPA_PLATFORM=offscreen exec "$root/build-bench/bench/range_step_bench" "$@"
 fi
 if [ "${1:-}" = "--chart" ]; then
   shift

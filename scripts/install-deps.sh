@@ -7,7 +7,7 @@ packages=(
   build-essential cmake pkg-config
   libgtest-dev libbenchmark-dev
   qt6-base-dev qt6-charts-dev libqt6opengl6-dev qt6-svg-dev qt6-qpa-plugins
-  xvfb xauth fonts-dejavu-core fonts-liberation2
+  xvfb xauth openbox xdotool x11-utils fonts-dejavu-core fonts-liberation2
   clang libclang-rt-14-dev python3 time locales
   dpkg-dev file desktop-file-utils appstream
   parallel rsync python3-pandas python3-numpy gnuplot-nox miller sqlite3 lintian

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QRadioButton>
+#include <algorithm>
 
 #include "presentation/problem_report.h"
 #include "presentation/record_view.h"
@@ -82,6 +83,9 @@ ChannelPanel::ChannelPanel(QWidget* client) : QObject(client) {
                         Qt::white, false);
   countLabel_ = MakeLabel(statusFrame_, QStringLiteral("Label4"), TwRect(7560, 360, 3375, 255),
                           SansFont(11, true));
+  countLabel_->setToolTip(tr("Records on screen: a long capture is shown %1 at a time "
+                             "(View > Records)")
+                              .arg(MAX_RECORDS));
   SetTextColour(countLabel_, QColor(0, 0, 255));
   memsFrame_ = MakeFrame(client, "Frame3", QStringLiteral("MEMS"), TwRect(120, 5520, 11295, 1215));
   buildRows();
@@ -97,6 +101,28 @@ ChannelPanel::ChannelPanel(QWidget* client) : QObject(client) {
   }
 }
 
+void ChannelPanel::spread(int extraWidth) {
+  if (designed_.empty()) {
+    for (QGroupBox* frame : {statusFrame_, memsFrame_}) {
+      designed_.emplace_back(frame, frame->geometry());
+      for (QWidget* box : frame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        designed_.emplace_back(box, box->geometry());
+    }
+  }
+  const int third = std::max(0, extraWidth) / 3;
+  // Column B starts at 3840 twips and column C at 7560, in both frames.
+  const auto shift = [third](int x) {
+    return x >= Tw(7560) ? 2 * third : x >= Tw(3840) ? third : 0;
+  };
+  for (const auto& [box, place] : designed_) {
+    if (box == statusFrame_ || box == memsFrame_) {
+      box->setGeometry(place.adjusted(0, 0, std::max(0, extraWidth), 0));
+      continue;
+    }
+    box->setGeometry(place.adjusted(shift(place.left()), 0, shift(place.right()), 0));
+  }
+}
+
 void ChannelPanel::buildRows() {
   // The temperature sensors have the shortest names and the narrowest labels.
   for (const RowPlace& place : kRowPlaces) {
@@ -108,6 +134,9 @@ void ChannelPanel::buildRows() {
     radios_[index] = new QRadioButton(frame);
     radios_[index]->setObjectName(Numbered("Option1", i));
     radios_[index]->setGeometry(TwRect(x.radio, place.top, 255, 255));
+    // The radios have no caption: the tooltip says what a click and a Ctrl+click do.
+    radios_[index]->setToolTip(tr("Plot %1; Ctrl+click lays it over the chart or takes it off")
+                                   .arg(FromBytes(kChannelTable[index].name).trimmed()));
 
     const int nameWidth = kChannelTable[index].field == FieldKind::HexDiv256 ? 1695 : 1815;
     nameLabels_[index] = MakeBlackLabel(frame, Numbered("Label1", i),

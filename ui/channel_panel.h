@@ -2,8 +2,11 @@
 #pragma once
 
 #include <QObject>
+#include <QRect>
 #include <QString>
 #include <array>
+#include <utility>
+#include <vector>
 
 #include "decoding/channel_table.h"
 #include "decoding/limits.h"
@@ -43,6 +46,10 @@ class ChannelPanel : public QObject {
   void showRecord(const TelemetryRecord& record, const RecordView& view, const QString& staleNote,
                   const LimitsTable& limits, NumberFormat format);
   void showCount(int records);
+  // Spreads the three columns over a frame `extraWidth` pixels wider than designed: the
+  // second column moves by a third of it, the third by two thirds, and a box reaching from
+  // one column into the next widens with them. 0 is the designed layout.
+  void spread(int extraWidth);
 
   QGroupBox* statusFrame() const { return statusFrame_; }
   QGroupBox* memsFrame() const { return memsFrame_; }
@@ -72,6 +79,8 @@ class ChannelPanel : public QObject {
   std::array<ValueBox*, CHANNEL_COUNT> valueBoxes_{};
   std::array<QLabel*, CHANNEL_COUNT> unitLabels_{};
   int selected_ = -1;  // none highlighted before the first selection
+  // Every box of both frames and where it was designed, taken at the first spread.
+  std::vector<std::pair<QWidget*, QRect>> designed_;
 };
 
 }  // namespace ormis

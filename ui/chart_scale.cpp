@@ -226,24 +226,30 @@ std::vector<int> RecordsToDraw(std::span<const double> x, AxisSpan view) {
 }
 
 std::vector<AxisLabel> RecordLabels(AxisSpan view, int records, int labelStep, bool fullView,
-                                    LabelRoom room) {
+                                    LabelRoom room, std::int64_t firstRecord) {
   std::vector<AxisLabel> labels;
   if (records <= 0 || !(view.length() > 0)) return labels;
-  const double need = Room(std::to_string(records), room);
-  int step = std::max(labelStep, 1);
-  int first = 1;
+  // Slot n stands at n on the axis and is named by the capture's number of its record.
+  const std::int64_t before = firstRecord - 1;
+  const double need = Room(std::to_string(before + records), room);
+  std::int64_t step = std::max(labelStep, 1);
+  std::int64_t first = 1;
   if (fullView) {
     // The every-n-th rule, widened by a whole factor only when a narrow window needs it.
     if (room.pixelsPerUnit > 0)
       step *= std::max(1, static_cast<int>(std::ceil(need / (step * room.pixelsPerUnit))));
   } else {
     const double rough = room.pixelsPerUnit > 0 ? need / room.pixelsPerUnit : view.length() / 10;
-    step = static_cast<int>(std::min(NiceStep(std::max(rough, 1.0)), 1e9));
-    first = static_cast<int>(std::ceil(std::max(view.min, 1.0) / step)) * step;
+    step = static_cast<std::int64_t>(std::min(NiceStep(std::max(rough, 1.0)), 1e9));
+    // Round numbers of the capture, not of the slots.
+    const auto lowest = static_cast<std::int64_t>(std::ceil(std::max(view.min, 1.0))) + before;
+    first = (lowest + step - 1) / step * step - before;
   }
   const double last = std::min<double>(records, view.max);
-  for (double n = std::max(first, 1); n <= last && labels.size() < kMaxLabels; n += step) {
-    if (n >= view.min) labels.push_back({n, std::to_string(static_cast<long long>(n))});
+  for (std::int64_t n = std::max<std::int64_t>(first, 1); n <= last && labels.size() < kMaxLabels;
+       n += step) {
+    if (static_cast<double>(n) >= view.min)
+      labels.push_back({static_cast<double>(n), std::to_string(before + n)});
   }
   return labels;
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <cstdint>
 #include <span>
 #include <string>
 #include <vector>
@@ -88,11 +89,13 @@ struct LabelRoom {
   double charWidth = 7;
 };
 
-// Record numbers 1..records on a record axis showing `view`. With all records in view the labels
-// stand at record 1 and every labelStep-th after it (a multiple of labelStep when that many do
-// not fit); zoomed in they stand at multiples of a round step, down to every record.
+// The labels of slots 1..records on a record axis showing `view`, each named by its record's
+// number in the capture (slot n holds record firstRecord + n - 1). With all records in view the
+// labels stand at slot 1 and every labelStep-th after it (a multiple of labelStep when that many
+// do not fit); zoomed in they stand at multiples of a round step of the capture's numbers, down
+// to every record.
 std::vector<AxisLabel> RecordLabels(AxisSpan view, int records, int labelStep, bool fullView,
-                                    LabelRoom room);
+                                    LabelRoom room, std::int64_t firstRecord = 1);
 // Plain numbers at multiples of a round step, written with the user's decimal separator.
 std::vector<AxisLabel> NumberLabels(AxisSpan view, LabelRoom room, NumberFormat format);
 // Clock times of a UTC axis in seconds since 1970 (view is in those seconds minus `origin`, a

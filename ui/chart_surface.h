@@ -14,6 +14,7 @@ inline constexpr int kMaxChartSeries = 4;
 struct LimitLine {
   double value = 0;
   QColor colour;
+  Qt::PenStyle style = Qt::DashLine;
 };
 
 // One plotted channel: record n's value at values[n - 1], NaN where the record has none (a gap

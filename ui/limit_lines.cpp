@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "ui/qt_chart_style.h"
+
 namespace ormis {
 
 QColor LimitColour(LimitLevel level) {
@@ -27,8 +29,15 @@ void AddLimitLines(ChartData& data, const LimitsTable& limits, std::span<const i
          {LimitKind::RedLow, LimitKind::YellowLow, LimitKind::YellowHigh, LimitKind::RedHigh}) {
       if (!own[kind]) continue;
       const bool red = kind == LimitKind::RedLow || kind == LimitKind::RedHigh;
-      data.series[i].limits.push_back(
-          {*own[kind], LimitColour(red ? LimitLevel::Red : LimitLevel::Yellow)});
+      // An overlay's limits take its line's colour, so they tell whose they are; the dashes
+      // tell red from yellow.
+      if (i == 0) {
+        data.series[i].limits.push_back(
+            {*own[kind], LimitColour(red ? LimitLevel::Red : LimitLevel::Yellow)});
+      } else {
+        data.series[i].limits.push_back({*own[kind], chart_style::SeriesColour(static_cast<int>(i)),
+                                         red ? Qt::DashLine : Qt::DotLine});
+      }
     }
   }
 }

@@ -13,9 +13,12 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QShowEvent>
 #include <QStyle>
+#include <QTimer>
+#include <QVBoxLayout>
 #include <algorithm>
 #include <climits>
 
@@ -51,6 +54,15 @@ const QString MainWindow::kCaption = QStringLiteral("ORMIS-4 (VANTRE) Telemetry 
 
 QString PositionText(std::int64_t position, std::int64_t maximum) {
   return QStringLiteral("#%1 / %2").arg(position).arg(maximum);
+}
+
+QString FollowAgeText(qint64 ms) {
+  const qint64 seconds = std::max<qint64>(0, ms / 1000);
+  if (seconds < 2) return MainWindow::tr("Following: newest frame just now");
+  if (seconds < 120) return MainWindow::tr("Following: newest frame %1 s ago").arg(seconds);
+  if (seconds < 2 * 3600)
+    return MainWindow::tr("Following: newest frame %1 min ago").arg(seconds / 60);
+  return MainWindow::tr("Following: newest frame %1 h ago").arg(seconds / 3600);
 }
 
 MainWindow::MainWindow(NumberFormat format, UserPrompt& prompt, QWidget* parent)
@@ -103,6 +115,20 @@ MainWindow::MainWindow(NumberFormat format, UserPrompt& prompt, QWidget* parent)
   buildChartMenus();
   wireSession();
   buildOverview();
+  followClock_ = new QTimer(this);
+  followClock_->setInterval(1000);
+  connect(followClock_, &QTimer::timeout, this, &MainWindow::showFollowAge);
+}
+
+void MainWindow::showFollowAge() {
+  const bool following = session_->follow() != nullptr;
+  followIndicator_->setVisible(following);
+  if (!following) {
+    followClock_->stop();
+    return;
+  }
+  if (!followClock_->isActive()) followClock_->start();
+  followIndicator_->setText(FollowAgeText(newestFrame_.isValid() ? newestFrame_.elapsed() : 0));
 }
 
 MainWindow::MainWindow(const RegionalNumberFormat& numbers, UserPrompt& prompt, QWidget* parent)
@@ -160,15 +186,34 @@ void MainWindow::endLoadDisplay() {
 void MainWindow::showEvent(QShowEvent* event) {
   if (!placed_) {
     placed_ = true;
-    // A screen smaller than the window, as at a scale of 1.5 on 1920 x 1080, would put the
-    // title bar above the screen and the navigator below it.
-    const QSize designed = designedSize();
-    if (PlaceOnScreen(this, designed).height() < designed.height()) {
-      // Room for the scroll bar beside the content, so that only the height scrolls.
-      PlaceOnScreen(this, designed + QSize(style()->pixelMetric(QStyle::PM_ScrollBarExtent), 0));
-    }
+    placeOnScreen();
   }
   QMainWindow::showEvent(event);
+}
+
+void MainWindow::placeOnScreen() {
+  // A screen smaller than the window, as at a scale of 1.5 on 1920 x 1080, would put the
+  // title bar above the screen and the navigator below it.
+  const QSize designed = designedSize();
+  if (PlaceOnScreen(this, designed).height() < designed.height()) {
+    // Room for the scroll bar beside the content, so that only the height scrolls.
+    PlaceOnScreen(this, designed + QSize(style()->pixelMetric(QStyle::PM_ScrollBarExtent), 0));
+  }
+}
+
+bool MainWindow::event(QEvent* event) {
+  const bool done = QMainWindow::event(event);
+  // The first placing could only guess the window manager's frame; once the window is
+  // framed, a frame taller than guessed must not push the bottom off the screen.
+  if (!framedOnce_ && placed_ &&
+      (event->type() == QEvent::Move || event->type() == QEvent::WindowActivate)) {
+    if (frameGeometry() != geometry() &&
+        !(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
+      framedOnce_ = true;
+      if (screen() && !screen()->availableGeometry().contains(frameGeometry())) placeOnScreen();
+    }
+  }
+  return done;
 }
 
 void MainWindow::openFromDialog() {
@@ -254,12 +299,19 @@ void MainWindow::completeLoad() {
   // Not a click on radio 0: it stays as it is while all the others are cleared.
   SelectChannel(0);
   channels_->showCount(session_->store().recordCount);
+  describeShownRange();
   // Another load is another pass: a zoom into the last one would mean nothing here.
   refreshXAxisChoice();
   chart_->resetView();
   chart_->setMarker(navigator_->position());
   refreshProblemList();
   if (!session_->logPath().empty()) navigatorBar_->setFocus();
+  newestFrame_.start();
+  showFollowAge();
+  // Once the load's own follow-up has put the navigator where it goes: a record left at an
+  // edge reads the range beyond it as a step to it would.
+  QMetaObject::invokeMethod(
+      this, [this] { readNeighbourAhead(navigator_->position()); }, Qt::QueuedConnection);
 }
 
 void MainWindow::takeAppended(std::int64_t slid) {
@@ -267,9 +319,12 @@ void MainWindow::takeAppended(std::int64_t slid) {
   const int position = navigator_->position();
   const bool atLast = position >= before;
   const int count = session_->store().recordCount;
+  newestFrame_.start();
+  showFollowAge();
   if (count == before && slid == 0) return;  // all beyond what is shown
 
   channels_->showCount(count);
+  describeShownRange();
   navigator_->setMaximum(count);
   // Whoever reads the newest keeps up with them; anyone else stays on the record they read,
   // as long as it is shown.
@@ -305,6 +360,25 @@ void MainWindow::showPosition(int position) {
   positionBox_->setText(positionText(position));
   chart_->setMarker(position);
   if (position > 0) ShowRecord(position);
+  readNeighbourAhead(position);
+}
+
+void MainWindow::readNeighbourAhead(int position) {
+  // Two pages from an edge, the range beyond it is read on a worker, so the step across
+  // shows it at once instead of waiting for a read of the whole log.
+  const int margin = 2 * navigatorBar_->pageStep();
+  const int count = session_->store().recordCount;
+  const qint64 first = session_->shownFirst();
+  const qint64 last = first + count - 1;
+  const qint64 total = session_->markedLines();
+  if (count < 1 || position < 1) return;
+  if (position > count - margin && last < total) {
+    // As a step onward loads it: from the record after, as far as the capture allows.
+    session_->prefetch({RecordRange::Kind::From,
+                        std::max<qint64>(1, std::min(last + 1, total - MAX_RECORDS + 1))});
+  } else if (position <= margin && first > 1) {
+    session_->prefetch({RecordRange::Kind::From, std::max<qint64>(1, first - MAX_RECORDS)});
+  }
 }
 
 void MainWindow::ShowRecord(int n) {
@@ -345,28 +419,36 @@ void MainWindow::goToRecord() {
   if (!answer) return;
   const std::optional<qint64> n = checkedRecordNumber(*answer, total);
   if (!n) return;
-  const qint64 slot = *n - session_->shownFirst() + 1;
+  showCaptureRecord(*n);
+  navigatorBar_->setFocus();
+}
+
+void MainWindow::showCaptureRecord(qint64 record) {
+  const int count = session_->store().recordCount;
+  const qint64 slot = record - session_->shownFirst() + 1;
   if (slot >= 1 && slot <= count) {
     navigator_->setPosition(static_cast<int>(slot));
-    navigatorBar_->setFocus();
     return;
   }
   // Outside the range shown: the range around it.
-  showInOtherRange(
-      *n, std::max<qint64>(1, std::min<qint64>(*n - MAX_RECORDS / 2, total - MAX_RECORDS + 1)));
-  navigatorBar_->setFocus();
+  const qint64 total = std::max<qint64>(session_->markedLines(), count);
+  showInOtherRange(record, std::max<qint64>(1, std::min<qint64>(record - MAX_RECORDS / 2,
+                                                                total - MAX_RECORDS + 1)));
 }
 
 void MainWindow::showInOtherRange(qint64 record, qint64 first) {
   // Read on the session's worker; the channel plotted and the record asked for come back.
   const int channel = channels_->selected();
-  session_->loadAgain(RecordRange{RecordRange::Kind::From, first}, [this, record, channel] {
+  const auto there = [this, record, channel] {
     if (channel > 0) channels_->radio(channel)->click();
     const qint64 at = record - session_->shownFirst() + 1;
     if (at >= 1 && at <= session_->store().recordCount) {
       navigator_->setPosition(static_cast<int>(at));
     }
-  });
+  };
+  // A range read ahead that holds the record serves as well as the one asked for.
+  if (!session_->showPrefetched(record, there))
+    session_->loadAgain(RecordRange{RecordRange::Kind::From, first}, there);
 }
 
 }  // namespace ormis

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QString>
 #include <array>
@@ -33,6 +34,8 @@ class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 class QScrollBar;
+class QTimer;
+class QVBoxLayout;
 
 namespace ormis {
 
@@ -52,6 +55,9 @@ class UserPrompt;
 
 // "#" position " / " maximum.
 QString PositionText(std::int64_t position, std::int64_t maximum);
+
+// What the Follow indicator says when the newest frame came `ms` milliseconds ago.
+QString FollowAgeText(qint64 ms);
 
 // What the command line asks the window to open at.
 struct StartRequest {
@@ -129,6 +135,7 @@ class MainWindow : public QMainWindow {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  bool event(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;
@@ -142,6 +149,7 @@ class MainWindow : public QMainWindow {
   void showOutputs();
   void completeLoad();
   void takeAppended(std::int64_t slid);
+  void showFollowAge();
 
   // Menus (main_window_menus.cpp).
   void buildMenus();
@@ -151,6 +159,8 @@ class MainWindow : public QMainWindow {
   QMenu* viewMenu();
   void refreshRecentMenu();
   void showRangeChoice();
+  // View > Records names the capture's records on screen.
+  void describeShownRange();
   void chooseRange(RecordRange range);
   void askRangeStart();
   // The record number typed into a prompt, from 1 to count; nothing, after telling the
@@ -161,6 +171,8 @@ class MainWindow : public QMainWindow {
   void buildControls();
   // The client area at the designed size plus the menu bar.
   QSize designedSize() const;
+  // The designed size, or as much of it as the screen holds, with the frame on the screen.
+  void placeOnScreen();
   // Widens the SYS line and the chart, and moves the navigator's row, into a larger window.
   void spreadExtraRoom();
 
@@ -184,6 +196,8 @@ class MainWindow : public QMainWindow {
   void showAbout();
   void loadPastedText();
   void showPosition(int position);
+  // Near either end of the range shown, has the session read the range beyond it ahead.
+  void readNeighbourAhead(int position);
   void goToRecord();
   // The same source again in `range`, with the channel kept.
   void loadAgain(RecordRange range);
@@ -197,7 +211,13 @@ class MainWindow : public QMainWindow {
   // A step past the first or last record of the range shown goes on into the next range.
   bool stepAcrossRange(int action);
   void showInOtherRange(qint64 record, qint64 first);
+  // Record `record` of the capture, by its own number: in the range shown, or in the range
+  // around it, loaded.
+  void showCaptureRecord(qint64 record);
   void loadLimitsFromDialog();
+  // The record, the chart's limit lines and the problem list again, under the limits now
+  // in use.
+  void showWithLimits();
   void showProblemList();
 
   // The overview, the statistics and the keys to marked records (main_window_overview.cpp).
@@ -209,8 +229,6 @@ class MainWindow : public QMainWindow {
   // beyond it through a search on a worker.
   void stepToMark(const MarkQuery& query, bool forward);
   void markSearched(std::optional<std::int64_t> record);
-  // Capture record n on screen, its range loaded when it is not the one shown.
-  void showCaptureRecord(std::int64_t n);
   // Lists the current source's problems again when the list is open.
   void refreshProblemList();
 
@@ -239,7 +257,9 @@ class MainWindow : public QMainWindow {
   QAction* rangeFirstAction_;
   QAction* rangeLastAction_;
   QAction* rangeFromAction_;
+  QAction* rangeShownAction_;
   QAction* loadLimitsAction_ = nullptr;
+  QAction* clearLimitsAction_ = nullptr;
   QAction* problemsAction_ = nullptr;
   QFrame* topLine_;
   QPlainTextEdit* pasteBox_;
@@ -250,9 +270,16 @@ class MainWindow : public QMainWindow {
   // Problems the user must know of: outputs not written, records not kept, fields that did
   // not convert, a regional setting that could not be used.
   NoticeStrip* noticeStrip_;
+  // While a log is followed: how long ago its newest frame came, so a stalled capture shows.
+  QLabel* followIndicator_;
+  QTimer* followClock_;
+  QElapsedTimer newestFrame_;
   QGroupBox* graphFrame_;
   QChartView* chartView_;
   OverviewChart* overviewChart_;
+  // The chart area of Frame1: the charts in it share its height. Not installed on the frame,
+  // whose title takes room of its own; spreadExtraRoom gives it its place.
+  std::unique_ptr<QVBoxLayout> chartStack_;
   QLineEdit* pathStrip_;
   QLineEdit* positionBox_;
   QScrollBar* navigatorBar_;
@@ -269,6 +296,7 @@ class MainWindow : public QMainWindow {
   std::vector<int> plotted_;                   // the channels on the chart, at most kMaxChartSeries
   bool shownStale_ = false;                    // the record on screen is outside the current load
   bool placed_ = false;
+  bool framedOnce_ = false;  // the window manager's frame has been seen once
 };
 
 }  // namespace ormis

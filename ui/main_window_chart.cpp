@@ -176,7 +176,16 @@ void MainWindow::replot() {
 }
 
 void MainWindow::toggleOverlay(int channel) {
-  if (ToggleOverlay(plotted_, channel)) replot();
+  if (ToggleOverlay(plotted_, channel)) {
+    replot();
+    return;
+  }
+  if (plotted_.size() >= static_cast<std::size_t>(kMaxChartSeries) &&
+      std::find(plotted_.begin(), plotted_.end(), channel) == plotted_.end()) {
+    prompt_.showInputError(this, tr("The chart shows at most %1 channels: Ctrl+click one of "
+                                    "them to take it off first.")
+                                     .arg(kMaxChartSeries));
+  }
 }
 
 void MainWindow::chooseXMode(ChartXMode mode) {

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QVBoxLayout>
 #include <algorithm>
 
 #include "ui/channel_panel.h"
@@ -27,11 +28,17 @@ namespace {
 // Where the controls that take a larger window's extra room stand at the designed size.
 constexpr QSize kClientSize(Tw(11490), Tw(11085));
 constexpr QRect kTopLine(0, 0, Tw(11520), 1);
+constexpr QRect kPasteBox = TwRect(120, 120, 8655, 2055);
+constexpr QRect kClearButton = TwRect(8880, 120, 615, 375);
+constexpr QRect kLogo = TwRect(9360, 0, 2145, 2145);
 constexpr QRect kSysLine = TwRect(120, 2205, 11295, 360);
 constexpr QRect kGraphFrame = TwRect(120, 6840, 11295, 3735);
-// The detail chart gives the overview of the whole capture the lower part of its frame.
-constexpr QRect kChart = TwRect(120, 240, 11055, 2475);
-constexpr QRect kOverview = TwRect(120, 2745, 11055, 900);
+// The chart area of Frame1. The overview of a capture longer than the range shown takes its
+// lower part; a capture shown whole leaves it to the chart alone, as designed.
+constexpr QRect kChart = TwRect(120, 240, 11055, 3375);
+// Its share of the area's height against the chart's: 60 of 225 pixels at the designed size.
+constexpr int kChartStretch = 11;
+constexpr int kOverviewStretch = 4;
 constexpr QRect kPathStrip = TwRect(120, 10680, 8655, 255);
 // Text2 is wider than first drawn, and Text7 narrower, so "#1000 / 1000" fits.
 constexpr QRect kPositionBox = TwRect(8880, 10680, 1215, 285);
@@ -64,7 +71,7 @@ void MainWindow::buildControls() {
 
   pasteBox_ = new QPlainTextEdit(client);
   pasteBox_->setObjectName(QStringLiteral("Text3"));
-  pasteBox_->setGeometry(TwRect(120, 120, 8655, 2055));
+  pasteBox_->setGeometry(kPasteBox);
   pasteBox_->setFont(MonoFont(12));
   pasteBox_->setLineWrapMode(QPlainTextEdit::NoWrap);
   pasteBox_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -78,27 +85,40 @@ void MainWindow::buildControls() {
   // The logo comes first so that the Clear button, which overlaps its corner, stays on top.
   logo_ = new QLabel(client);
   logo_->setObjectName(QStringLiteral("Image1"));
-  logo_->setGeometry(TwRect(9360, 0, 2145, 2145));
+  logo_->setGeometry(kLogo);
   logo_->setPixmap(LogoPixmap(logo_->size()));
 
   clearButton_ = new QPushButton(QStringLiteral("Clear"), client);
   clearButton_->setObjectName(QStringLiteral("Command1"));
-  clearButton_->setGeometry(TwRect(8880, 120, 615, 375));
+  clearButton_->setGeometry(kClearButton);
 
   sysLineBox_ = MakeBox(client, QStringLiteral("Text6"), kSysLine, kWindowGrey, true);
 
   channels_ = new ChannelPanel(client);
   noticeStrip_ = new NoticeStrip(channels_->statusFrame());
+  // Below the light and temperature sensors, where System Status has a free row.
+  followIndicator_ = MakeLabel(channels_->statusFrame(), QStringLiteral("FollowIndicator"),
+                               TwRect(3840, 2460, 7335, 255), SansFont(11));
+  SetTextColour(followIndicator_, kCaptionGrey);
+  followIndicator_->hide();
 
   graphFrame_ = MakeFrame(client, "Frame1", QStringLiteral("Graph"), kGraphFrame);
   chartView_ = new QChartView(graphFrame_);
+  // The charts of the frame stand one above the other in its chart area and share its height;
+  // the detail chart is the first.
+  chartStack_ = std::make_unique<QVBoxLayout>();
+  chartStack_->setContentsMargins(0, 0, 0, 0);
+  chartStack_->setSpacing(Tw(60));
+  chartStack_->addWidget(chartView_, kChartStretch);
   chartView_->setObjectName(QStringLiteral("MSChart1"));
   chartView_->setGeometry(kChart);
   chartView_->setFont(SansFont(11));
   chartView_->setToolTip(QStringLiteral("graphical value"));
   chartView_->setFrameShape(QFrame::NoFrame);
   overviewChart_ = new OverviewChart(graphFrame_);
-  overviewChart_->setGeometry(kOverview);
+  overviewChart_->hide();
+  chartStack_->addWidget(overviewChart_, kOverviewStretch);
+  chartStack_->setGeometry(kChart);
 
   // pathStrip_ is narrower and positionBox_ wider than first drawn, so "#1000 / 1000" fits.
   pathStrip_ =
@@ -124,10 +144,13 @@ void MainWindow::spreadExtraRoom() {
   const int dw = extra.width();
   const int dh = extra.height();
   topLine_->setGeometry(kTopLine.adjusted(0, 0, dw, 0));
+  pasteBox_->setGeometry(kPasteBox.adjusted(0, 0, dw, 0));
+  clearButton_->setGeometry(kClearButton.translated(dw, 0));
+  logo_->setGeometry(kLogo.translated(dw, 0));
   sysLineBox_->setGeometry(kSysLine.adjusted(0, 0, dw, 0));
+  channels_->spread(dw);
   graphFrame_->setGeometry(kGraphFrame.adjusted(0, 0, dw, dh));
-  chartView_->setGeometry(kChart.adjusted(0, 0, dw, dh));
-  overviewChart_->setGeometry(kOverview.translated(0, dh).adjusted(0, 0, dw, 0));
+  chartStack_->setGeometry(kChart.adjusted(0, 0, dw, dh));
   pathStrip_->setGeometry(kPathStrip.translated(0, dh).adjusted(0, 0, dw, 0));
   positionBox_->setGeometry(kPositionBox.translated(dw, dh));
   navigatorBar_->setGeometry(kNavigator.translated(dw, dh));

@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QRadioButton>
+#include <algorithm>
 
 #include "ui/capture_overview.h"
 #include "ui/channel_panel.h"
@@ -62,10 +63,17 @@ void MainWindow::buildFollowMenu() {
     session_->setFollowing(on, [this, channel] {
       if (channel > 0) channels_->radio(channel)->click();
     });
+    showFollowAge();
   });
 
   QMenu* records = view->addMenu(tr("&Records"));
   records->setObjectName(QStringLiteral("MnuViewRecords"));
+  // Which records of the capture are on screen, by their own numbers; not a choice.
+  rangeShownAction_ = records->addAction(QString());
+  rangeShownAction_->setObjectName(QStringLiteral("MenuViewRecordsShown"));
+  rangeShownAction_->setEnabled(false);
+  records->addSeparator();
+  describeShownRange();
   rangeGroup_ = new QActionGroup(records);
   const auto addRange = [&](const QString& text, const char* name) {
     QAction* action = records->addAction(text);
@@ -95,6 +103,16 @@ void MainWindow::buildLimitsAndProblemsMenus() {
   const qsizetype goTo = fileActions.indexOf(goToAction_);
   fileMenu_->insertAction(goTo + 1 < fileActions.size() ? fileActions[goTo + 1] : nullptr,
                           loadLimitsAction_);
+  clearLimitsAction_ = new QAction(tr("Clear l&imits"), fileMenu_);
+  clearLimitsAction_->setObjectName(QStringLiteral("MenuFileClearLimits"));
+  fileMenu_->insertAction(
+      fileMenu_->actions().value(fileMenu_->actions().indexOf(loadLimitsAction_) + 1),
+      clearLimitsAction_);
+  clearLimitsAction_->setEnabled(session_->limitsInUse());
+  connect(clearLimitsAction_, &QAction::triggered, this, [this] {
+    session_->clearLimits();
+    showWithLimits();
+  });
 
   problemsAction_ = viewMenu()->addAction(tr("Frame &problems\u2026"));
   problemsAction_->setObjectName(QStringLiteral("MenuViewProblems"));
@@ -133,6 +151,16 @@ void MainWindow::showRangeChoice() {
   rangeFromAction_->setText(range.kind == RecordRange::Kind::From
                                 ? tr("%1 from &record %2\u2026").arg(MAX_RECORDS).arg(range.first)
                                 : tr("%1 from &record\u2026").arg(MAX_RECORDS));
+}
+
+void MainWindow::describeShownRange() {
+  const int count = session_->store().recordCount;
+  const std::int64_t first = session_->shownFirst();
+  const std::int64_t total = std::max<std::int64_t>(session_->markedLines(), count);
+  rangeShownAction_->setText(
+      session_->loadedOnce() && count > 0
+          ? tr("Shown: records %1 to %2 of %3").arg(first).arg(first + count - 1).arg(total)
+          : tr("Shown: no records"));
 }
 
 void MainWindow::chooseRange(RecordRange range) {
@@ -177,8 +205,14 @@ void MainWindow::loadLimitsFromDialog() {
     prompt_.showLimitsError(this, *error);
     return;
   }
+  showWithLimits();
+}
+
+void MainWindow::showWithLimits() {
+  clearLimitsAction_->setEnabled(session_->limitsInUse());
   if (session_->loadedOnce() && navigator_->position() > 0) ShowRecord(navigator_->position());
-  if (session_->loadedOnce() && channels_->selected() >= 0) PlotChannel(channels_->selected());
+  // The overlays stay: only their limit lines change.
+  if (session_->loadedOnce() && !plotted_.empty()) replot();
   refreshProblemList();
   overview_->refresh();
 }
@@ -186,13 +220,9 @@ void MainWindow::loadLimitsFromDialog() {
 void MainWindow::showProblemList() {
   if (!problemList_) {
     problemList_ = new ProblemListWindow(this);
-    connect(problemList_, &ProblemListWindow::recordActivated, this, [this](int record) {
-      // Rows count records over the whole log; the slots hold those of the range.
-      const std::int64_t slot = record - session_->shownFirst() + 1;
-      if (slot >= 1 && slot <= session_->store().recordCount) {
-        navigator_->setPosition(static_cast<int>(slot));
-      }
-    });
+    // Rows count records over the whole log; one outside the range shown brings its range.
+    connect(problemList_, &ProblemListWindow::recordActivated, this,
+            [this](int record) { showCaptureRecord(record); });
   }
   problemList_->show();
   problemList_->raise();

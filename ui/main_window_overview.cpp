@@ -2,11 +2,13 @@
 // The whole capture in the main window: the overview under the chart, View > Statistics, and
 // the View menu's keys to the next or previous value out of limits and damaged frame.
 #include <QAction>
+#include <QGroupBox>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QVBoxLayout>
 #include <algorithm>
 
 #include "presentation/record_marks.h"
@@ -86,6 +88,14 @@ void MainWindow::refreshOverview() {
   overviewChart_->setShownRange(count > 0 ? session_->shownFirst() : 0,
                                 session_->shownFirst() + count - 1);
   overviewChart_->setProgress(overview_->progress());
+  // A capture shown whole has nothing more to overview; the chart keeps the whole area.
+  const bool longer = session_->shownFirst() > 1 || session_->markedLines() > count;
+  if (longer != overviewChart_->isVisibleTo(graphFrame_)) {
+    overviewChart_->setVisible(longer);
+    const QRect area = chartStack_->geometry();  // which invalidate() forgets
+    chartStack_->invalidate();
+    chartStack_->setGeometry(area);
+  }
   // A search dropped with the capture it searched says nothing more.
   if (!overview_->searching() && overviewChart_->note() == tr("Searching\u2026"))
     overviewChart_->setNote(QString());
@@ -137,17 +147,6 @@ void MainWindow::markSearched(std::optional<std::int64_t> record) {
   }
   overviewChart_->setNote(QString());
   showCaptureRecord(*record);
-}
-
-void MainWindow::showCaptureRecord(std::int64_t n) {
-  const std::int64_t slot = n - session_->shownFirst() + 1;
-  if (slot >= 1 && slot <= session_->store().recordCount) {
-    navigator_->setPosition(static_cast<int>(slot));
-    return;
-  }
-  const std::int64_t total = std::max<std::int64_t>(session_->markedLines(), n);
-  showInOtherRange(n, std::max<std::int64_t>(
-                          1, std::min<std::int64_t>(n - MAX_RECORDS / 2, total - MAX_RECORDS + 1)));
 }
 
 }  // namespace ormis

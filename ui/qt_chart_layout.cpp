@@ -108,7 +108,7 @@ void QtChartSurface::attachSeriesAndAxes() {
     for (const LimitLine& limit : data_.series[static_cast<std::size_t>(i)].limits) {
       auto* line = new QGraphicsLineItem(chart_);
       QPen pen(limit.colour);
-      pen.setStyle(Qt::DashLine);
+      pen.setStyle(limit.style);
       line->setPen(pen);
       line->setZValue(kOverlayZ);
       line->hide();
@@ -223,7 +223,7 @@ void QtChartSurface::updateXLabels() {
   std::optional<AxisSpan> times;
   switch (mode_) {
     case ChartXMode::Record:
-      labels = RecordLabels(visible_, records_, labelStep_, !isZoomed(), room);
+      labels = RecordLabels(visible_, records_, labelStep_, !isZoomed(), room, data_.firstRecord);
       break;
     case ChartXMode::OnBoardTime:
       labels = NumberLabels(visible_, room, format_);

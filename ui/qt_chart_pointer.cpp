@@ -104,6 +104,7 @@ bool QtChartSurface::eventFilter(QObject* watched, QEvent* event) {
         return mouseRelease(static_cast<const QMouseEvent&>(*event));
       case QEvent::MouseButtonDblClick:
         if (static_cast<const QMouseEvent&>(*event).button() != Qt::LeftButton) return false;
+        clickTimer_.stop();  // the first click of the two picks nothing
         resetView();
         return true;
       case QEvent::Wheel: {
@@ -187,7 +188,10 @@ bool QtChartSurface::mouseRelease(const QMouseEvent& event) {
       zoomTo({xs.valueAt(std::min(x, pressAt_.x())), xs.valueAt(std::max(x, pressAt_.x()))});
     } else {
       const int record = NearestRecord(x_, xScale().valueAt(pressAt_.x()), visible_);
-      if (record > 0) Q_EMIT recordClicked(record);
+      if (record > 0) {
+        clickedRecord_ = record;
+        clickTimer_.start();
+      }
     }
   }
   pointer_ = toChart(event.position());

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/qt_chart_surface.h"
 
+#include <QApplication>
+
 #include <QBrush>
 #include <QCategoryAxis>
 #include <QChart>
@@ -34,6 +36,9 @@ using chart_style::SeriesColour;
 
 QtChartSurface::QtChartSurface(QChartView* view, NumberFormat format)
     : view_(view), format_(format), chart_(new QChart), categoryAxis_(new QCategoryAxis) {
+  clickTimer_.setSingleShot(true);
+  clickTimer_.setInterval(QApplication::doubleClickInterval());
+  connect(&clickTimer_, &QTimer::timeout, this, [this] { Q_EMIT recordClicked(clickedRecord_); });
   chart_->setMargins(QMargins(4, 2, 8, 2));
   chart_->setBackgroundRoundness(0);
   chart_->layout()->setContentsMargins(0, 0, 0, 0);

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPointF>
 #include <QPointer>
+#include <QTimer>
 #include <array>
 #include <vector>
 
@@ -69,6 +70,9 @@ class QtChartSurface : public QObject, public ChartSurface {
 
   // The record the readout shows, 0 while it is hidden; and the readout's text.
   int hoveredRecord() const { return hovered_; }
+  // A click waits for the double-click time before it picks its record, so that the
+  // double-click that shows all records again does not also move the navigator.
+  bool clickPending() const { return clickTimer_.isActive(); }
   QString readoutText() const;
 
   QChartView* view() const { return view_; }
@@ -147,6 +151,8 @@ class QtChartSurface : public QObject, public ChartSurface {
   int hovered_ = 0;
   QPointF pointer_;  // the last pointer position over the plot, in chart coordinates
   Drag drag_ = Drag::None;
+  QTimer clickTimer_;
+  int clickedRecord_ = 0;  // the record of the click waiting in clickTimer_
   QPointF pressAt_;
   AxisSpan viewAtPress_;
 };

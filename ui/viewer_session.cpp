@@ -49,6 +49,7 @@ void ViewerSession::openLog(const std::string& path, std::function<void()> then)
 void ViewerSession::startLoad(const std::string& path, RecordRange range,
                               std::function<void()> then) {
   cancelLoad();
+  dropPrefetch();
   // The log followed until now must not change the store while this load reads.
   if (follow_) follow_->setPaused(true);
   loadRange_ = range;
@@ -97,8 +98,76 @@ void ViewerSession::cancelLoad() {
 void ViewerSession::finishLoad() {
   const std::string path = loadTask_->path();
   LoadResult result = loadTask_->takeResult();
-  const std::function<void()> then = std::move(afterLoad_);
+  std::function<void()> then = std::move(afterLoad_);
   endLoad();
+  settleLoad(path, std::move(result), std::move(then));
+}
+
+void ViewerSession::prefetch(RecordRange range) {
+  if (logPath_.empty() || loadTask_) return;
+  if (prefetchTask_ || staged_) {
+    if (prefetchRange_ == range) return;
+    dropPrefetch();
+  }
+  LoadRequest request;
+  request.path = logPath_;
+  request.format = format_;
+  request.range = range;
+  // Taken in place of a load, it must follow as that load would.
+  request.follow = followOn_;
+  request.pieceSize = loadPieceSize_;
+  prefetchRange_ = range;
+  prefetchTask_ = new LogLoadTask(std::move(request), this);
+  connect(prefetchTask_, &LogLoadTask::finished, this, &ViewerSession::takePrefetch);
+}
+
+void ViewerSession::takePrefetch() {
+  LoadResult result = prefetchTask_->takeResult();
+  prefetchTask_->disconnect(this);
+  prefetchTask_->deleteLater();
+  prefetchTask_ = nullptr;
+  // A log that could not be read is told when the user asks for it, by a load of its own.
+  if (!result.error) staged_ = std::move(result);
+}
+
+void ViewerSession::dropPrefetch() {
+  if (prefetchTask_) {
+    prefetchTask_->disconnect(this);
+    prefetchTask_->deleteLater();
+    prefetchTask_ = nullptr;
+  }
+  staged_.reset();
+}
+
+bool ViewerSession::showPrefetched(std::int64_t record, std::function<void()> then) {
+  if (loadTask_ || logPath_.empty()) return false;
+  if (staged_) {
+    const std::int64_t first = staged_->outcome.firstKept;
+    if (record < first || record >= first + staged_->store->recordCount) return false;
+    LoadResult result = std::move(*staged_);
+    staged_.reset();
+    settleLoad(logPath_, std::move(result), std::move(then));
+    return true;
+  }
+  if (!prefetchTask_ || prefetchRange_.kind != RecordRange::Kind::From ||
+      record < prefetchRange_.first || record >= prefetchRange_.first + MAX_RECORDS) {
+    return false;
+  }
+  // Still reading: it becomes the load under way, with its progress and its end.
+  if (follow_) follow_->setPaused(true);
+  loadTask_ = prefetchTask_;
+  prefetchTask_ = nullptr;
+  loadTask_->disconnect(this);
+  loadRange_ = prefetchRange_;
+  afterLoad_ = std::move(then);
+  connect(loadTask_, &LogLoadTask::progressed, this, &ViewerSession::loadProgressed);
+  connect(loadTask_, &LogLoadTask::finished, this, &ViewerSession::finishLoad);
+  Q_EMIT loadStarted(DisplayText(logPath_));
+  return true;
+}
+
+void ViewerSession::settleLoad(const std::string& path, LoadResult result,
+                               std::function<void()> then) {
   if (result.error) {
     forgetIfGone(path);
     QString message =
@@ -144,6 +213,7 @@ void ViewerSession::commit(std::unique_ptr<RecordStore> store, const LoadOutcome
 }
 
 void ViewerSession::forgetSource() {
+  dropPrefetch();
   follow_.reset();
   logPath_.clear();
   outputs_.csvPath.clear();
@@ -157,6 +227,7 @@ void ViewerSession::loadText(const std::string& text) {
     Q_EMIT rangeChanged();
   }
   cancelLoad();
+  dropPrefetch();
   follow_.reset();
   logPath_.clear();
   pastedText_ = text;
@@ -194,6 +265,7 @@ void ViewerSession::loadAgain(RecordRange range, std::function<void()> then) {
 
 void ViewerSession::setFollowing(bool on, std::function<void()> then) {
   followOn_ = on;
+  dropPrefetch();  // read ahead to follow, or not, as the setting was
   if (on) {
     // The load before did not keep the file open: read it again, now to follow it.
     if (!follow_ && !logPath_.empty()) loadAgain(range_, std::move(then));
@@ -208,6 +280,8 @@ void ViewerSession::setFollowing(bool on, std::function<void()> then) {
 }
 
 void ViewerSession::takeAppended() {
+  // What was read ahead stays: the records of its range do not change as the capture grows,
+  // and its own follower reads what the file gained once it is shown.
   const LoadOutcome outcome = follow_->load().outcome();
   const std::int64_t slid = outcome.firstKept - shownFirst_;
   markedLines_ = outcome.markedLines;
@@ -360,6 +434,11 @@ NoticeText ViewerSession::notice() const {
   }
   notices.push_back(loadNotice_);
   notices.push_back({limitsNotice_, limitsNotice_});
+  if (!limitsInUse_.isEmpty()) {
+    // A box turns yellow or red by these: the user must know whose limits they are.
+    notices.push_back({tr("Limits: %1").arg(QFileInfo(limitsInUse_).fileName()),
+                       tr("Limits in use: %1").arg(limitsInUse_)});
+  }
   notices.push_back({settingNotice_, settingNotice_});
   QStringList briefs;
   QStringList details;
@@ -383,12 +462,20 @@ std::optional<QString> ViewerSession::loadLimits(const std::string& path) {
   limits_ = *parsed.limits;
   std::error_code error;
   const std::filesystem::path absolute = std::filesystem::absolute(path, error);
-  settings_->setValue(kLimitsKey, QByteArray::fromStdString(error ? path : absolute.string()));
-  if (!limitsNotice_.isEmpty()) {
-    limitsNotice_.clear();
-    Q_EMIT noticeChanged();
-  }
+  const std::string kept = error ? path : absolute.string();
+  settings_->setValue(kLimitsKey, QByteArray::fromStdString(kept));
+  limitsNotice_.clear();
+  limitsInUse_ = DisplayText(kept);
+  Q_EMIT noticeChanged();
   return std::nullopt;
+}
+
+void ViewerSession::clearLimits() {
+  limits_ = LimitsTable{};
+  settings_->remove(kLimitsKey);
+  limitsNotice_.clear();
+  limitsInUse_.clear();
+  Q_EMIT noticeChanged();
 }
 
 std::string ViewerSession::limitsFile() const {
@@ -406,6 +493,7 @@ void ViewerSession::restoreLimits() {
     return;
   }
   limits_ = *parsed.limits;
+  limitsInUse_ = DisplayText(path);
 }
 
 }  // namespace ormis

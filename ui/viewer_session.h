@@ -65,6 +65,16 @@ class ViewerSession : public QObject {
   void loadAgain(RecordRange range, std::function<void()> then = {});
   // Stops the load under way; nothing of it reaches the session.
   void cancelLoad();
+  // Reads `range` of the log on screen ahead, on a worker into a staged store, so that a step
+  // into it later shows at once. Nothing for pasted text, while a load runs, or when that
+  // range is staged or being read ahead already; a read ahead of another range is dropped.
+  void prefetch(RecordRange range);
+  // Shows the range read ahead when it holds the capture's record `record`: at once when it
+  // has been read, or as the load under way when it is still being read (`then` as for
+  // openLog). False when nothing read ahead holds it.
+  bool showPrefetched(std::int64_t record, std::function<void()> then = {});
+  // A range read ahead and ready to show; a read ahead still under way is not.
+  bool prefetched() const { return staged_.has_value(); }
   bool loading() const { return loadTask_ != nullptr; }
   // Bytes read between two progress reports.
   void setLoadPieceSize(std::size_t bytes) { loadPieceSize_ = bytes; }
@@ -90,6 +100,10 @@ class ViewerSession : public QObject {
   std::optional<QString> loadLimits(const std::string& path);
   // The limits file remembered from the last run, as the system's bytes.
   std::string limitsFile() const;
+  // No limits from now on, at the next start too.
+  void clearLimits();
+  // Limits from a file are in use.
+  bool limitsInUse() const { return !limitsInUse_.isEmpty(); }
 
   void setSettingNotice(const QString& text);
   // All notices in one: what was not written first, the setting for the whole run last.
@@ -140,6 +154,10 @@ class ViewerSession : public QObject {
 
   void startLoad(const std::string& path, RecordRange range, std::function<void()> then);
   void finishLoad();
+  // What a load of `path` found: an error told, or its store on screen.
+  void settleLoad(const std::string& path, LoadResult result, std::function<void()> then);
+  void takePrefetch();
+  void dropPrefetch();
   // Lets the load's task go, its worker stopped.
   void endLoad();
   void forgetIfGone(const std::string& path);
@@ -175,11 +193,17 @@ class ViewerSession : public QObject {
   QString settingNotice_;  // the regional setting could not be used as it stands
   NoticeText loadNotice_;  // what the latest load could not take in
   QString limitsNotice_;   // the remembered limits file could not be used
+  QString limitsInUse_;    // the path of the limits file in use, for the notice line
   std::size_t loadPieceSize_ = std::size_t{4} << 20;
   std::function<void(int)> loadPieceHook_;
   LogLoadTask* loadTask_ = nullptr;  // the load under way, a child deleted through the loop
   RecordRange loadRange_;            // the range the load under way reads
   std::function<void()> afterLoad_;  // what the load under way does once committed
+  // A neighbouring range of the log on screen read ahead: the read under way, a child like
+  // loadTask_, or what it found, staged until a step takes it or anything else is loaded.
+  LogLoadTask* prefetchTask_ = nullptr;
+  RecordRange prefetchRange_;
+  std::optional<LoadResult> staged_;
   bool loadedOnce_ = false;
 };
 

@@ -268,22 +268,31 @@ void ChartScaleTest::recordLabelsKeepTheEveryNthRuleAtFullView_data() {
   QTest::addColumn<Doubles>("view");
   QTest::addColumn<bool>("fullView");
   QTest::addColumn<double>("pixelsPerUnit");
+  QTest::addColumn<qint64>("firstRecord");  // the capture's number of slot 1
   QTest::addColumn<QStringList>("labels");
-  QStringList every10th, every20th;
+  QStringList every10th, every20th, rangeEvery50th;
   for (int n = 1; n <= 200; n += 10) every10th << QString::number(n);
   for (int n = 1; n <= 200; n += 20) every20th << QString::number(n);
+  for (int n = 60001; n <= 61000; n += 50) rangeEvery50th << QString::number(n);
   QTest::addRow("not laid out yet: the step as given")
-      << 200 << 10 << Doubles{0.5, 200.5} << true << 0.0 << every10th;
+      << 200 << 10 << Doubles{0.5, 200.5} << true << 0.0 << qint64{1} << every10th;
   QTest::addRow("wide enough for every 10th")
-      << 200 << 10 << Doubles{0.5, 200.5} << true << 3.5 << every10th;
+      << 200 << 10 << Doubles{0.5, 200.5} << true << 3.5 << qint64{1} << every10th;
   QTest::addRow("narrow: a multiple of the step")
-      << 200 << 10 << Doubles{0.5, 200.5} << true << 2.0 << every20th;
+      << 200 << 10 << Doubles{0.5, 200.5} << true << 2.0 << qint64{1} << every20th;
   QTest::addRow("zoomed: round numbers")
-      << 200 << 10 << Doubles{41.5, 80.5} << false << 6.0
+      << 200 << 10 << Doubles{41.5, 80.5} << false << 6.0 << qint64{1}
       << QStringList{"45", "50", "55", "60", "65", "70", "75", "80"};
   QTest::addRow("zoomed far: every record") << 200 << 10 << Doubles{98.5, 102.5} << false << 150.0
-                                            << QStringList{"99", "100", "101", "102"};
-  QTest::addRow("no records") << 0 << 1 << Doubles{0.5, 1.5} << true << 10.0 << QStringList{};
+                                            << qint64{1} << QStringList{"99", "100", "101", "102"};
+  QTest::addRow("no records") << 0 << 1 << Doubles{0.5, 1.5} << true << 10.0 << qint64{1}
+                              << QStringList{};
+  // A long capture shown a range at a time names the capture's records, not the slots.
+  QTest::addRow("range from 60001: every 50th from its first")
+      << 1000 << 50 << Doubles{0.5, 1000.5} << true << 1.2 << qint64{60001} << rangeEvery50th;
+  QTest::addRow("range from 59998 zoomed: round numbers of the capture")
+      << 1000 << 50 << Doubles{41.5, 80.5} << false << 12.0 << qint64{59998}
+      << QStringList{"60040", "60045", "60050", "60055", "60060", "60065", "60070", "60075"};
 }
 
 void ChartScaleTest::recordLabelsKeepTheEveryNthRuleAtFullView() {
@@ -292,12 +301,15 @@ void ChartScaleTest::recordLabelsKeepTheEveryNthRuleAtFullView() {
   QFETCH(Doubles, view);
   QFETCH(bool, fullView);
   QFETCH(double, pixelsPerUnit);
+  QFETCH(qint64, firstRecord);
   QFETCH(QStringList, labels);
-  const std::vector<AxisLabel> got =
-      RecordLabels({view[0], view[1]}, records, labelStep, fullView, {pixelsPerUnit, 6});
+  const std::vector<AxisLabel> got = RecordLabels({view[0], view[1]}, records, labelStep, fullView,
+                                                  {pixelsPerUnit, 6}, firstRecord);
   QCOMPARE(Texts(got), labels);
+  // Each label stands at its record's slot.
   for (const AxisLabel& label : got)
-    QCOMPARE(QString::number(label.at), QString::fromStdString(label.text));
+    QCOMPARE(QString::number(label.at + static_cast<double>(firstRecord - 1), 'f', 0),
+             QString::fromStdString(label.text));
 }
 
 // Every kind of X axis, zoomed from all of a long pass down to a few records.

@@ -236,7 +236,7 @@ void ChartTest::clickPicksTheNearestRecord() {
   shown.mouse(QEvent::MouseButtonPress, press, Qt::LeftButton);
   shown.mouse(QEvent::MouseMove, press + QPoint(jitter, 0), Qt::LeftButton);
   shown.mouse(QEvent::MouseButtonRelease, press + QPoint(jitter, 0), Qt::LeftButton);
-  QCOMPARE(clicked.count(), 1);
+  QTRY_COMPARE(clicked.count(), 1);
   QCOMPARE(clicked.at(0).at(0).toInt(), record);
   QVERIFY(!shown.chart.isZoomed());
   QCOMPARE(shown.chart.recordAt(press), record);
@@ -330,11 +330,19 @@ void ChartTest::doubleClickOrEscapeShowsAllAgain() {
   shown.plot(Pass(100), CategoryStep(100));
   shown.chart.zoomTo({20, 40});
   shown.settle();
+  QSignalSpy clicked(&shown.chart, &QtChartSurface::recordClicked);
   if (escape) {
     QTest::keyClick(&shown.view, Qt::Key_Escape);
   } else {
+    // As a mouse sends it: a click, then the double-click and its release.
+    shown.click(shown.at(30));
+    QVERIFY(shown.chart.clickPending());
     shown.mouse(QEvent::MouseButtonDblClick, shown.at(30), Qt::LeftButton);
+    shown.mouse(QEvent::MouseButtonRelease, shown.at(30), Qt::LeftButton);
+    // The first click of the two picks no record.
+    QVERIFY(!shown.chart.clickPending());
   }
+  QCOMPARE(clicked.count(), 0);
   QVERIFY(!shown.chart.isZoomed());
   QCOMPARE(shown.chart.visibleX(), shown.chart.fullX());
   shown.settle();
@@ -472,7 +480,8 @@ void ChartTest::xAxisChoices() {
 
   QSignalSpy clicked(&shown.chart, &QtChartSurface::recordClicked);
   shown.click(shown.at(shown.chart.fullX().min + shown.chart.fullX().length() / 3));
-  QCOMPARE(clicked.count(), placed > 0 ? 1 : 0);  // nothing to pick on an empty time axis
+  QCOMPARE(shown.chart.clickPending(), placed > 0);  // nothing to pick on an empty time axis
+  QTRY_COMPARE(clicked.count(), placed > 0 ? 1 : 0);
 
   // Back on records, every point in view has its marker again.
   shown.chart.setXMode(ChartXMode::Record);

@@ -108,6 +108,7 @@ class ChartWindowTest : public QObject {
   void saveAsCopiesTheCurrentFilesAndRefusesTheLog();
   void ctrlCCopiesTheRecordUnlessTextIsSelected();
   void rightClickMenuActsOnTheChart();
+  void aRangeOfALongCaptureIsNamedByTheCapturesNumbers();
 };
 
 void ChartWindowTest::clickOnTheChartMovesTheNavigatorThere() {
@@ -116,7 +117,8 @@ void ChartWindowTest::clickOnTheChartMovesTheNavigatorThere() {
   QCOMPARE(bench.form.navigator().position(), 1);
 
   bench.clickChart(bench.chartPointOf(30));
-  QCOMPARE(bench.form.navigator().position(), 30);
+  // After the double-click time: the first click of a double-click picks nothing.
+  QTRY_COMPARE(bench.form.navigator().position(), 30);
   // As any navigator change: the record, its report and the marker.
   QCOMPARE(bench.ui.sysLineBox->text(), QString::fromLatin1(SysLine(30).mid(7)));
   QVERIFY(ReportText(bench.form).contains(QString::fromLatin1(SysLine(30).mid(7))));
@@ -161,8 +163,14 @@ void ChartWindowTest::ctrlClickLaysChannelsOverTheChart() {
   QCOMPARE(ui.graphFrame->title(),
            QStringLiteral("Time, next command, Battery Voltage, Temp Sensor 1"));
 
-  bench.ctrlClick(ui.channelRadios[20]);  // a fifth does not fit
+  // A fifth does not fit, and the user is told so.
+  QVERIFY(bench.prompt.inputErrors.isEmpty());
+  bench.ctrlClick(ui.channelRadios[20]);
   QCOMPARE(bench.form.plottedChannels(), (std::vector<int>{0, 1, 17, 6}));
+  QCOMPARE(bench.prompt.inputErrors.size(), 1);
+  QVERIFY(bench.prompt.inputErrors.first().contains(QStringLiteral("at most 4 channels")));
+  // The radios have no caption; their tooltip names the channel.
+  QVERIFY(ui.channelRadios[20]->toolTip().startsWith(QStringLiteral("Plot MEMS GYRO X Axis;")));
   bench.ctrlClick(ui.channelRadios[1]);
   bench.ctrlClick(ui.channelRadios[0]);
   QCOMPARE(bench.form.plottedChannels(), (std::vector<int>{17, 6}));
@@ -371,6 +379,53 @@ void ChartWindowTest::rightClickMenuActsOnTheChart() {
   QVERIFY(!Child<QAction>(*menu, QStringLiteral("ChartResetZoom"))->isEnabled());
   QVERIFY(!menu->findChild<QAction*>(QStringLiteral("ChartRemove_17")));
   menu->close();
+}
+
+void ChartWindowTest::aRangeOfALongCaptureIsNamedByTheCapturesNumbers() {
+  Bench bench;
+  const WindowControls& ui = bench.ui;
+  QtChartSurface& chart = bench.form.chart();
+  bench.open(QStringLiteral("long.txt"), Capture(1200));
+  bench.prompt.recordAnswer = QStringLiteral("1100");
+  bench.action("MenuFileGoTo")->trigger();
+  WaitForLoad(bench.form);
+  QCoreApplication::processEvents();
+  QCOMPARE(ui.positionBox->text(), QStringLiteral("#1100 / 1200"));
+  // The range ends at the capture's end: slot 1 is record 201.
+  const int slot = bench.form.navigator().position();
+  QCOMPARE(slot, 900);
+
+  const auto labelNumbers = [&] {
+    QList<int> numbers;
+    for (const QString& label : chart.categoryAxis()->categoriesLabels()) numbers << label.toInt();
+    return numbers;
+  };
+  QList<int> numbers = labelNumbers();
+  QVERIFY(numbers.size() >= 2);
+  QCOMPARE(numbers.first(), 201);
+  QVERIFY(numbers.last() <= 1200 && numbers.last() > 1000);
+
+  // Zoomed in, the labels are round numbers of the capture, and each stands at its record.
+  chart.zoomTo({895.5, 905.5});
+  numbers = labelNumbers();
+  QVERIFY(numbers.contains(1100));
+  for (const QString& label : chart.categoryAxis()->categoriesLabels())
+    QCOMPARE(chart.categoryAxis()->endValue(label), label.toDouble() - 200);
+
+  // The readout, its copy and a click on the plot name the same record as the navigator.
+  QWidget* viewport = ui.chartView->viewport();
+  const QPoint at = bench.chartPointOf(903);
+  QMouseEvent move(QEvent::MouseMove, at, viewport->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                   Qt::NoModifier);
+  QApplication::sendEvent(viewport, &move);
+  QVERIFY(chart.readoutText().startsWith(QLatin1String("Record 1103\n")));
+  QMenu* menu = bench.form.chartContextMenu();
+  Child<QAction>(*menu, QStringLiteral("ChartCopyValue"))->trigger();
+  QCOMPARE(QGuiApplication::clipboard()->text(), chart.readoutText());
+  menu->close();
+  bench.clickChart(at);
+  QTRY_COMPARE(ui.positionBox->text(), QStringLiteral("#1103 / 1200"));
+  QCOMPARE(ui.valueBoxes[0]->text(), QStringLiteral("11030"));
 }
 
 ORMIS_UI_TEST_MAIN(ChartWindowTest)

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QGraphicsLineItem>
 #include <QGraphicsScene>
+#include <QLineSeries>
 #include <QTableView>
 #include <QtTest>
 
@@ -12,6 +13,7 @@
 #include "ui/limit_lines.h"
 #include "ui/main_window.h"
 #include "ui/problem_list.h"
+#include "ui/qt_chart_surface.h"
 #include "ui/recent_logs.h"
 #include "ui/record_navigator.h"
 #include "ui/value_box.h"
@@ -94,6 +96,8 @@ class LimitsProblemsTest : public QObject {
   void theSelectionStaysVisibleOnAColouredBox();
   void aBadLimitsFileKeepsTheLimitsInUse();
   void limitsAreRememberedForTheNextStart();
+  void anOverlaysLimitLinesWearItsColour();
+  void theLimitsInUseAreNamedAndCanBeCleared();
   void theProblemListGoesToTheRecordOfARow();
   void theProblemListFollowsEachLoad();
   void theProblemListNumbersRecordsOverTheWholeLogInAnotherRange();
@@ -206,12 +210,63 @@ void LimitsProblemsTest::limitsAreRememberedForTheNextStart() {
   WaitForLoad(next);
   next.navigator().setPosition(4);
   QCOMPARE(qobject_cast<ValueBox*>(ui.valueBoxes[0])->limitLevel(), LimitLevel::Red);
+  QVERIFY(ui.noticeStrip->text().contains(QStringLiteral("Limits: pass.limits")));
 
   // A remembered file that went bad is told in the notice strip at start, not in a box.
   WriteFile(limits, "[nowhere]\n");
   MainWindow third(NumberFormat{'.'}, bench.prompt);
   QVERIFY(WindowControls(third).noticeStrip->toolTip().contains(QStringLiteral("pass.limits:1:")));
   QCOMPARE(bench.prompt.limitsErrors.size(), 0);
+}
+
+void LimitsProblemsTest::anOverlaysLimitLinesWearItsColour() {
+  Bench bench;
+  bench.open(bench.write(QStringLiteral("pass.txt"), Capture(5)));
+  QVERIFY(bench.loadLimits(bench.write(QStringLiteral("pass.limits"), kLimits)));
+  const auto lines = [&](const QColor& colour, Qt::PenStyle style) {
+    int count = 0;
+    for (const QGraphicsItem* item : bench.ui.chartView->scene()->items()) {
+      const auto* line = dynamic_cast<const QGraphicsLineItem*>(item);
+      if (line && line->pen().color() == colour && line->pen().style() == style) ++count;
+    }
+    return count;
+  };
+  // Channel 1 (red low -5) laid over Time (yellow high 20, red high 35).
+  QTest::mouseClick(bench.ui.channelRadios[1], Qt::LeftButton, Qt::ControlModifier,
+                    QPoint(4, bench.ui.channelRadios[1]->height() / 2));
+  QCOMPARE(bench.form->plottedChannels(), (std::vector<int>{0, 1}));
+  QCOMPARE(lines(LimitColour(LimitLevel::Red), Qt::DashLine), 1);
+  QCOMPARE(lines(LimitColour(LimitLevel::Yellow), Qt::DashLine), 1);
+  const QColor overlay = bench.form->chart().series(1)->pen().color();
+  QCOMPARE(lines(overlay, Qt::DashLine), 1);
+  QCOMPARE(lines(overlay, Qt::DotLine), 0);
+}
+
+void LimitsProblemsTest::theLimitsInUseAreNamedAndCanBeCleared() {
+  Bench bench;
+  auto* clear = Child<QAction>(*bench.form, QStringLiteral("MenuFileClearLimits"));
+  QVERIFY(!clear->isEnabled());
+  bench.open(bench.write(QStringLiteral("pass.txt"), Capture(5)));
+  const QString limits = bench.write(QStringLiteral("pass.limits"), kLimits);
+  QVERIFY(bench.loadLimits(limits));
+  QVERIFY2(bench.ui.noticeStrip->text().contains(QStringLiteral("Limits: pass.limits")),
+           qPrintable(bench.ui.noticeStrip->text()));
+  QVERIFY(bench.ui.noticeStrip->toolTip().contains(limits));
+  QVERIFY(clear->isEnabled());
+  bench.form->navigator().setPosition(4);
+  QCOMPARE(bench.box(0)->limitLevel(), LimitLevel::Red);
+  QVERIFY(bench.chartLines(LimitLevel::Red) > 0);
+
+  clear->trigger();
+  QCOMPARE(bench.box(0)->limitLevel(), LimitLevel::None);
+  QCOMPARE(bench.chartLines(LimitLevel::Red), 0);
+  QVERIFY(!bench.ui.noticeStrip->text().contains(QStringLiteral("Limits")));
+  QVERIFY(!clear->isEnabled());
+  // Nor are they back at the next start.
+  bench.form.reset();
+  MainWindow next(NumberFormat{'.'}, bench.prompt);
+  QVERIFY(!next.session().limitsInUse());
+  QVERIFY(!WindowControls(next).noticeStrip->text().contains(QStringLiteral("Limits")));
 }
 
 void LimitsProblemsTest::theProblemListGoesToTheRecordOfARow() {
@@ -322,9 +377,13 @@ void LimitsProblemsTest::theProblemListNumbersRecordsOverTheWholeLogInAnotherRan
   DoubleClickRow(list->table(), 1);
   QCOMPARE(bench.form->navigator().position(), 1100 - 200);
   QCOMPARE(bench.ui.valueBoxes[1]->text(), QStringLiteral("1100"));
-  // Record 2 is not among those shown: the navigator stays.
+  // Record 2 is not among those shown: the range around it is read.
   DoubleClickRow(list->table(), 0);
-  QCOMPARE(bench.form->navigator().position(), 1100 - 200);
+  WaitForLoad(*bench.form);
+  QCOMPARE(bench.form->session().shownFirst(), 1);
+  QCOMPARE(bench.form->navigator().position(), 2);
+  QCOMPARE(bench.ui.positionBox->text(), QStringLiteral("#2 / 1200"));
+  QCOMPARE(bench.ui.valueBoxes[1]->text(), QStringLiteral("2"));
 }
 
 ORMIS_UI_TEST_MAIN(LimitsProblemsTest)

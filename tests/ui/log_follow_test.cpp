@@ -85,6 +85,9 @@ class LogFollowTest : public QObject {
   void theProblemListTakesInAppendedLines();
   void aLargeAppendIsReadOnWithoutWaitingForAPoll();
   void theWindowFollowsAtThePaceItIsGiven();
+  void theFollowIndicatorTellsTheNewestFramesAge_data();
+  void theFollowIndicatorTellsTheNewestFramesAge();
+  void theFollowIndicatorShowsOnlyWhileFollowing();
 };
 
 void LogFollowTest::appendedFramesShowAndAnUnendedLineWaits() {
@@ -389,6 +392,50 @@ void LogFollowTest::theWindowFollowsAtThePaceItIsGiven() {
   QTRY_COMPARE_WITH_TIMEOUT(bench.count(), QStringLiteral("SYST: 203"), kShows);
   // Read over many updates, so the window painted in between.
   QVERIFY2(updates.count() >= append.size() / 1000, qPrintable(QString::number(updates.count())));
+}
+
+void LogFollowTest::theFollowIndicatorTellsTheNewestFramesAge_data() {
+  QTest::addColumn<qint64>("ms");
+  QTest::addColumn<QString>("text");
+  QTest::addRow("just in") << qint64{0} << QStringLiteral("Following: newest frame just now");
+  QTest::addRow("a second") << qint64{1999} << QStringLiteral("Following: newest frame just now");
+  QTest::addRow("seconds") << qint64{2000} << QStringLiteral("Following: newest frame 2 s ago");
+  QTest::addRow("under two minutes")
+      << qint64{119999} << QStringLiteral("Following: newest frame 119 s ago");
+  QTest::addRow("minutes") << qint64{120000} << QStringLiteral("Following: newest frame 2 min ago");
+  QTest::addRow("hours") << qint64{3 * 3600000 + 5}
+                         << QStringLiteral("Following: newest frame 3 h ago");
+}
+
+void LogFollowTest::theFollowIndicatorTellsTheNewestFramesAge() {
+  QFETCH(qint64, ms);
+  QFETCH(QString, text);
+  QCOMPARE(FollowAgeText(ms), text);
+}
+
+void LogFollowTest::theFollowIndicatorShowsOnlyWhileFollowing() {
+  Bench bench;
+  bench.form.show();
+  auto* indicator = Child<QLabel>(bench.form, QStringLiteral("FollowIndicator"));
+  QVERIFY(!indicator->isVisible());
+  bench.open(Capture(3));
+  QVERIFY(indicator->isVisible());
+  QVERIFY2(indicator->text().startsWith(QStringLiteral("Following: newest frame")),
+           qPrintable(indicator->text()));
+  // It stands clear of every other box of its frame.
+  for (const QWidget* box :
+       indicator->parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    if (box != indicator && box->isVisible())
+      QVERIFY2(!box->geometry().intersects(indicator->geometry()), qPrintable(box->objectName()));
+  }
+  bench.follow->trigger();  // off
+  QVERIFY(!indicator->isVisible());
+  bench.follow->trigger();  // on: the log is read again to be followed
+  WaitForLoad(bench.form);
+  QVERIFY(indicator->isVisible());
+  // Pasted text is not followed.
+  bench.ui.pasteBox->setPlainText(QString::fromLatin1(SysLine(1)));
+  QVERIFY(!indicator->isVisible());
 }
 
 ORMIS_UI_TEST_MAIN(LogFollowTest)

@@ -741,7 +741,20 @@ void MainWindowTest::stepsGoOnIntoTheNextRange() {
     QCOMPARE(ui.positionBox->text(), shown);
     QCOMPARE(Box(ui, 0), QString::number(value));
   };
-  step(Qt::Key_Right, QStringLiteral("#1001 / 1200"), 10010);
+  // Once the range beyond is read ahead, the step across takes it without a read.
+  QTRY_VERIFY(form.session().prefetched());
+  // A load that leaves the record at the range's edge reads the range beyond as a step to the
+  // edge does: here the log opened again drops what was read ahead and keeps the navigator.
+  bench.openThroughMenu(bench.path("long.txt"));
+  QCOMPARE(ui.positionBox->text(), QStringLiteral("#1000 / 1200"));
+  QTRY_VERIFY(form.session().prefetched());
+  QTest::keyClick(ui.navigatorBar, Qt::Key_Right);
+  QVERIFY(!form.loading());
+  QCOMPARE(ui.positionBox->text(), QStringLiteral("#1001 / 1200"));
+  QCOMPARE(Box(ui, 0), QStringLiteral("10010"));
+  // View > Records names the range by the capture's numbers.
+  QCOMPARE(Child<QAction>(form, QStringLiteral("MenuViewRecordsShown"))->text(),
+           QStringLiteral("Shown: records 201 to 1200 of 1200"));
   step(Qt::Key_Left, QStringLiteral("#1000 / 1200"), 10000);
   step(Qt::Key_Right, QStringLiteral("#1001 / 1200"), 10010);
   step(Qt::Key_Home, QStringLiteral("#201 / 1200"), 2010);

@@ -193,6 +193,31 @@ class OverviewTest : public QObject {
     QVERIFY(inBand.red() > inBand.blue());  // amber
   }
 
+  void theOverviewTakesRoomOnlyForACaptureLongerThanTheRangeShown() {
+    Bench bench;
+    QWidget* chartView = bench.ui.chartView;
+    const QRect area = chartView->geometry().united(bench.overview().geometry());
+    QVERIFY(bench.overview().isVisible());
+    QVERIFY(chartView->geometry().bottom() < bench.overview().geometry().top());
+    QVERIFY(bench.overview().height() >= 50);
+
+    // A capture the range shows whole: the chart has the area to itself, as designed.
+    QByteArray shortLog;
+    for (int n = 1; n <= 300; ++n)
+      shortLog += testing::LineWith(kVoltage, QString::number(n)).toLatin1() + "\n";
+    bench.openThroughMenu(bench.writeLog(QStringLiteral("short.txt"), shortLog));
+    bench.waitForOverview();
+    QTRY_VERIFY(!bench.overview().isVisible());
+    QCOMPARE(chartView->geometry(), area);
+
+    // And back for a long one.
+    bench.openThroughMenu(bench.writeLog(QStringLiteral("ramp2.txt"), RampLog()));
+    bench.waitForOverview();
+    QTRY_VERIFY(bench.overview().isVisible());
+    QVERIFY(chartView->geometry().bottom() < bench.overview().geometry().top());
+    QCOMPARE(chartView->geometry().united(bench.overview().geometry()), area);
+  }
+
   void clickingAndDraggingTheBandMoveTheRange() {
     Bench bench;
     QTest::mouseClick(&bench.overview(), Qt::LeftButton, {}, bench.at(3000));

@@ -9,6 +9,7 @@
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <utility>
 
 #include "tests/ui/test_main.h"
 #include "tests/ui/ui_fixtures.h"
@@ -59,6 +60,32 @@ void SmallScreenTest::windowFitsAndItsContentScrolls() {
   QVERIFY(extra > 400);
   QCOMPARE(ui.chartView->width(), 11055 / 15 + extra);
   QVERIFY(scroll->verticalScrollBar()->isVisible());
+  // The channel frames take the width too, their columns spread, and no box comes over
+  // another more than at the designed size.
+  QCOMPARE(ui.statusFrame->width(), 11295 / 15 + extra);
+  QCOMPARE(ui.memsFrame->width(), 11295 / 15 + extra);
+  QVERIFY(ui.valueBoxes[6]->x() > 9840 / 15 + extra / 2);
+  FakePrompt designedPrompt;
+  MainWindow designed(NumberFormat{'.'}, designedPrompt);
+  const WindowControls designedUi(designed);
+  for (const auto& [frame, designedFrame] : {std::pair{ui.statusFrame, designedUi.statusFrame},
+                                             std::pair{ui.memsFrame, designedUi.memsFrame}}) {
+    const QList<QWidget*> boxes = frame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    const QList<QWidget*> designedBoxes =
+        designedFrame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    QCOMPARE(boxes.size(), designedBoxes.size());
+    const auto overlap = [](const QWidget* a, const QWidget* b) {
+      const QRect both = a->geometry().intersected(b->geometry());
+      return both.isEmpty() ? 0 : both.width() * both.height();
+    };
+    for (qsizetype i = 0; i < boxes.size(); ++i) {
+      QVERIFY2(frame->rect().contains(boxes[i]->geometry()), qPrintable(boxes[i]->objectName()));
+      for (qsizetype j = i + 1; j < boxes.size(); ++j) {
+        QVERIFY2(overlap(boxes[i], boxes[j]) <= overlap(designedBoxes[i], designedBoxes[j]),
+                 qPrintable(boxes[i]->objectName() + QLatin1Char(' ') + boxes[j]->objectName()));
+      }
+    }
+  }
 }
 
 void SmallScreenTest::everyBoxIsReachableAndNoneOverlaps_data() {

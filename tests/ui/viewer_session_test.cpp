@@ -70,6 +70,10 @@ class ViewerSessionTest : public QObject {
   void aFollowedLogAppendsAndTheCsvTakesTheNewRows();
   void pastedTextLoadsAtOnceIntoItsOwnFiles();
   void aFileTheViewerDidNotWriteIsKeptAndTold();
+  void aRangeReadAheadShowsAtOnce();
+  void aRangeStillBeingReadAheadBecomesTheLoad();
+  void aRangeReadAheadGoesWithAnyOtherLoad();
+  void aRangeReadAheadOutlivesTheFollowedLogsGrowth();
 };
 
 void ViewerSessionTest::aLoadCommitsOnTheWorkerAndTheFilesFollowTheRecordShown() {
@@ -262,6 +266,112 @@ void ViewerSessionTest::aFileTheViewerDidNotWriteIsKeptAndTold() {
   QCOMPARE(bench.notices.at(0).at(0).toString(), *problem);
   QVERIFY(bench.session.notice().error);
   QCOMPARE(bench.session.notice().brief, *problem);
+}
+
+void ViewerSessionTest::aRangeReadAheadShowsAtOnce() {
+  SessionBench bench;
+  bench.open(bench.log("pass.txt", Capture(2500)));
+  bench.session.prefetch({RecordRange::Kind::From, 1001});
+  QVERIFY(!bench.session.loading());
+  QTRY_VERIFY(bench.session.prefetched());
+  // The range on screen is untouched until a step asks for the one read ahead.
+  QCOMPARE(bench.session.shownFirst(), 1);
+  QCOMPARE(bench.loaded.count(), 1);
+  QVERIFY(!bench.session.showPrefetched(2001));
+  QVERIFY(!bench.session.showPrefetched(1000));
+
+  QSignalSpy ended(&bench.session, &ViewerSession::loadEnded);
+  bool then = false;
+  QVERIFY(bench.session.showPrefetched(1500, [&] { then = true; }));
+  // No read: the store is there before the call returns.
+  QVERIFY(then);
+  QVERIFY(!bench.session.loading());
+  QCOMPARE(ended.count(), 1);
+  QCOMPARE(bench.loaded.count(), 2);
+  QCOMPARE(bench.session.shownFirst(), 1001);
+  QVERIFY(bench.session.range() == (RecordRange{RecordRange::Kind::From, 1001}));
+  QCOMPARE(bench.session.store().recordCount, MAX_RECORDS);
+  QCOMPARE(bench.session.store().slot(500).value[0], 15000.0);
+  QCOMPARE(bench.session.markedLines(), 2500);
+  // Taken once: the next step past it reads again.
+  QVERIFY(!bench.session.prefetched());
+  QVERIFY(!bench.session.showPrefetched(2100));
+}
+
+void ViewerSessionTest::aRangeStillBeingReadAheadBecomesTheLoad() {
+  SessionBench bench;
+  bench.open(bench.log("pass.txt", Capture(2500)));
+  QSignalSpy started(&bench.session, &ViewerSession::loadStarted);
+  bench.session.prefetch({RecordRange::Kind::From, 1501});
+  QVERIFY(!bench.session.prefetched());
+  QVERIFY(!bench.session.showPrefetched(1500));
+  bool then = false;
+  QVERIFY(bench.session.showPrefetched(2400, [&] { then = true; }));
+  // The read ahead goes on as the load the user waits for, with its progress and its end.
+  QVERIFY(bench.session.loading());
+  QCOMPARE(started.count(), 1);
+  WaitForLoad(bench.session);
+  QVERIFY(then);
+  QCOMPARE(bench.session.shownFirst(), 1501);
+  QCOMPARE(bench.session.store().slot(900).value[0], 24000.0);
+}
+
+void ViewerSessionTest::aRangeReadAheadGoesWithAnyOtherLoad() {
+  SessionBench bench;
+  const std::string first = bench.log("first.txt", Capture(2500));
+  bench.open(first);
+  // Another log: what was read ahead is the old one's.
+  bench.session.prefetch({RecordRange::Kind::From, 1001});
+  QTRY_VERIFY(bench.session.prefetched());
+  bench.open(bench.log("second.txt", Capture(2500, 5001)));
+  QVERIFY(!bench.session.prefetched());
+  QVERIFY(!bench.session.showPrefetched(1500));
+  // A paste.
+  bench.session.prefetch({RecordRange::Kind::From, 1001});
+  QTRY_VERIFY(bench.session.prefetched());
+  bench.session.loadText(SysLine(1).toStdString());
+  QVERIFY(!bench.session.prefetched());
+  QVERIFY(!bench.session.showPrefetched(1500));
+  // Pasted text is never read ahead: it is in memory.
+  bench.session.prefetch({RecordRange::Kind::From, 1});
+  QVERIFY(!bench.session.prefetched());
+  QVERIFY(!bench.session.showPrefetched(1));
+  // Another range asked for replaces the one read ahead.
+  bench.open(first);
+  bench.session.prefetch({RecordRange::Kind::From, 1001});
+  QTRY_VERIFY(bench.session.prefetched());
+  bench.session.prefetch({RecordRange::Kind::From, 1501});
+  QVERIFY(!bench.session.prefetched());
+  QTRY_VERIFY(bench.session.prefetched());
+  QVERIFY(!bench.session.showPrefetched(1200));
+  QVERIFY(bench.session.showPrefetched(2000));
+  QCOMPARE(bench.session.shownFirst(), 1501);
+}
+
+void ViewerSessionTest::aRangeReadAheadOutlivesTheFollowedLogsGrowth() {
+  SessionBench bench;
+  FollowPace pace;
+  pace.pollMs = 20;
+  bench.session.setFollowPace(pace);
+  bench.open(bench.log("pass.txt", Capture(2500)));
+  QVERIFY(bench.session.follow());
+  bench.session.prefetch({RecordRange::Kind::From, 1001});
+  QTRY_VERIFY(bench.session.prefetched());
+  {
+    QFile file(bench.path("pass.txt"));
+    QVERIFY(file.open(QIODevice::Append));
+    file.write(Capture(100, 2501));
+  }
+  QTRY_COMPARE(bench.session.markedLines(), 2600);
+  // Records 1001 to 2000 are what they were: the range read ahead still serves.
+  QVERIFY(bench.session.prefetched());
+  QVERIFY(bench.session.showPrefetched(1500));
+  QCOMPARE(bench.session.shownFirst(), 1001);
+  QCOMPARE(bench.session.store().slot(500).value[0], 15000.0);
+  // It follows the log from where its read ended, so it catches up with the growth.
+  QCOMPARE(bench.session.markedLines(), 2500);
+  QVERIFY(bench.session.follow());
+  QTRY_COMPARE(bench.session.markedLines(), 2600);
 }
 
 ORMIS_UI_TEST_MAIN(ViewerSessionTest)

@@ -96,9 +96,7 @@ void WindowLookTest::controlsStandWhereDesigned_data() {
   row("Text2", "Form1Client", Twips(8880, 10680, 1215, 285));
   row("Text4", "Frame2", Twips(3840, 360, 3015, 285));
   row("Label4", "Frame2", Twips(7560, 360, 3375, 255));
-  // The chart shares its frame with the overview of the whole capture under it.
-  row("MSChart1", "Frame1", Twips(120, 240, 11055, 2475));
-  row("Overview", "Frame1", Twips(120, 2745, 11055, 900));
+  row("MSChart1", "Frame1", Twips(120, 240, 11055, 3375));
   row("Option1_0", "Frame2", Twips(120, 360, 255, 255));
   row("Text1_0", "Frame2", Twips(2400, 360, 1095, 285));
   row("Label1_5", "Frame2", Twips(4200, 960, 1815, 255));
@@ -150,9 +148,10 @@ void WindowLookTest::mainWindowHasItsMenusAndCanBeMaximised() {
   for (const QAction* action : ui.fileMenu->actions()) {
     if (!action->isSeparator()) items << action->text();
   }
-  QCOMPARE(items, (QStringList{"&Open", "&Go to record\u2026", "&Export chart\u2026",
-                               "Save &CSV as\u2026", "Save &report as\u2026",
-                               "Cop&y record as text", "Load &limits\u2026", "E&xit"}));
+  QCOMPARE(items,
+           (QStringList{"&Open", "&Go to record\u2026", "&Export chart\u2026", "Save &CSV as\u2026",
+                        "Save &report as\u2026", "Cop&y record as text", "Load &limits\u2026",
+                        "Clear l&imits", "E&xit"}));
   QCOMPARE(ui.fileMenu->actions().first(), ui.openAction);
   QCOMPARE(ui.fileMenu->actions().last(), ui.exitAction);
   QCOMPARE(ui.infoAction->text(), QStringLiteral("&Info"));
@@ -194,22 +193,31 @@ void WindowLookTest::largerWindowGivesTheChartTheRoom() {
   QCOMPARE(Child<QWidget>(form, QStringLiteral("Form1Client"))->size(), QSize(966, 889));
 
   QCOMPARE(ui.graphFrame->geometry(), Twips(120, 6840, 11295, 3735).adjusted(0, 0, 200, 150));
-  QCOMPARE(ui.chartView->geometry(), Twips(120, 240, 11055, 2475).adjusted(0, 0, 200, 150));
-  QCOMPARE(Child<QWidget>(form, QStringLiteral("Overview"))->geometry(),
-           Twips(120, 2745, 11055, 900).adjusted(0, 150, 200, 150));
+  QCOMPARE(ui.chartView->geometry(), Twips(120, 240, 11055, 3375).adjusted(0, 0, 200, 150));
   QCOMPARE(ui.sysLineBox->geometry(), Twips(120, 2205, 11295, 360).adjusted(0, 0, 200, 0));
   QCOMPARE(ui.navigatorBar->geometry(), Twips(10200, 10680, 1215, 375).translated(200, 150));
   QCOMPARE(ui.positionBox->geometry(), Twips(8880, 10680, 1215, 285).translated(200, 150));
   QCOMPARE(ui.pathStrip->geometry(), Twips(120, 10680, 8655, 255).adjusted(0, 150, 200, 150));
-  // The rest stands where it was designed.
-  QCOMPARE(ui.pasteBox->geometry(), Twips(120, 120, 8655, 2055));
-  QCOMPARE(ui.statusFrame->geometry(), Twips(120, 2640, 11295, 2775));
-  QCOMPARE(ui.memsFrame->geometry(), Twips(120, 5520, 11295, 1215));
+  // The paste box and both channel frames take the width; the logo and Clear keep to the
+  // right edge, and the channels' second and third columns spread over the frames.
+  QCOMPARE(ui.pasteBox->geometry(), Twips(120, 120, 8655, 2055).adjusted(0, 0, 200, 0));
+  QCOMPARE(Child<QWidget>(form, QStringLiteral("Image1"))->geometry(),
+           Twips(9360, 0, 2145, 2145).translated(200, 0));
+  QCOMPARE(ui.statusFrame->geometry(), Twips(120, 2640, 11295, 2775).adjusted(0, 0, 200, 0));
+  QCOMPARE(ui.memsFrame->geometry(), Twips(120, 5520, 11295, 1215).adjusted(0, 0, 200, 0));
+  QCOMPARE(ui.valueBoxes[1]->geometry().topLeft(), Twips(2400, 720, 735, 285).topLeft());
+  QCOMPARE(ui.valueBoxes[5]->geometry().topLeft(),
+           Twips(6120, 960, 735, 285).topLeft() + QPoint(66, 0));
+  QCOMPARE(ui.valueBoxes[28]->geometry().topLeft(),
+           Twips(9840, 840, 735, 285).topLeft() + QPoint(132, 0));
+  QCOMPARE(ui.valueBoxes[28]->width(), 735 / 15);
 
   // Back to the designed size, the layout is the designed one.
   form.resize(766, 739 + form.menuBar()->height());
-  QCOMPARE(ui.chartView->geometry(), Twips(120, 240, 11055, 2475));
+  QCOMPARE(ui.chartView->geometry(), Twips(120, 240, 11055, 3375));
   QCOMPARE(ui.navigatorBar->geometry(), Twips(10200, 10680, 1215, 375));
+  QCOMPARE(ui.pasteBox->geometry(), Twips(120, 120, 8655, 2055));
+  QCOMPARE(ui.valueBoxes[28]->geometry(), Twips(9840, 840, 735, 285));
 }
 
 void WindowLookTest::labelsAndValuesFitTheirBoxes() {
