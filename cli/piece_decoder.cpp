@@ -238,11 +238,10 @@ class Workers {
         AppendCsvRow(piece.rows, record.value, fmt);
       } else if (jsonl) {
         const std::optional<CaptureTime> time = ParseCaptureTime(line);
-        AppendTableRow(piece.rows, *layout.table, record.value, RowDamageOf(fields, conversion),
+        AppendTableRow(piece.rows, *layout.table, record.value, RowDamageOf(conversion),
                        settings_.numbered ? lineNumber : 0, time ? time->text : std::string_view());
       } else {
-        AppendTableRow(piece.rows, *layout.table, record.value, RowDamageOf(fields, conversion), 0,
-                       {});
+        AppendTableRow(piece.rows, *layout.table, record.value, RowDamageOf(conversion), 0, {});
       }
     }
   }

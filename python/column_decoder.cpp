@@ -156,7 +156,7 @@ void DecodePiece(std::string_view text, const CapturePiece& piece, const ColumnS
     values.fill(0);
     const FieldConversion conversion = DecodeSysFields(fields, values, settings.fmt);
     tally.add(fields, conversion, settings.fmt);
-    const RowDamage damage = RowDamageOf(fields, conversion);
+    const RowDamage damage = RowDamageOf(conversion);
     for (int c = 0; c < CHANNEL_COUNT; ++c) {
       to.values[static_cast<std::int64_t>(c) * rows + row] =
           (damage.cells >> c) & 1u ? kNaN : values[static_cast<std::size_t>(c)];
