@@ -127,7 +127,9 @@ py::tuple ReadColumns(const py::object& source, const std::string& separator,
                           "\"; the log was most likely written with decimal_separator=\"" +
                           std::string(1, *other) + "\"");
   }
-  return py::make_tuple(values, line, time, problems);
+  std::int64_t lines = 0;
+  for (const CapturePiece& piece : pieces) lines += piece.count.lines;
+  return py::make_tuple(values, line, time, problems, lines);
 }
 
 std::string ProblemCsv(const py::object& source, const std::string& separator,
@@ -174,7 +176,8 @@ PYBIND11_MODULE(_ormis, m) {
   m.def("read_columns", &ReadColumns, py::arg("source"), py::arg("decimal_separator"),
         py::arg("max_records"), py::arg("first_line"), py::arg("first_record"), py::arg("jobs"),
         py::arg("piece_bytes") = 0,
-        "(values[29, n], line, capture_time ns or INT64_MIN, problems) of a path or bytes.");
+        "(values[29, n], line, capture_time ns or INT64_MIN, problems, lines of the source) of "
+        "a path or bytes.");
   m.def("problem_csv", &ProblemCsv, py::arg("source"), py::arg("decimal_separator"),
         py::arg("max_records"), py::arg("first_line"), py::arg("first_record"), py::arg("limits"),
         "The problem report in the csv format, as text.");
@@ -192,6 +195,19 @@ PYBIND11_MODULE(_ormis, m) {
         return py::make_tuple(count.lines, count.frames);
       },
       py::arg("data"), "(lines, frames) of a piece that starts at a line start.");
+  m.def(
+      "first_line_start",
+      [](py::buffer data) -> std::optional<std::size_t> {
+        const py::buffer_info info = data.request();
+        const std::size_t at =
+            FirstLineStart(std::string_view(static_cast<const char*>(info.ptr),
+                                            static_cast<std::size_t>(info.size * info.itemsize)));
+        if (at == std::string_view::npos) return std::nullopt;
+        return at;
+      },
+      py::arg("data"),
+      "Where the first line of data ends and the next begins; None when data does not settle "
+      "it (no line end, or a CR as its last byte).");
   m.def("channel_columns", &ChannelColumns, "The channel columns of the csv format, in order.");
   m.def(
       "check_limits", [](const py::object& path) { LoadLimits(path); }, py::arg("path"),

@@ -7,45 +7,46 @@
     >>> df = ormis.dask.read_logs("/shared/passes/*.txt")
     >>> df.to_csv("/shared/out/part-*.csv")
 
-Each file is cut at line starts into blocks of about `blocksize` bytes. A first, cheap pass
-counts the lines and frames of every block; each block is then decoded on a worker with the
-line and record numbers of one reading of its whole file. The workers read the files
-themselves, so every worker must see them at the same path (shared storage).
+Each file is cut at line starts into blocks of about `blocksize` bytes. Every block is read
+once and decoded on a worker as if it were a capture of its own; its counts of lines and
+frames, summed along the file by a chain of small tasks, then give its rows the line and
+record numbers of one reading of the whole file. No block waits for another to be decoded.
+The workers read the files themselves, so every worker must see them at the same path
+(shared storage).
 """
 
 import glob
 import os
-import re
 
 import dask
 import dask.dataframe as dd
-import numpy as np
-import pandas as pd
 from dask.utils import parse_bytes
 
 import ormis
+from ormis import _ormis
 
 __all__ = ["read_logs"]
 
-_LINE_END = re.compile(rb"\n|\r(?!\n)")
 _WINDOW = 1 << 16
 
 
 def _line_start(f, pos, size):
-    """The first line start at or after pos: where the bytes before end a line (LF, CR LF,
-    or a CR not followed by LF), as the decoder's scanner reads them."""
+    """The first line start at or after pos, by the decoder's own rule, read from the byte
+    before pos on."""
     if pos <= 0:
         return 0
     at = pos - 1
     while at < size:
         f.seek(at)
-        window = f.read(_WINDOW + 1)
+        window = f.read(_WINDOW)
         if not window:
             break
-        match = _LINE_END.search(window)
-        # A CR at the window's end may be half of a CR LF: look again from there.
-        if match and not (window[match.start():] == b"\r" and at + len(window) < size):
-            return at + match.end()
+        cut = _ormis.first_line_start(window)
+        if cut is not None:
+            return at + cut
+        if at + len(window) >= size:
+            break  # no line starts before the end (a CR last in the file ends its line)
+        # A CR last in the window is settled by the byte after it: read again from there.
         at += max(len(window) - 1, 1)
     return size
 
@@ -61,19 +62,25 @@ def _block_bytes(path, start, end):
         return f.read(last - first)
 
 
-def _count_block(path, start, end):
-    return ormis.count_lines_and_frames(_block_bytes(path, start, end))
+def _decode_block(path, start, end, decimal_separator, jobs):
+    """The block's columns numbered as a capture of its own, with its count of lines."""
+    return ormis._arrays(_block_bytes(path, start, end), decimal_separator, None, 1, 1, jobs)
+
+
+def _counts(decoded):
+    line = decoded[1]
+    return (decoded[4], line.size)
 
 
 def _after(before, count):
     return (before[0] + count[0], before[1] + count[1])
 
 
-def _decode_block(path, start, end, before, decimal_separator, jobs):
+def _place(decoded, before):
+    """The block's rows with the numbers of one reading of its whole file."""
+    values, line, times, problems, _ = decoded
     lines, records = before
-    return ormis.decode(_block_bytes(path, start, end), first_line=lines + 1,
-                        first_record=records + 1, decimal_separator=decimal_separator,
-                        jobs=jobs)
+    return ormis._frame(values, line + lines, times, problems, records + 1)
 
 
 def _paths(paths_or_glob):
@@ -117,15 +124,16 @@ def read_logs(paths_or_glob, blocksize="64 MiB", *, decimal_separator=None, jobs
         length = os.path.getsize(path)
         starts = list(range(0, length, size)) or [0]
         before = (0, 0)
-        token = dask.base.tokenize(path, os.path.getmtime(path), length, size)
+        token = dask.base.tokenize(path, os.path.getmtime(path), length, size,
+                                   decimal_separator)
         for i, start in enumerate(starts):
             end = min(start + size, length)
             key = f"{token}-{i}"
-            parts.append(dask.delayed(_decode_block, pure=True)(
-                path, start, end, before, decimal_separator, jobs,
-                dask_key_name=f"ormis-decode-{key}"))
-            count = dask.delayed(_count_block, pure=True)(
-                path, start, end, dask_key_name=f"ormis-count-{key}")
+            decoded = dask.delayed(_decode_block, pure=True)(
+                path, start, end, decimal_separator, jobs, dask_key_name=f"ormis-decode-{key}")
+            parts.append(dask.delayed(_place, pure=True)(decoded, before,
+                                                         dask_key_name=f"ormis-place-{key}"))
+            count = dask.delayed(_counts, pure=True)(decoded, dask_key_name=f"ormis-count-{key}")
             before = dask.delayed(_after, pure=True)(before, count,
                                                      dask_key_name=f"ormis-before-{key}")
     return dd.from_delayed(parts, meta=_meta(), verify_meta=False)
