@@ -215,13 +215,13 @@ class Workers {
       }
       // The frame's upper-cased text is only wanted for the record report.
       const std::string_view fields = fromMarker.substr(kSysMarker.size());
+      // The bytes after the line, up to the end of its text, may be read.
+      const std::size_t readableAfter = source.size() - (frame.offset + frame.length);
       if (rowsFromText) {
-        // The bytes after the line, up to the end of its text, may be read.
-        const std::size_t readableAfter = source.size() - (frame.offset + frame.length);
         piece.tally.add(fields, AppendCsvRowOfFields(piece.rows, fields, fmt, readableAfter), fmt);
       } else {
         record.value.fill(0);
-        conversion = DecodeSysFields(fields, record.value, fmt);
+        conversion = DecodeSysFields(fields, record.value, fmt, readableAfter);
         piece.tally.add(fields, conversion, fmt);
       }
       ++piece.kept;

@@ -50,7 +50,9 @@ bool ConvertSysField(int channel, std::string_view field, double& value, NumberF
 // Letters are not upper-cased first: the decimal exponent and the hex digits read in either
 // case, and a blank is a blank.
 FieldConversion DecodeSysFields(std::string_view afterMarker,
-                                std::array<double, CHANNEL_COUNT>& values, NumberFormat fmt) {
+                                std::array<double, CHANNEL_COUNT>& values, NumberFormat fmt,
+                                std::size_t readableAfter) {
+  const char* const readableEnd = afterMarker.data() + afterMarker.size() + readableAfter;
   FieldConversion result;
   result.present = ForEachSysField(
       afterMarker,
@@ -60,7 +62,8 @@ FieldConversion DecodeSysFields(std::string_view afterMarker,
         const FieldKind kind = FieldKindOf(channel);
         if (kind == FieldKind::Decimal) {
           double v;
-          if (ParseDecimalField(field, v, fmt).ec == std::errc()) {
+          const auto readable = static_cast<std::size_t>(readableEnd - field.data());
+          if (ParseDecimalField(field, v, fmt, readable - field.size()).ec == std::errc()) {
             value = v;
           } else {
             result.failed |= bit;

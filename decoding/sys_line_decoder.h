@@ -151,8 +151,11 @@ FieldConversion DecodeSysLineOverSlot(std::string_view fromMarker, TelemetryReco
 
 // The fields alone, from the raw text after the marker in any case, over `values`: what
 // DecodeSysLineOverSlot does to the slot's values, for a caller that needs no frame text.
+// `readableAfter` is how many bytes after afterMarker may be read (never taken for field
+// text); 8 or more let the last field be read as fast as the others.
 FieldConversion DecodeSysFields(std::string_view afterMarker,
-                                std::array<double, CHANNEL_COUNT>& values, NumberFormat fmt);
+                                std::array<double, CHANNEL_COUNT>& values, NumberFormat fmt,
+                                std::size_t readableAfter = 0);
 
 // Field counts over the decoded records of one load. Fields that did not convert keep an
 // earlier value and look like data, so a load says how many there were; when most decimal

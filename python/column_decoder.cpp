@@ -154,7 +154,14 @@ void DecodePiece(std::string_view text, const CapturePiece& piece, const ColumnS
     if (row >= end) return;
     const std::string_view fields = line.substr(marker + kSysMarker.size());
     values.fill(0);
-    const FieldConversion conversion = DecodeSysFields(fields, values, settings.fmt);
+    // The piece's bytes after the frame may be read, though they are no part of it; a line
+    // the scanner hands over from its own buffer (the last, without its end) has none.
+    const auto textEnd = reinterpret_cast<std::uintptr_t>(text.data() + text.size());
+    const auto fieldsEnd = reinterpret_cast<std::uintptr_t>(fields.data() + fields.size());
+    const bool inText =
+        reinterpret_cast<std::uintptr_t>(text.data()) <= fieldsEnd && fieldsEnd <= textEnd;
+    const std::size_t readableAfter = inText ? textEnd - fieldsEnd : 0;
+    const FieldConversion conversion = DecodeSysFields(fields, values, settings.fmt, readableAfter);
     tally.add(fields, conversion, settings.fmt);
     const RowDamage damage = RowDamageOf(conversion);
     for (int c = 0; c < CHANNEL_COUNT; ++c) {
