@@ -20,6 +20,7 @@ import os
 
 import dask
 import dask.dataframe as dd
+import numpy as np
 from dask.utils import parse_bytes
 
 import ormis
@@ -59,7 +60,11 @@ def _block_bytes(path, start, end):
         if last <= first:
             return b""
         f.seek(first)
-        return f.read(last - first)
+        # Into a numpy buffer: numpy asks for huge pages, and a block's fresh pages cost
+        # about as much as copying it from the page cache when they come 4 KiB at a time.
+        data = np.empty(last - first, dtype=np.uint8)
+        got = f.readinto(memoryview(data))
+        return data[:got]
 
 
 def _decode_block(path, start, end, decimal_separator, jobs):
