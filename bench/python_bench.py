@@ -96,14 +96,14 @@ def main():
                                          dashboard_address=None,
                                          local_directory=work) as cluster, \
                 distributed.Client(cluster) as client:
-            client.run(lambda: __import__("ormis"))
-
             def on_cluster():
                 # Decoded where it lies: only the row counts come back, as the decoder's rows
                 # go to /dev/null. The workers start afresh each time: the blocks' keys are
                 # the same in every run, and results still held would be taken as done.
+                # Started means ready as a running decoder is: the package and the pandas and
+                # dask.dataframe it brings are imported before the clock starts.
                 client.restart()
-                client.run(lambda: __import__("ormis"))
+                client.run(lambda: __import__("ormis.dask"))
                 start = time.perf_counter()
                 df = ormis.dask.read_logs(big, blocksize="64 MiB")
                 rows = df.map_partitions(len).compute().sum()
