@@ -15,6 +15,7 @@ import subprocess
 import sys
 import tempfile
 import unittest
+from unittest import mock
 from pathlib import Path
 
 import numpy as np
@@ -267,6 +268,13 @@ class DaskBlocksMatchTheLocalRead(unittest.TestCase):
                 with self.subTest(blocksize=blocksize):
                     got = ormis.dask.read_logs(paths, blocksize=blocksize).compute(scheduler="threads")
                     pd.testing.assert_frame_equal(got, local, check_index_type=False)
+        # Block edges looked for through small windows: a CR LF or a lone CR across their edge.
+        local = ormis.read_log(Captures.short_edges)
+        for window in (2, 3, 7):
+            with self.subTest(window=window), mock.patch.object(ormis.dask, "_WINDOW", window):
+                got = ormis.dask.read_logs(Captures.short_edges, blocksize=5).compute(
+                    scheduler="threads")
+                pd.testing.assert_frame_equal(got, local, check_index_type=False)
         pattern = os.path.join(WORK, "comma*.txt")
         got = ormis.dask.read_logs(pattern, blocksize=1000, decimal_separator=",").compute()
         pd.testing.assert_frame_equal(got, ormis.read_log(Captures.comma, decimal_separator=","),

@@ -63,8 +63,8 @@ def _block_bytes(path, start, end):
         # Into a numpy buffer: numpy asks for huge pages, and a block's fresh pages cost
         # about as much as copying it from the page cache when they come 4 KiB at a time.
         data = np.empty(last - first, dtype=np.uint8)
-        got = f.readinto(memoryview(data))
-        return data[:got]
+        view = memoryview(data)
+        return view[:f.readinto(view)]
 
 
 def _decode_block(path, start, end, decimal_separator, jobs):
