@@ -120,6 +120,26 @@ bool CutCapture(const CaptureBytes& bytes, const ColumnSettings& settings,
   return true;
 }
 
+bool CountRange(const CaptureBytes& bytes, std::uint64_t offset, std::uint64_t length,
+                PieceCount& count) {
+  count = {};
+  constexpr std::size_t kRead = std::size_t{8} << 20;
+  std::string buffer;
+  FrameScanner scanner;
+  auto onFrame = [&count](std::string_view, std::size_t) { ++count.frames; };
+  for (std::uint64_t at = 0; at < length;) {
+    std::string_view text;
+    const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(kRead, length - at));
+    if (!bytes.view(offset + at, want, buffer, text)) return false;
+    if (text.empty()) break;  // the file shrank
+    scanner.feed(text, onFrame);
+    at += text.size();
+  }
+  scanner.finish(onFrame);
+  count.lines = scanner.lines();
+  return true;
+}
+
 namespace {
 
 // Records numbered from the capture's first frame; maxRecords counts from there.

@@ -127,9 +127,7 @@ py::tuple ReadColumns(const py::object& source, const std::string& separator,
                           "\"; the log was most likely written with decimal_separator=\"" +
                           std::string(1, *other) + "\"");
   }
-  std::int64_t lines = 0;
-  for (const CapturePiece& piece : pieces) lines += piece.count.lines;
-  return py::make_tuple(values, line, time, problems, lines);
+  return py::make_tuple(values, line, time, problems);
 }
 
 std::string ProblemCsv(const py::object& source, const std::string& separator,
@@ -176,8 +174,7 @@ PYBIND11_MODULE(_ormis, m) {
   m.def("read_columns", &ReadColumns, py::arg("source"), py::arg("decimal_separator"),
         py::arg("max_records"), py::arg("first_line"), py::arg("first_record"), py::arg("jobs"),
         py::arg("piece_bytes") = 0,
-        "(values[29, n], line, capture_time ns or INT64_MIN, problems, lines of the source) of "
-        "a path or bytes.");
+        "(values[29, n], line, capture_time ns or INT64_MIN, problems) of a path or bytes.");
   m.def("problem_csv", &ProblemCsv, py::arg("source"), py::arg("decimal_separator"),
         py::arg("max_records"), py::arg("first_line"), py::arg("first_record"), py::arg("limits"),
         "The problem report in the csv format, as text.");
@@ -195,6 +192,24 @@ PYBIND11_MODULE(_ormis, m) {
         return py::make_tuple(count.lines, count.frames);
       },
       py::arg("data"), "(lines, frames) of a piece that starts at a line start.");
+  m.def(
+      "count_range",
+      [](const std::string& path, std::uint64_t offset, std::uint64_t length) {
+        int error = 0;
+        const CaptureBytes bytes = CaptureBytes::OpenFile(path, error);
+        if (error != 0) RaiseOsError(error, path);
+        PieceCount count;
+        bool ok = false;
+        {
+          py::gil_scoped_release unlocked;
+          ok = CountRange(bytes, offset, length, count);
+        }
+        if (!ok) RaiseOsError(errno, path);
+        return py::make_tuple(count.lines, count.frames);
+      },
+      py::arg("path"), py::arg("offset"), py::arg("length"),
+      "(lines, frames) of length bytes of a file from offset on, a line start; read without "
+      "holding them all.");
   m.def(
       "first_line_start",
       [](py::buffer data) -> std::optional<std::size_t> {

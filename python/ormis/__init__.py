@@ -42,12 +42,11 @@ def _jobs(jobs):
 
 def _arrays(source, decimal_separator, max_records, first_line, first_record, jobs,
             piece_bytes=0):
-    """(values, line, capture_time, problems, lines): lines is the source's count of lines."""
-    values, line, times, problems, lines = _ormis.read_columns(
+    values, line, times, problems = _ormis.read_columns(
         _source(source), _separator(decimal_separator),
         -1 if max_records is None else max_records, first_line, first_record, _jobs(jobs),
         piece_bytes)
-    return values, line, times.view("datetime64[ns]"), problems, lines
+    return values, line, times.view("datetime64[ns]"), problems
 
 
 def decode(data, *, first_line=1, first_record=1, decimal_separator=None, jobs=1,
@@ -65,8 +64,8 @@ def decode(data, *, first_line=1, first_record=1, decimal_separator=None, jobs=1
     NaN for damaged fields, channel i in row i, named by CHANNELS), "line", "record",
     "capture_time" (datetime64[ns], NaT where the line has none) and "problems".
     """
-    values, line, times, problems, _ = _arrays(data, decimal_separator, None, first_line,
-                                               first_record, jobs)
+    values, line, times, problems = _arrays(data, decimal_separator, None, first_line,
+                                            first_record, jobs)
     if pandas:
         return _frame(values, line, times, problems, first_record)
     record = np.arange(first_record, first_record + line.size, dtype=np.int64)
@@ -117,8 +116,7 @@ def read_log(source, *, decimal_separator=None, max_records=None, limits=None, j
     """
     if limits is not None:
         _ormis.check_limits(os.fspath(limits))
-    values, line, times, problems, _ = _arrays(source, decimal_separator, max_records, 1, 1,
-                                               jobs)
+    values, line, times, problems = _arrays(source, decimal_separator, max_records, 1, 1, jobs)
     return _frame(values, line, times, problems, 1)
 
 

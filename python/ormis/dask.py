@@ -7,10 +7,10 @@
     >>> df = ormis.dask.read_logs("/shared/passes/*.txt")
     >>> df.to_csv("/shared/out/part-*.csv")
 
-Each file is cut at line starts into blocks of about `blocksize` bytes. Every block is read
-once and decoded on a worker as if it were a capture of its own; its counts of lines and
-frames, summed along the file by a chain of small tasks, then give its rows the line and
-record numbers of one reading of the whole file. No block waits for another to be decoded.
+Each file is cut at line starts into blocks of about `blocksize` bytes. A first, cheap pass
+counts the lines and frames of every block (read a piece at a time, nothing kept); each block
+is then read once and decoded on a worker with the line and record numbers of one reading of
+its whole file. A block's rows never leave the worker that decoded them to be renumbered.
 The workers read the files themselves, so every worker must see them at the same path
 (shared storage).
 """
@@ -52,13 +52,17 @@ def _line_start(f, pos, size):
     return size
 
 
+def _block_range(f, start, end):
+    """The bytes of the block from start to end, cut at line starts: (first, last)."""
+    size = os.fstat(f.fileno()).st_size
+    first = _line_start(f, start, size)
+    last = _line_start(f, end, size) if end < size else size
+    return first, max(first, last)
+
+
 def _block_bytes(path, start, end):
     with open(path, "rb") as f:
-        size = os.fstat(f.fileno()).st_size
-        first = _line_start(f, start, size)
-        last = _line_start(f, end, size) if end < size else size
-        if last <= first:
-            return b""
+        first, last = _block_range(f, start, end)
         f.seek(first)
         # Into a numpy buffer: numpy asks for huge pages, and a block's fresh pages cost
         # about as much as copying it from the page cache when they come 4 KiB at a time.
@@ -67,25 +71,21 @@ def _block_bytes(path, start, end):
         return view[:f.readinto(view)]
 
 
-def _decode_block(path, start, end, decimal_separator, jobs):
-    """The block's columns numbered as a capture of its own, with its count of lines."""
-    return ormis._arrays(_block_bytes(path, start, end), decimal_separator, None, 1, 1, jobs)
-
-
-def _counts(decoded):
-    line = decoded[1]
-    return (decoded[4], line.size)
+def _count_block(path, start, end):
+    with open(path, "rb") as f:
+        first, last = _block_range(f, start, end)
+    return _ormis.count_range(path, first, last - first)
 
 
 def _after(before, count):
     return (before[0] + count[0], before[1] + count[1])
 
 
-def _place(decoded, before):
-    """The block's rows with the numbers of one reading of its whole file."""
-    values, line, times, problems, _ = decoded
+def _decode_block(path, start, end, before, decimal_separator, jobs):
     lines, records = before
-    return ormis._frame(values, line + lines, times, problems, records + 1)
+    return ormis.decode(_block_bytes(path, start, end), first_line=lines + 1,
+                        first_record=records + 1, decimal_separator=decimal_separator,
+                        jobs=jobs)
 
 
 def _paths(paths_or_glob):
@@ -134,11 +134,13 @@ def read_logs(paths_or_glob, blocksize="64 MiB", *, decimal_separator=None, jobs
         for i, start in enumerate(starts):
             end = min(start + size, length)
             key = f"{token}-{i}"
-            decoded = dask.delayed(_decode_block, pure=True)(
-                path, start, end, decimal_separator, jobs, dask_key_name=f"ormis-decode-{key}")
-            parts.append(dask.delayed(_place, pure=True)(decoded, before,
-                                                         dask_key_name=f"ormis-place-{key}"))
-            count = dask.delayed(_counts, pure=True)(decoded, dask_key_name=f"ormis-count-{key}")
+            # Decoded where the counts before it are known: the rows, the large part, stay on
+            # the worker that made them, and only two numbers travel between blocks.
+            parts.append(dask.delayed(_decode_block, pure=True)(
+                path, start, end, before, decimal_separator, jobs,
+                dask_key_name=f"ormis-decode-{key}"))
+            count = dask.delayed(_count_block, pure=True)(
+                path, start, end, dask_key_name=f"ormis-count-{key}")
             before = dask.delayed(_after, pure=True)(before, count,
                                                      dask_key_name=f"ormis-before-{key}")
     return dd.from_delayed(parts, meta=_meta(), verify_meta=False)
