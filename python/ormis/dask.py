@@ -8,9 +8,9 @@
     >>> df.to_csv("/shared/out/part-*.csv")
 
 Each file is cut at line starts into blocks of about `blocksize` bytes. A first, cheap pass
-counts the lines and frames of every block (read a piece at a time, nothing kept); each block
-is then read once and decoded on a worker with the line and record numbers of one reading of
-its whole file. A block's rows never leave the worker that decoded them to be renumbered.
+counts the lines and frames of every block (read a piece at a time, nothing kept); it runs on
+the workers when read_logs is called. Each block is then read once and decoded on any worker
+with the line and record numbers of one reading of its whole file.
 The workers read the files themselves, so every worker must see them at the same path
 (shared storage).
 """
@@ -77,10 +77,6 @@ def _count_block(path, start, end):
     return _ormis.count_range(path, first, last - first)
 
 
-def _after(before, count):
-    return (before[0] + count[0], before[1] + count[1])
-
-
 def _decode_block(path, start, end, before, decimal_separator, jobs):
     lines, records = before
     return ormis.decode(_block_bytes(path, start, end), first_line=lines + 1,
@@ -120,27 +116,31 @@ def read_logs(paths_or_glob, blocksize="64 MiB", *, decimal_separator=None, jobs
     The result equals the concatenated ormis.read_log() of each file, row for row:
     the same columns, values, "line" numbers and record numbers (the index) of each
     whole file, damaged frames included. One file's blocks are its partitions, in order.
+    The blocks are counted when read_logs is called, by the current scheduler (the workers
+    of a distributed client); they are decoded when the result is computed.
     """
     size = parse_bytes(blocksize) if isinstance(blocksize, str) else int(blocksize)
     if size < 1:
         raise ValueError(f"blocksize must be positive, not {blocksize!r}")
-    parts = []
+    blocks = []
     for path in _paths(paths_or_glob):
         length = os.path.getsize(path)
-        starts = list(range(0, length, size)) or [0]
-        before = (0, 0)
         token = dask.base.tokenize(path, os.path.getmtime(path), length, size,
                                    decimal_separator)
-        for i, start in enumerate(starts):
-            end = min(start + size, length)
-            key = f"{token}-{i}"
-            # Decoded where the counts before it are known: the rows, the large part, stay on
-            # the worker that made them, and only two numbers travel between blocks.
-            parts.append(dask.delayed(_decode_block, pure=True)(
-                path, start, end, before, decimal_separator, jobs,
-                dask_key_name=f"ormis-decode-{key}"))
-            count = dask.delayed(_count_block, pure=True)(
-                path, start, end, dask_key_name=f"ormis-count-{key}")
-            before = dask.delayed(_after, pure=True)(before, count,
-                                                     dask_key_name=f"ormis-before-{key}")
+        starts = list(range(0, length, size)) or [0]
+        blocks += [(path, start, min(start + size, length), f"{token}-{i}")
+                   for i, start in enumerate(starts)]
+    # Counted now, so that every block's decoding is a task without inputs: tasks that waited
+    # for a chain of counts went all to the worker that held its end.
+    counts = dask.compute(*[dask.delayed(_count_block, pure=True)(
+        path, start, end, dask_key_name=f"ormis-count-{key}") for path, start, end, key in blocks])
+    parts = []
+    before = (0, 0)
+    for (path, start, end, key), count in zip(blocks, counts):
+        if start == 0:
+            before = (0, 0)
+        parts.append(dask.delayed(_decode_block, pure=True)(
+            path, start, end, before, decimal_separator, jobs,
+            dask_key_name=f"ormis-decode-{key}"))
+        before = (before[0] + count[0], before[1] + count[1])
     return dd.from_delayed(parts, meta=_meta(), verify_meta=False)
