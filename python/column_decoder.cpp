@@ -161,16 +161,20 @@ std::int64_t CaptureNanoseconds(std::string_view line) {
   return time->seconds * 1000000000 + time->nanoseconds;
 }
 
-void DecodePiece(std::string_view text, const CapturePiece& piece, const ColumnSettings& settings,
+// false when the piece does not hold the frames it was counted with: the capture changed
+// between the passes, and rows would be left unwritten or numbered wrong.
+bool DecodePiece(std::string_view text, const CapturePiece& piece, const ColumnSettings& settings,
                  std::int64_t rows, const ColumnTargets& to, FieldTally& tally) {
   const std::int64_t before = RecordsBefore(settings);
   const std::int64_t kept = KeptOf(before + piece.recordBase, piece.count.frames, settings);
-  if (kept <= 0) return;
+  if (kept <= 0) return true;
+  std::int64_t seen = 0;
   std::int64_t row = piece.recordBase;
   const std::int64_t end = piece.recordBase + kept;
   std::array<double, CHANNEL_COUNT> values{};
   constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
   auto onFrame = [&](std::string_view line, std::size_t marker, FrameScanner::Place place) {
+    ++seen;
     if (row >= end) return;
     const std::string_view fields = line.substr(marker + kSysMarker.size());
     values.fill(0);
@@ -196,6 +200,7 @@ void DecodePiece(std::string_view text, const CapturePiece& piece, const ColumnS
   FrameScanner scanner;
   scanner.feed(text, onFrame);
   scanner.finish(onFrame);
+  return seen == piece.count.frames && scanner.lines() == piece.count.lines;
 }
 
 }  // namespace
@@ -217,6 +222,7 @@ ColumnDecodeResult DecodeColumns(const CaptureBytes& bytes, const std::vector<Ca
     FieldTally tally;
     bool failed = false;
     int failure = 0;
+    bool changed = false;
     for (std::size_t i; (i = next.fetch_add(1)) < pieces.size();) {
       const CapturePiece& piece = pieces[i];
       std::string_view text;
@@ -225,10 +231,11 @@ ColumnDecodeResult DecodeColumns(const CaptureBytes& bytes, const std::vector<Ca
         failure = errno;
         break;
       }
-      DecodePiece(text, piece, settings, rows, to, tally);
+      if (!DecodePiece(text, piece, settings, rows, to, tally)) changed = true;
     }
     std::lock_guard lock(mutex);
     result.tally.add(tally);
+    result.changed |= changed;
     if (failed && !result.readFailed) {
       result.readFailed = true;
       result.readErrno = failure;

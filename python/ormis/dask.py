@@ -77,11 +77,12 @@ def _count_block(path, start, end):
     return _ormis.count_range(path, first, last - first)
 
 
-def _decode_block(path, start, end, before, decimal_separator, jobs):
+def _decode_block(path, start, end, before, count, decimal_separator, jobs):
+    """ormis.decode of the block, told its count so as not to count it again."""
     lines, records = before
-    return ormis.decode(_block_bytes(path, start, end), first_line=lines + 1,
-                        first_record=records + 1, decimal_separator=decimal_separator,
-                        jobs=jobs)
+    arrays = ormis._arrays(_block_bytes(path, start, end), decimal_separator, None, lines + 1,
+                           records + 1, jobs, counts=count if jobs == 1 else None)
+    return ormis._frame(*arrays, records + 1)
 
 
 def _paths(paths_or_glob):
@@ -140,7 +141,7 @@ def read_logs(paths_or_glob, blocksize="64 MiB", *, decimal_separator=None, jobs
         if start == 0:
             before = (0, 0)
         parts.append(dask.delayed(_decode_block, pure=True)(
-            path, start, end, before, decimal_separator, jobs,
+            path, start, end, before, count, decimal_separator, jobs,
             dask_key_name=f"ormis-decode-{key}"))
         before = (before[0] + count[0], before[1] + count[1])
     return dd.from_delayed(parts, meta=_meta(), verify_meta=False)
