@@ -91,27 +91,27 @@ def main():
                    run=lambda: subprocess.run([decode, "-q", "-j", "2", "-o", "/dev/null", big],
                                               check=True))
 
-        with dask.config.set({"distributed.worker.daemon": False}), \
-                distributed.LocalCluster(n_workers=2, threads_per_worker=1, processes=True,
-                                         dashboard_address=None,
-                                         local_directory=work) as cluster, \
-                distributed.Client(cluster) as client:
-            client.run(lambda: __import__("ormis"))
-
-            def on_cluster():
-                # Decoded where it lies: only the row counts come back, as the decoder's rows
-                # go to /dev/null. The workers start afresh each time: the blocks' keys are
-                # the same in every run, and results still held would be taken as done.
-                client.restart()
-                client.run(lambda: __import__("ormis"))
+        def on_cluster():
+            # Decoded where it lies: only the row counts come back, as the decoder's rows go
+            # to /dev/null. Each run has a cluster of its own: the blocks' keys are the same
+            # in every run, and results still held would be taken as done (a restart of the
+            # same workers now and then never saw them return). Started means ready as a
+            # running decoder is: the package and the pandas and dask.dataframe it brings
+            # are imported before the clock starts.
+            with dask.config.set({"distributed.worker.daemon": False}), \
+                    distributed.LocalCluster(n_workers=2, threads_per_worker=1, processes=True,
+                                             dashboard_address=None,
+                                             local_directory=work) as cluster, \
+                    distributed.Client(cluster) as client:
+                client.run(lambda: __import__("ormis.dask"))
                 start = time.perf_counter()
                 df = ormis.dask.read_logs(big, blocksize="64 MiB")
                 rows = df.map_partitions(len).compute().sum()
                 return time.perf_counter() - start, rows
 
-            runs = [on_cluster() for _ in range(args.repeat)]
-            spread = min(t for t, _ in runs)
-            rows = runs[0][1]
+        runs = [on_cluster() for _ in range(args.repeat)]
+        spread = min(t for t, _ in runs)
+        rows = runs[0][1]
         print(f"3. {big_size / 1e9:.2f} GB, {rows} rows: two dask workers {spread:.2f} s, "
               f"ormis-decode -j 2 -o /dev/null {cli:.2f} s: {spread / cli:.2f}x (goal <= 1.5)")
     finally:

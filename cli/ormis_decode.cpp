@@ -161,8 +161,7 @@ Decoded DecodeToCsv(const BatchOptions& o, LogReader& reader, Sink& csv, NumberF
           pipeline.add(record.value);
           return;
         }
-        const RowDamage damage =
-            RowDamageOf(origin.text.substr(origin.marker + kSysMarker.size()), origin.conversion);
+        const RowDamage damage = RowDamageOf(origin.conversion);
         if (!withOrigin) {
           pipeline.add(record.value, damage);
           return;

@@ -215,13 +215,13 @@ class Workers {
       }
       // The frame's upper-cased text is only wanted for the record report.
       const std::string_view fields = fromMarker.substr(kSysMarker.size());
+      // The bytes after the line, up to the end of its text, may be read.
+      const std::size_t readableAfter = source.size() - (frame.offset + frame.length);
       if (rowsFromText) {
-        // The bytes after the line, up to the end of its text, may be read.
-        const std::size_t readableAfter = source.size() - (frame.offset + frame.length);
         piece.tally.add(fields, AppendCsvRowOfFields(piece.rows, fields, fmt, readableAfter), fmt);
       } else {
         record.value.fill(0);
-        conversion = DecodeSysFields(fields, record.value, fmt);
+        conversion = DecodeSysFields(fields, record.value, fmt, readableAfter);
         piece.tally.add(fields, conversion, fmt);
       }
       ++piece.kept;
@@ -238,11 +238,10 @@ class Workers {
         AppendCsvRow(piece.rows, record.value, fmt);
       } else if (jsonl) {
         const std::optional<CaptureTime> time = ParseCaptureTime(line);
-        AppendTableRow(piece.rows, *layout.table, record.value, RowDamageOf(fields, conversion),
+        AppendTableRow(piece.rows, *layout.table, record.value, RowDamageOf(conversion),
                        settings_.numbered ? lineNumber : 0, time ? time->text : std::string_view());
       } else {
-        AppendTableRow(piece.rows, *layout.table, record.value, RowDamageOf(fields, conversion), 0,
-                       {});
+        AppendTableRow(piece.rows, *layout.table, record.value, RowDamageOf(conversion), 0, {});
       }
     }
   }

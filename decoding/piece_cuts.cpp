@@ -13,6 +13,18 @@ std::size_t LastLineCut(std::string_view text) noexcept {
   return last ? static_cast<std::size_t>(last + 1 - begin) : std::string_view::npos;
 }
 
+std::size_t FirstLineStart(std::string_view text) noexcept {
+  const char* begin = text.data();
+  const char* end = begin + text.size();
+  const char* first = FindLineEnd(begin, end);
+  if (first == end) return std::string_view::npos;
+  if (*first == '\r') {
+    if (first + 1 == end) return std::string_view::npos;
+    if (first[1] == '\n') ++first;
+  }
+  return static_cast<std::size_t>(first + 1 - begin);
+}
+
 PieceCount CountLinesAndFrames(std::string_view piece) {
   PieceCount count;
   auto onFrame = [&count](std::string_view, std::size_t) { ++count.frames; };

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "decoding/frame_problems.h"
+
 namespace ormis {
 namespace {
 
@@ -48,13 +50,37 @@ bool ConvertSysField(int channel, std::string_view field, double& value, NumberF
 // Letters are not upper-cased first: the decimal exponent and the hex digits read in either
 // case, and a blank is a blank.
 FieldConversion DecodeSysFields(std::string_view afterMarker,
-                                std::array<double, CHANNEL_COUNT>& values, NumberFormat fmt) {
+                                std::array<double, CHANNEL_COUNT>& values, NumberFormat fmt,
+                                std::size_t readableAfter) {
+  const char* const readableEnd = afterMarker.data() + afterMarker.size() + readableAfter;
   FieldConversion result;
   result.present = ForEachSysField(
       afterMarker,
       [&](int channel, std::string_view field) {
-        if (!ConvertSysField(channel, field, values[static_cast<std::size_t>(channel)], fmt))
-          result.failed |= std::uint32_t{1} << channel;
+        const std::uint32_t bit = std::uint32_t{1} << channel;
+        double& value = values[static_cast<std::size_t>(channel)];
+        const FieldKind kind = FieldKindOf(channel);
+        if (kind == FieldKind::Decimal) {
+          double v;
+          const auto readable = static_cast<std::size_t>(readableEnd - field.data());
+          if (ParseDecimalField(field, v, fmt, readable - field.size()).ec == std::errc()) {
+            value = v;
+          } else {
+            result.failed |= bit;
+          }
+          return;
+        }
+        // ConvertSysField's rule; a field of four digits is clean, any other is looked at.
+        std::int16_t usual;
+        float hex;
+        if (FourHexDigits(field, usual)) {
+          hex = static_cast<float>(usual);
+        } else {
+          hex = HexValue(field);
+          if (HexFieldProblem(field)) result.damagedHex |= bit;
+        }
+        value = kind == FieldKind::HexMagnitude ? std::fabs(static_cast<double>(hex))
+                                                : static_cast<double>(hex) / 256.0;
       },
       &result.overlong);
   return result;

@@ -45,18 +45,21 @@ inline constexpr std::array<std::int8_t, 256> kHexDigit = [] {
 // HexValue before it becomes a float, for the usual field of at most four digits (the run
 // may be followed by other bytes, as for HexValue): false, with `value` untouched, for a
 // longer run. Inline, because a frame has twelve hex fields.
+// The usual field: exactly four hex digits, looked up at once, not one after the other.
+// false, with `value` untouched, for any other field.
+inline bool FourHexDigits(std::string_view token, std::int16_t& value) noexcept {
+  if (token.size() != 4) return false;
+  const auto digit = [&token](std::size_t i) {
+    return detail::kHexDigit[static_cast<unsigned char>(token[i])];
+  };
+  const int d0 = digit(0), d1 = digit(1), d2 = digit(2), d3 = digit(3);
+  if ((d0 | d1 | d2 | d3) < 0) return false;
+  value = static_cast<std::int16_t>(d0 << 12 | d1 << 8 | d2 << 4 | d3);
+  return true;
+}
+
 inline bool ShortHexValue(std::string_view token, std::int16_t& value) noexcept {
-  if (token.size() == 4) {
-    // The usual field: four digits looked up at once, not one after the other.
-    const auto digit = [&token](std::size_t i) {
-      return detail::kHexDigit[static_cast<unsigned char>(token[i])];
-    };
-    const int d0 = digit(0), d1 = digit(1), d2 = digit(2), d3 = digit(3);
-    if ((d0 | d1 | d2 | d3) >= 0) {
-      value = static_cast<std::int16_t>(d0 << 12 | d1 << 8 | d2 << 4 | d3);
-      return true;
-    }
-  }
+  if (FourHexDigits(token, value)) return true;
   std::uint32_t v = 0;
   std::size_t i = 0;
   for (; i < token.size() && i < 5; ++i) {
@@ -132,8 +135,11 @@ int ForEachSysField(std::string_view afterMarker, Visit&& visit, bool* beyond = 
 // What became of one frame's fields.
 struct FieldConversion {
   std::uint32_t failed = 0;  // bit i: channel i's field is there but did not convert
-  int present = 0;           // fields found, at most CHANNEL_COUNT: channels 0 to present - 1
-  bool overlong = false;     // more fields than channels, trailing blanks aside
+  // bit i: channel i's hex field converted but is not a clean one (see HexFieldProblem), so
+  // its value is made up; found while converting, so no reader splits the frame again.
+  std::uint32_t damagedHex = 0;
+  int present = 0;        // fields found, at most CHANNEL_COUNT: channels 0 to present - 1
+  bool overlong = false;  // more fields than channels, trailing blanks aside
 };
 
 // Decodes one frame over the slot it fills: sysText becomes the line from its "SYS " on,
@@ -145,8 +151,11 @@ FieldConversion DecodeSysLineOverSlot(std::string_view fromMarker, TelemetryReco
 
 // The fields alone, from the raw text after the marker in any case, over `values`: what
 // DecodeSysLineOverSlot does to the slot's values, for a caller that needs no frame text.
+// `readableAfter` is how many bytes after afterMarker may be read (never taken for field
+// text); 8 or more let the last field be read as fast as the others.
 FieldConversion DecodeSysFields(std::string_view afterMarker,
-                                std::array<double, CHANNEL_COUNT>& values, NumberFormat fmt);
+                                std::array<double, CHANNEL_COUNT>& values, NumberFormat fmt,
+                                std::size_t readableAfter = 0);
 
 // Field counts over the decoded records of one load. Fields that did not convert keep an
 // earlier value and look like data, so a load says how many there were; when most decimal

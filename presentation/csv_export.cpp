@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 
+#include "decoding/frame_problems.h"
 #include "presentation/number_text.h"
 #include "presentation/output_file.h"
 
@@ -36,11 +37,15 @@ const Div256Texts& TheDiv256Texts() {
 }
 
 // A hex field's text; nullptr for a run of more than four digits, which the value's own
-// writer takes.
+// writer takes. `unclean` is set for a field that is not the usual four digits and fails
+// HexFieldProblem.
 char* WriteHexFieldFixed2(char* p, const Div256Texts& div256, int channel, std::string_view field,
-                          char separator) {
+                          char separator, bool& unclean) {
   std::int16_t value;
-  if (!ShortHexValue(field, value)) return nullptr;
+  if (!FourHexDigits(field, value)) {
+    unclean = HexFieldProblem(field).has_value();
+    if (!ShortHexValue(field, value)) return nullptr;
+  }
   const auto magnitude = static_cast<std::uint32_t>(value < 0 ? -value : value);
   if (FieldKindOf(channel) == FieldKind::HexMagnitude) {
     return WriteCents(p, false, magnitude * 100u, separator);
@@ -79,11 +84,13 @@ FieldConversion AppendCsvRowOfFields(std::string& out, std::string_view afterMar
   result.present = ForEachSysField(
       afterMarker,
       [&](int channel, std::string_view field) {
+        bool unclean = false;
         char* end =
             FieldKindOf(channel) == FieldKind::Decimal
                 ? WriteFixed2OfDecimalText(p, field, separator,
                                            static_cast<std::size_t>(readableEnd - field.data()))
-                : WriteHexFieldFixed2(p, div256, channel, field, separator);
+                : WriteHexFieldFixed2(p, div256, channel, field, separator, unclean);
+        if (unclean) result.damagedHex |= std::uint32_t{1} << channel;
         if (!end) {
           double value = 0;
           if (!ConvertSysField(channel, field, value, fmt))

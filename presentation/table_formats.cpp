@@ -140,15 +140,11 @@ RowDamage RowDamageOf(std::string_view fromMarker, NumberFormat fmt) {
   return RowDamage{problems.channels, problems.damage()};
 }
 
-RowDamage RowDamageOf(std::string_view afterMarker, FieldConversion conversion) {
+RowDamage RowDamageOf(FieldConversion conversion) {
   RowDamage damage;
   const std::uint32_t missing =
       (std::uint32_t{1} << CHANNEL_COUNT) - (std::uint32_t{1} << conversion.present);
-  damage.cells = conversion.failed | missing;
-  ForEachSysField(afterMarker, [&damage](int channel, std::string_view field) {
-    if (FieldKindOf(channel) != FieldKind::Decimal && HexFieldProblem(field))
-      damage.cells |= std::uint32_t{1} << channel;
-  });
+  damage.cells = conversion.failed | conversion.damagedHex | missing;
   damage.count = std::popcount(damage.cells) + (conversion.overlong ? 1 : 0);
   return damage;
 }

@@ -43,10 +43,9 @@ struct RowDamage {
 
 // The damage of a frame, from its raw line from the marker on, read with the log's setting.
 RowDamage RowDamageOf(std::string_view fromMarker, NumberFormat fmt);
-// The same from what decoding the fields after the marker gave: only the hex fields are
-// looked at again, since a decimal field is damaged exactly when it did not convert. The
-// batch decoder's form, for every frame.
-RowDamage RowDamageOf(std::string_view afterMarker, FieldConversion conversion);
+// The same from what decoding the fields gave: a decimal field is damaged exactly when it did
+// not convert, a hex field when the conversion found it unclean. The form for every frame.
+RowDamage RowDamageOf(FieldConversion conversion);
 
 // The header row of csv and tsv, the channels and "problems"; nothing for jsonl.
 void AppendTableHeader(std::string& out, TableFormat format);

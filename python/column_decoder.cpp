@@ -120,6 +120,26 @@ bool CutCapture(const CaptureBytes& bytes, const ColumnSettings& settings,
   return true;
 }
 
+bool CountRange(const CaptureBytes& bytes, std::uint64_t offset, std::uint64_t length,
+                PieceCount& count) {
+  count = {};
+  constexpr std::size_t kRead = std::size_t{8} << 20;
+  std::string buffer;
+  FrameScanner scanner;
+  auto onFrame = [&count](std::string_view, std::size_t) { ++count.frames; };
+  for (std::uint64_t at = 0; at < length;) {
+    std::string_view text;
+    const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(kRead, length - at));
+    if (!bytes.view(offset + at, want, buffer, text)) return false;
+    if (text.empty()) break;  // the file shrank
+    scanner.feed(text, onFrame);
+    at += text.size();
+  }
+  scanner.finish(onFrame);
+  count.lines = scanner.lines();
+  return true;
+}
+
 namespace {
 
 // Records numbered from the capture's first frame; maxRecords counts from there.
@@ -141,22 +161,33 @@ std::int64_t CaptureNanoseconds(std::string_view line) {
   return time->seconds * 1000000000 + time->nanoseconds;
 }
 
-void DecodePiece(std::string_view text, const CapturePiece& piece, const ColumnSettings& settings,
+// false when the piece does not hold the frames it was counted with: the capture changed
+// between the passes, and rows would be left unwritten or numbered wrong.
+bool DecodePiece(std::string_view text, const CapturePiece& piece, const ColumnSettings& settings,
                  std::int64_t rows, const ColumnTargets& to, FieldTally& tally) {
   const std::int64_t before = RecordsBefore(settings);
   const std::int64_t kept = KeptOf(before + piece.recordBase, piece.count.frames, settings);
-  if (kept <= 0) return;
+  if (kept <= 0) return true;
+  std::int64_t seen = 0;
   std::int64_t row = piece.recordBase;
   const std::int64_t end = piece.recordBase + kept;
   std::array<double, CHANNEL_COUNT> values{};
   constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
   auto onFrame = [&](std::string_view line, std::size_t marker, FrameScanner::Place place) {
+    ++seen;
     if (row >= end) return;
     const std::string_view fields = line.substr(marker + kSysMarker.size());
     values.fill(0);
-    const FieldConversion conversion = DecodeSysFields(fields, values, settings.fmt);
+    // The piece's bytes after the frame may be read, though they are no part of it; a line
+    // the scanner hands over from its own buffer (the last, without its end) has none.
+    const auto textEnd = reinterpret_cast<std::uintptr_t>(text.data() + text.size());
+    const auto fieldsEnd = reinterpret_cast<std::uintptr_t>(fields.data() + fields.size());
+    const bool inText =
+        reinterpret_cast<std::uintptr_t>(text.data()) <= fieldsEnd && fieldsEnd <= textEnd;
+    const std::size_t readableAfter = inText ? textEnd - fieldsEnd : 0;
+    const FieldConversion conversion = DecodeSysFields(fields, values, settings.fmt, readableAfter);
     tally.add(fields, conversion, settings.fmt);
-    const RowDamage damage = RowDamageOf(fields, conversion);
+    const RowDamage damage = RowDamageOf(conversion);
     for (int c = 0; c < CHANNEL_COUNT; ++c) {
       to.values[static_cast<std::int64_t>(c) * rows + row] =
           (damage.cells >> c) & 1u ? kNaN : values[static_cast<std::size_t>(c)];
@@ -169,6 +200,7 @@ void DecodePiece(std::string_view text, const CapturePiece& piece, const ColumnS
   FrameScanner scanner;
   scanner.feed(text, onFrame);
   scanner.finish(onFrame);
+  return seen == piece.count.frames && scanner.lines() == piece.count.lines;
 }
 
 }  // namespace
@@ -190,6 +222,7 @@ ColumnDecodeResult DecodeColumns(const CaptureBytes& bytes, const std::vector<Ca
     FieldTally tally;
     bool failed = false;
     int failure = 0;
+    bool changed = false;
     for (std::size_t i; (i = next.fetch_add(1)) < pieces.size();) {
       const CapturePiece& piece = pieces[i];
       std::string_view text;
@@ -198,10 +231,11 @@ ColumnDecodeResult DecodeColumns(const CaptureBytes& bytes, const std::vector<Ca
         failure = errno;
         break;
       }
-      DecodePiece(text, piece, settings, rows, to, tally);
+      if (!DecodePiece(text, piece, settings, rows, to, tally)) changed = true;
     }
     std::lock_guard lock(mutex);
     result.tally.add(tally);
+    result.changed |= changed;
     if (failed && !result.readFailed) {
       result.readFailed = true;
       result.readErrno = failure;

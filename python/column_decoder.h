@@ -67,14 +67,21 @@ struct ColumnTargets {
 inline constexpr std::int64_t kNoTime = INT64_MIN;
 
 // First pass: the pieces at line starts, with their counts and bases. false on a read error.
+// A caller that has counted the bytes already makes them one piece of its own instead.
 bool CutCapture(const CaptureBytes& bytes, const ColumnSettings& settings,
                 std::vector<CapturePiece>& pieces);
+// The counts of `length` bytes from `offset` on, which start at a line start, read a piece at a
+// time into one buffer. false on a read error, with errno kept.
+bool CountRange(const CaptureBytes& bytes, std::uint64_t offset, std::uint64_t length,
+                PieceCount& count);
+
 // The rows the pieces give: frames up to maxRecords.
 std::int64_t RowsOf(const std::vector<CapturePiece>& pieces, const ColumnSettings& settings);
 
 struct ColumnDecodeResult {
   bool readFailed = false;
   int readErrno = 0;
+  bool changed = false;  // a piece did not hold the lines and frames it was counted with
   FieldTally tally;
 };
 // Second pass: each piece decoded on one of settings.jobs threads straight into its rows.

@@ -95,15 +95,19 @@ ColumnSettings SettingsOf(const std::string& separator, std::int64_t maxRecords,
 
 py::tuple ReadColumns(const py::object& source, const std::string& separator,
                       std::int64_t maxRecords, std::int64_t firstLine, std::int64_t firstRecord,
-                      unsigned jobs, std::size_t pieceBytes) {
+                      unsigned jobs, std::size_t pieceBytes, const py::object& counts) {
   ColumnSettings settings = SettingsOf(separator, maxRecords, firstLine, firstRecord, jobs);
   if (pieceBytes > 0) settings.pieceBytes = pieceBytes;
   Source s;
   Open(source, s);
   CheckEncoding(s);
   std::vector<CapturePiece> pieces;
-  bool cut = false;
-  {
+  bool cut = true;
+  if (!counts.is_none()) {
+    // Counted by the caller: one piece, without a pass to count it again.
+    const auto [lines, frames] = counts.cast<std::pair<std::int64_t, std::int64_t>>();
+    pieces.push_back({0, s.bytes->size(), PieceCount{lines, frames}, 0, 0});
+  } else {
     py::gil_scoped_release unlocked;
     cut = CutCapture(*s.bytes, settings, pieces);
   }
@@ -122,6 +126,8 @@ py::tuple ReadColumns(const py::object& source, const std::string& separator,
     result = DecodeColumns(*s.bytes, pieces, settings, rows, to);
   }
   if (result.readFailed) RaiseOsError(result.readErrno, s.path.value_or(""));
+  if (result.changed)
+    throw py::value_error(Where(s) + "the capture changed while it was read, or was miscounted");
   if (const std::optional<char> other = result.tally.wrongSeparator(settings.fmt)) {
     throw py::value_error(Where(s) + "no decimal field converted with \"" + separator +
                           "\"; the log was most likely written with decimal_separator=\"" +
@@ -173,8 +179,9 @@ PYBIND11_MODULE(_ormis, m) {
   m.doc() = "Compiled decoding for the ormis package; use the functions of ormis instead.";
   m.def("read_columns", &ReadColumns, py::arg("source"), py::arg("decimal_separator"),
         py::arg("max_records"), py::arg("first_line"), py::arg("first_record"), py::arg("jobs"),
-        py::arg("piece_bytes") = 0,
-        "(values[29, n], line, capture_time ns or INT64_MIN, problems) of a path or bytes.");
+        py::arg("piece_bytes") = 0, py::arg("counts") = py::none(),
+        "(values[29, n], line, capture_time ns or INT64_MIN, problems) of a path or bytes; "
+        "counts: its (lines, frames), when known.");
   m.def("problem_csv", &ProblemCsv, py::arg("source"), py::arg("decimal_separator"),
         py::arg("max_records"), py::arg("first_line"), py::arg("first_record"), py::arg("limits"),
         "The problem report in the csv format, as text.");
@@ -192,6 +199,37 @@ PYBIND11_MODULE(_ormis, m) {
         return py::make_tuple(count.lines, count.frames);
       },
       py::arg("data"), "(lines, frames) of a piece that starts at a line start.");
+  m.def(
+      "count_range",
+      [](const std::string& path, std::uint64_t offset, std::uint64_t length) {
+        int error = 0;
+        const CaptureBytes bytes = CaptureBytes::OpenFile(path, error);
+        if (error != 0) RaiseOsError(error, path);
+        PieceCount count;
+        bool ok = false;
+        {
+          py::gil_scoped_release unlocked;
+          ok = CountRange(bytes, offset, length, count);
+        }
+        if (!ok) RaiseOsError(errno, path);
+        return py::make_tuple(count.lines, count.frames);
+      },
+      py::arg("path"), py::arg("offset"), py::arg("length"),
+      "(lines, frames) of length bytes of a file from offset on, a line start; read without "
+      "holding them all.");
+  m.def(
+      "first_line_start",
+      [](py::buffer data) -> std::optional<std::size_t> {
+        const py::buffer_info info = data.request();
+        const std::size_t at =
+            FirstLineStart(std::string_view(static_cast<const char*>(info.ptr),
+                                            static_cast<std::size_t>(info.size * info.itemsize)));
+        if (at == std::string_view::npos) return std::nullopt;
+        return at;
+      },
+      py::arg("data"),
+      "Where the first line of data ends and the next begins; None when data does not settle "
+      "it (no line end, or a CR as its last byte).");
   m.def("channel_columns", &ChannelColumns, "The channel columns of the csv format, in order.");
   m.def(
       "check_limits", [](const py::object& path) { LoadLimits(path); }, py::arg("path"),

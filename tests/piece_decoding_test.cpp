@@ -13,6 +13,7 @@
 #include "cli/piece_reader.h"
 #include "cli/problem_rows.h"
 #include "decoding/capture_time.h"
+#include "decoding/piece_cuts.h"
 #include "decoding/record_collector.h"
 #include "piece_roads.h"
 #include "presentation/csv_export.h"
@@ -90,6 +91,25 @@ TEST(PieceReader, PiecesScannedApartFindTheFramesAndLinesOfTheWhole) {
         EXPECT_EQ(lines, whole.lines);
         EXPECT_EQ(cutLines, whole.cutLines);
       }
+    }
+  }
+}
+
+// Blocks cut by byte offsets (one per Dask task) start at the first line start at or after
+// their offset; a CR at the end of the bytes seen may yet be followed by LF.
+TEST(PieceCuts, FirstLineStartIsTheFirstLineStartAtOrAfterAPosition) {
+  for (const std::string& text : AwkwardTexts()) {
+    for (std::size_t p = 1; p <= text.size(); ++p) {
+      std::size_t expected = std::string_view::npos;
+      for (std::size_t q = p; q <= text.size(); ++q) {
+        const char before = text[q - 1];
+        if (before == '\n' || (before == '\r' && q < text.size() && text[q] != '\n')) {
+          expected = q - (p - 1);
+          break;
+        }
+      }
+      EXPECT_EQ(FirstLineStart(std::string_view(text).substr(p - 1)), expected)
+          << "text \"" << text << "\", from " << p;
     }
   }
 }

@@ -15,6 +15,7 @@ import subprocess
 import sys
 import tempfile
 import unittest
+from unittest import mock
 from pathlib import Path
 
 import numpy as np
@@ -166,6 +167,17 @@ class PiecesDecodedApart(unittest.TestCase):
                 with self.subTest(name, trial=trial):
                     pd.testing.assert_frame_equal(joined, whole, check_index_type=False)
 
+    def test_a_piece_counted_beforehand_is_decoded_alike_or_refused_when_miscounted(self):
+        data = Path(Captures.edges).read_bytes()
+        lines, frames = ormis.count_lines_and_frames(data)
+        counted = ormis._arrays(data, None, None, 1, 1, 1, counts=(lines, frames))
+        for a, b in zip(counted, ormis._arrays(data, None, None, 1, 1, 1)):
+            np.testing.assert_array_equal(a, b)
+        # Rows left unwritten, or numbers from a count of other bytes, are an error.
+        for wrong in ((lines, frames + 1), (lines, frames - 1), (lines + 1, frames)):
+            with self.subTest(counts=wrong), self.assertRaisesRegex(ValueError, "changed"):
+                ormis._arrays(data, None, None, 1, 1, 1, counts=wrong)
+
     def test_numpy_arrays_without_pandas(self):
         data = Path(Captures.damaged).read_bytes()
         arrays = ormis.decode(data, first_line=10, first_record=5, pandas=False)
@@ -267,6 +279,13 @@ class DaskBlocksMatchTheLocalRead(unittest.TestCase):
                 with self.subTest(blocksize=blocksize):
                     got = ormis.dask.read_logs(paths, blocksize=blocksize).compute(scheduler="threads")
                     pd.testing.assert_frame_equal(got, local, check_index_type=False)
+        # Block edges looked for through small windows: a CR LF or a lone CR across their edge.
+        local = ormis.read_log(Captures.short_edges)
+        for window in (2, 3, 7):
+            with self.subTest(window=window), mock.patch.object(ormis.dask, "_WINDOW", window):
+                got = ormis.dask.read_logs(Captures.short_edges, blocksize=5).compute(
+                    scheduler="threads")
+                pd.testing.assert_frame_equal(got, local, check_index_type=False)
         pattern = os.path.join(WORK, "comma*.txt")
         got = ormis.dask.read_logs(pattern, blocksize=1000, decimal_separator=",").compute()
         pd.testing.assert_frame_equal(got, ormis.read_log(Captures.comma, decimal_separator=","),

@@ -237,8 +237,8 @@ TEST(CsvExport, RowsFromTheFieldsTextAreTheRowsOfTheDecodedValues) {
     ASSERT_EQ(fromText.present, decoded.present) << afterMarker;
     ASSERT_EQ(fromText.overlong, decoded.overlong) << afterMarker;
     // The table formats' damage, from the conversion, is the problem report's.
-    ASSERT_EQ(RowDamageOf(afterMarker, decoded), RowDamageOf("SYS " + afterMarker, fmt))
-        << afterMarker;
+    ASSERT_EQ(fromText.damagedHex, decoded.damagedHex) << afterMarker;
+    ASSERT_EQ(RowDamageOf(decoded), RowDamageOf("SYS " + afterMarker, fmt)) << afterMarker;
   }
 }
 

@@ -103,8 +103,18 @@ TEST(ParseDecimal, BothEntryPointsAcceptSignedNumbersWithTheUsersSeparatorOnly) 
       {"1234567890.12345678", kDot, true, 1234567890.12345678},
   };
   using Parser = ParseResult (*)(std::string_view, double&, NumberFormat) noexcept;
-  const std::pair<const char*, Parser> parsers[] = {{"ParseDecimal", ParseDecimal},
-                                                    {"ParseDecimalField", ParseDecimalField}};
+  // Read a word at a time, with digits after the field that must not be taken for it.
+  const Parser byWords = [](std::string_view text, double& v, NumberFormat fmt) noexcept {
+    const std::string padded = std::string(text) + "98765432";
+    return ParseDecimalField(std::string_view(padded).substr(0, text.size()), v, fmt, 8);
+  };
+  const std::pair<const char*, Parser> parsers[] = {
+      {"ParseDecimal", ParseDecimal},
+      {"ParseDecimalField",
+       [](std::string_view text, double& v, NumberFormat fmt) noexcept {
+         return ParseDecimalField(text, v, fmt);
+       }},
+      {"ParseDecimalField by words", byWords}};
   for (const auto& [name, parse] : parsers) {
     for (const auto& c : cases) {
       double v = -999;
@@ -112,6 +122,30 @@ TEST(ParseDecimal, BothEntryPointsAcceptSignedNumbersWithTheUsersSeparatorOnly) 
       EXPECT_EQ(ok, c.ok) << name << " " << c.text;
       EXPECT_EQ(v, c.ok ? c.value : -999) << name << " " << c.text;
     }
+  }
+}
+
+// The word-at-a-time reading of short fields against the plain parser, on fields made of
+// the bytes that matter (digits, signs, both separators, an exponent, a blank), followed by
+// bytes that could be taken for more of them.
+TEST(ParseDecimal, ShortFieldsReadByWordsGiveThePlainParsersResult) {
+  std::mt19937 rng(22);
+  const std::string alphabet = "0123456789000999-+..,,E ";
+  const std::string after = "0123456789-.,E ";
+  for (int trial = 0; trial < 300000; ++trial) {
+    std::string buffer(rng() % 10, ' ');
+    for (char& c : buffer) c = alphabet[rng() % alphabet.size()];
+    const std::size_t size = buffer.size();
+    for (int i = 0; i < 8; ++i) buffer += after[rng() % after.size()];
+    const std::string_view field = std::string_view(buffer).substr(0, size);
+    const NumberFormat fmt = rng() % 2 ? kDot : kComma;
+    double plain = -999, words = -999;
+    const bool plainOk = ParseDecimal(field, plain, fmt).ec == std::errc();
+    const bool wordsOk = ParseDecimalField(field, words, fmt, 8).ec == std::errc();
+    ASSERT_EQ(wordsOk, plainOk) << '"' << field << '"';
+    // Bit for bit, so a lost sign of zero shows too.
+    ASSERT_EQ(std::signbit(words), std::signbit(plain)) << '"' << field << '"';
+    ASSERT_EQ(words, plain) << '"' << field << '"';
   }
 }
 

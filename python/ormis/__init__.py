@@ -41,11 +41,11 @@ def _jobs(jobs):
 
 
 def _arrays(source, decimal_separator, max_records, first_line, first_record, jobs,
-            piece_bytes=0):
+            piece_bytes=0, counts=None):
     values, line, times, problems = _ormis.read_columns(
         _source(source), _separator(decimal_separator),
         -1 if max_records is None else max_records, first_line, first_record, _jobs(jobs),
-        piece_bytes)
+        piece_bytes, counts)
     return values, line, times.view("datetime64[ns]"), problems
 
 

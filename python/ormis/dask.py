@@ -8,72 +8,81 @@
     >>> df.to_csv("/shared/out/part-*.csv")
 
 Each file is cut at line starts into blocks of about `blocksize` bytes. A first, cheap pass
-counts the lines and frames of every block; each block is then decoded on a worker with the
-line and record numbers of one reading of its whole file. The workers read the files
-themselves, so every worker must see them at the same path (shared storage).
+counts the lines and frames of every block (read a piece at a time, nothing kept); it runs on
+the workers when read_logs is called. Each block is then read once and decoded on any worker
+with the line and record numbers of one reading of its whole file.
+The workers read the files themselves, so every worker must see them at the same path
+(shared storage).
 """
 
 import glob
 import os
-import re
 
 import dask
 import dask.dataframe as dd
 import numpy as np
-import pandas as pd
 from dask.utils import parse_bytes
 
 import ormis
+from ormis import _ormis
 
 __all__ = ["read_logs"]
 
-_LINE_END = re.compile(rb"\n|\r(?!\n)")
 _WINDOW = 1 << 16
 
 
 def _line_start(f, pos, size):
-    """The first line start at or after pos: where the bytes before end a line (LF, CR LF,
-    or a CR not followed by LF), as the decoder's scanner reads them."""
+    """The first line start at or after pos, by the decoder's own rule, read from the byte
+    before pos on."""
     if pos <= 0:
         return 0
     at = pos - 1
     while at < size:
         f.seek(at)
-        window = f.read(_WINDOW + 1)
+        window = f.read(_WINDOW)
         if not window:
             break
-        match = _LINE_END.search(window)
-        # A CR at the window's end may be half of a CR LF: look again from there.
-        if match and not (window[match.start():] == b"\r" and at + len(window) < size):
-            return at + match.end()
+        cut = _ormis.first_line_start(window)
+        if cut is not None:
+            return at + cut
+        if at + len(window) >= size:
+            break  # no line starts before the end (a CR last in the file ends its line)
+        # A CR last in the window is settled by the byte after it: read again from there.
         at += max(len(window) - 1, 1)
     return size
 
 
+def _block_range(f, start, end):
+    """The bytes of the block from start to end, cut at line starts: (first, last)."""
+    size = os.fstat(f.fileno()).st_size
+    first = _line_start(f, start, size)
+    last = _line_start(f, end, size) if end < size else size
+    return first, max(first, last)
+
+
 def _block_bytes(path, start, end):
     with open(path, "rb") as f:
-        size = os.fstat(f.fileno()).st_size
-        first = _line_start(f, start, size)
-        last = _line_start(f, end, size) if end < size else size
-        if last <= first:
-            return b""
+        first, last = _block_range(f, start, end)
         f.seek(first)
-        return f.read(last - first)
+        # Into a numpy buffer: numpy asks for huge pages, and a block's fresh pages cost
+        # about as much as copying it from the page cache when they come 4 KiB at a time.
+        data = np.empty(last - first, dtype=np.uint8)
+        view = memoryview(data)
+        return view[:f.readinto(view)]
 
 
 def _count_block(path, start, end):
-    return ormis.count_lines_and_frames(_block_bytes(path, start, end))
+    with open(path, "rb") as f:
+        first, last = _block_range(f, start, end)
+    return _ormis.count_range(path, first, last - first)
 
 
-def _after(before, count):
-    return (before[0] + count[0], before[1] + count[1])
-
-
-def _decode_block(path, start, end, before, decimal_separator, jobs):
+def _decode_block(path, start, end, before, count, decimal_separator, jobs):
+    """ormis.decode of the block, told its count so as not to count it again."""
     lines, records = before
-    return ormis.decode(_block_bytes(path, start, end), first_line=lines + 1,
-                        first_record=records + 1, decimal_separator=decimal_separator,
-                        jobs=jobs)
+    arrays = ormis._arrays(_block_bytes(path, start, end), decimal_separator, None, lines + 1,
+                           records + 1, jobs, counts=count if jobs == 1 else None)
+    return ormis._frame(*arrays, records + 1)
 
 
 def _paths(paths_or_glob):
@@ -108,24 +117,31 @@ def read_logs(paths_or_glob, blocksize="64 MiB", *, decimal_separator=None, jobs
     The result equals the concatenated ormis.read_log() of each file, row for row:
     the same columns, values, "line" numbers and record numbers (the index) of each
     whole file, damaged frames included. One file's blocks are its partitions, in order.
+    The blocks are counted when read_logs is called, by the current scheduler (the workers
+    of a distributed client); they are decoded when the result is computed.
     """
     size = parse_bytes(blocksize) if isinstance(blocksize, str) else int(blocksize)
     if size < 1:
         raise ValueError(f"blocksize must be positive, not {blocksize!r}")
-    parts = []
+    blocks = []
     for path in _paths(paths_or_glob):
         length = os.path.getsize(path)
+        token = dask.base.tokenize(path, os.path.getmtime(path), length, size,
+                                   decimal_separator)
         starts = list(range(0, length, size)) or [0]
-        before = (0, 0)
-        token = dask.base.tokenize(path, os.path.getmtime(path), length, size)
-        for i, start in enumerate(starts):
-            end = min(start + size, length)
-            key = f"{token}-{i}"
-            parts.append(dask.delayed(_decode_block, pure=True)(
-                path, start, end, before, decimal_separator, jobs,
-                dask_key_name=f"ormis-decode-{key}"))
-            count = dask.delayed(_count_block, pure=True)(
-                path, start, end, dask_key_name=f"ormis-count-{key}")
-            before = dask.delayed(_after, pure=True)(before, count,
-                                                     dask_key_name=f"ormis-before-{key}")
+        blocks += [(path, start, min(start + size, length), f"{token}-{i}")
+                   for i, start in enumerate(starts)]
+    # Counted now, so that every block's decoding is a task without inputs: tasks that waited
+    # for a chain of counts went all to the worker that held its end.
+    counts = dask.compute(*[dask.delayed(_count_block, pure=True)(
+        path, start, end, dask_key_name=f"ormis-count-{key}") for path, start, end, key in blocks])
+    parts = []
+    before = (0, 0)
+    for (path, start, end, key), count in zip(blocks, counts):
+        if start == 0:
+            before = (0, 0)
+        parts.append(dask.delayed(_decode_block, pure=True)(
+            path, start, end, before, count, decimal_separator, jobs,
+            dask_key_name=f"ormis-decode-{key}"))
+        before = (before[0] + count[0], before[1] + count[1])
     return dd.from_delayed(parts, meta=_meta(), verify_meta=False)
