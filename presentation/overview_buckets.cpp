@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "decoding/frame_scanner.h"
 #include "decoding/sys_line_decoder.h"
@@ -170,8 +171,14 @@ OverviewPieceCount AddLogText(std::string_view text, std::int64_t offset,
   auto onFrame = [&](std::string_view line, std::size_t marker) {
     const std::string_view fields = line.substr(marker + kSysMarker.size());
     values.fill(0);
-    const FieldConversion conversion = DecodeSysFields(fields, values, fmt);
-    const RowDamage damage = RowDamageOf(fields, conversion);
+    // A line that lies in `text` may have its last field read a word at a time.
+    const auto at = reinterpret_cast<std::uintptr_t>(fields.data());
+    const auto begin = reinterpret_cast<std::uintptr_t>(text.data());
+    const std::size_t readableAfter = at >= begin && at + fields.size() <= begin + text.size()
+                                          ? begin + text.size() - (at + fields.size())
+                                          : 0;
+    const FieldConversion conversion = DecodeSysFields(fields, values, fmt, readableAfter);
+    const RowDamage damage = RowDamageOf(conversion);
     ++count.records;
     into.add(recordsBefore + count.records, values, damage, offset, recordsBefore);
   };

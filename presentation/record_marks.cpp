@@ -73,7 +73,7 @@ std::optional<std::int64_t> FindMarkedRecord(const ReadBytes& read, std::int64_t
     const std::string_view fields = line.substr(marker + kSysMarker.size());
     values.fill(0);
     const FieldConversion conversion = DecodeSysFields(fields, values, fmt);
-    if (!IsMarked(query, limits, values, RowDamageOf(fields, conversion))) return;
+    if (!IsMarked(query, limits, values, RowDamageOf(conversion))) return;
     found = record;
     if (!last) done = true;
   };
