@@ -56,6 +56,7 @@ int main(int argc, char* argv[]) {
   ormis::DialogPrompt prompt;
   // The user's decimal separator is read once, here, and handed to everything that needs it.
   ormis::MainWindow window(ormis::ReadRegionalNumberFormat(), prompt);
+  window.restoreSavedView();
   window.show();
   ormis::StartRequest start;
   if (options.log) start.log = ormis::ArgumentBytes(argc, argv, *options.log);

@@ -32,6 +32,7 @@
 #include "ui/qt_chart_surface.h"
 #include "ui/recent_logs.h"
 #include "ui/record_navigator.h"
+#include "ui/saved_view.h"
 #include "ui/user_prompt.h"
 #include "ui/value_box.h"
 #include "ui/widget_look.h"
@@ -210,7 +211,12 @@ bool MainWindow::event(QEvent* event) {
     if (frameGeometry() != geometry() &&
         !(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
       framedOnce_ = true;
-      if (screen() && !screen()->availableGeometry().contains(frameGeometry())) placeOnScreen();
+      if (screen() && !screen()->availableGeometry().contains(frameGeometry())) {
+        if (restored_)
+          keepOnScreen();
+        else
+          placeOnScreen();
+      }
     }
   }
   return done;
@@ -234,6 +240,11 @@ bool MainWindow::openLogFile(const std::string& path) {
 }
 
 void MainWindow::openAtStart(const StartRequest& start) {
+  // A record asked for by its number is a slot of the first range; a channel asked for
+  // replaces the saved chart.
+  if (start.record && !session_->loadedOnce() && !(session_->range() == RecordRange{}))
+    session_->loadAgain(RecordRange{});
+  if (start.channel) savedChannels_.reset();
   const auto stepThere = [this, start] {
     if (start.record) navigator_->setPosition(*start.record);
     if (start.channel) channels_->radio(*start.channel)->click();
@@ -305,6 +316,7 @@ void MainWindow::completeLoad() {
   chart_->resetView();
   chart_->setMarker(navigator_->position());
   refreshProblemList();
+  applySavedChannels();
   if (!session_->logPath().empty()) navigatorBar_->setFocus();
   newestFrame_.start();
   showFollowAge();

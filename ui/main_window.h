@@ -52,6 +52,7 @@ class RecordNavigator;
 class StatisticsWindow;
 struct MarkQuery;
 class UserPrompt;
+struct SavedView;
 
 // "#" position " / " maximum.
 QString PositionText(std::int64_t position, std::int64_t maximum);
@@ -95,6 +96,11 @@ class MainWindow : public QMainWindow {
   // Opens the log, then, once it is loaded, steps to the record and selects the channel, as
   // a user would.
   void openAtStart(const StartRequest& start);
+  // Before the first show: puts the window where the user left it at the last close (on the
+  // screen, whatever became of the screens since), takes the X axis and the range again, and
+  // keeps the chart's channels for the first load. A start request's channel or record, given
+  // after it, wins.
+  void restoreSavedView();
 
   ViewerSession& session() { return *session_; }
   const RecordStore& store() const { return session_->store(); }
@@ -135,6 +141,8 @@ class MainWindow : public QMainWindow {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  // Keeps what restoreSavedView takes back at the next start.
+  void closeEvent(QCloseEvent* event) override;
   bool event(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
@@ -166,6 +174,13 @@ class MainWindow : public QMainWindow {
   // The record number typed into a prompt, from 1 to count; nothing, after telling the
   // user why, for any other text.
   std::optional<qint64> checkedRecordNumber(const QString& answer, qint64 count);
+
+  // The view kept between runs (main_window_saved_view.cpp).
+  void saveView();
+  // The saved channels, on the first load after the start.
+  void applySavedChannels();
+  // A restored geometry moved and shrunk onto the screen it opens on.
+  void keepOnScreen();
 
   // Controls (main_window_layout.cpp).
   void buildControls();
@@ -296,7 +311,9 @@ class MainWindow : public QMainWindow {
   std::vector<int> plotted_;                   // the channels on the chart, at most kMaxChartSeries
   bool shownStale_ = false;                    // the record on screen is outside the current load
   bool placed_ = false;
-  bool framedOnce_ = false;  // the window manager's frame has been seen once
+  bool restored_ = false;                     // the geometry is the one saved at the last close
+  std::unique_ptr<SavedView> savedChannels_;  // until the first load shows them
+  bool framedOnce_ = false;                   // the window manager's frame has been seen once
 };
 
 }  // namespace ormis

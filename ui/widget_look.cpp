@@ -158,9 +158,7 @@ QRect FitOnScreen(QSize size, QMargins margins, QRect available) {
   return fitted;
 }
 
-QRect PlaceOnScreen(QWidget* window, QSize size) {
-  QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
-  if (!screen) return window->geometry();
+QMargins FrameMargins(const QWidget* window) {
   const QRect frame = window->frameGeometry();
   const QRect inner = window->geometry();
   QMargins margins(inner.left() - frame.left(), inner.top() - frame.top(),
@@ -170,7 +168,13 @@ QRect PlaceOnScreen(QWidget* window, QSize size) {
     const int title = window->style()->pixelMetric(QStyle::PM_TitleBarHeight);
     margins = QMargins(border, title + border, border, border);
   }
-  const QRect placed = FitOnScreen(size, margins, screen->availableGeometry());
+  return margins;
+}
+
+QRect PlaceOnScreen(QWidget* window, QSize size) {
+  QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+  if (!screen) return window->geometry();
+  const QRect placed = FitOnScreen(size, FrameMargins(window), screen->availableGeometry());
   window->setGeometry(placed);
   return placed;
 }

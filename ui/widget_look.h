@@ -67,6 +67,10 @@ void CentreOnScreen(QWidget* window);
 // and made smaller where it must be so that the whole frame, title bar included, is on it.
 QRect FitOnScreen(QSize size, QMargins margins, QRect available);
 
+// What the window manager's frame adds around a top-level window; before it has framed the
+// window, a guess from the style's title bar.
+QMargins FrameMargins(const QWidget* window);
+
 // Places a top-level window by FitOnScreen on its screen's available area, and returns the
 // geometry given. Before the window manager has framed it, the frame is guessed from the
 // style's title bar.
