@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <array>
+#include <string>
 #include <vector>
 
 #include "decoding/number_format.h"
@@ -101,6 +102,7 @@ class QtChartSurface : public QObject, public ChartSurface {
   void applyView();
   void updateXLabels();
   void fitValueAxes();
+  void fitAxisTitles();
   void placeOverlays();
   void placeHover();
   void hideHover();
@@ -119,6 +121,9 @@ class QtChartSurface : public QObject, public ChartSurface {
   std::array<QLineSeries*, kMaxChartSeries> series_{};
   std::array<QValueAxis*, kMaxChartSeries> valueAxes_{};
   std::array<int, kMaxChartSeries> axisOf_{};
+  // Each value axis's whole title and its unit; a short plot shows the unit alone.
+  std::array<std::string, kMaxChartSeries> axisTitles_{};
+  std::array<std::string, kMaxChartSeries> axisUnits_{};
   int shownSeries_ = 0;
   int shownAxes_ = 0;
 
