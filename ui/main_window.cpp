@@ -196,8 +196,9 @@ void MainWindow::placeOnScreen() {
   // A screen smaller than the window, as at a scale of 1.5 on 1920 x 1080, would put the
   // title bar above the screen and the navigator below it. The chart gives up height first.
   const QSize designed = designedSize();
-  if (PlaceOnScreen(this, designed).height() < smallestSize().height()) {
-    // Room for the scroll bar beside the content, so that only the height scrolls.
+  if (PlaceOnScreen(this, designed).height() < designed.height()) {
+    // Room for the scroll bar beside the content, so that only the height scrolls; a menu bar
+    // a pixel taller at a fractional scale may still need it once the chart gave way.
     PlaceOnScreen(this, designed + QSize(style()->pixelMetric(QStyle::PM_ScrollBarExtent), 0));
   }
 }

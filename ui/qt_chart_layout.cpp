@@ -82,7 +82,8 @@ void QtChartSurface::attachSeriesAndAxes() {
     series->setName(Q(SeriesTitle(shown.name, shown.unit)));
     named = named || !shown.name.empty();
   }
-  chart_->legend()->setVisible(named);
+  named_ = named;
+  fitShortChart();
 
   for (int a = 0; a < shownAxes_; ++a) {
     std::vector<std::string_view> names;
@@ -247,6 +248,14 @@ void QtChartSurface::updateXLabels() {
   categoryAxis_->setStartValue(xLabels_.empty() ? visible_.min
                                                 : std::min(visible_.min, xLabels_.front().at) - 1);
   for (const AxisLabel& label : xLabels_) categoryAxis_->append(Q(label.text), label.at);
+}
+
+void QtChartSurface::fitShortChart() {
+  // A chart as short as the detail over the overview on a small screen would squeeze its X
+  // labels to "..."; one line needs no legend there (the frame names it) nor "Record".
+  const bool shortChart = view_->height() < kShortChart;
+  chart_->legend()->setVisible(named_ && !(shortChart && shownSeries_ == 1));
+  categoryAxis_->setTitleVisible(!shortChart);
 }
 
 void QtChartSurface::fitAxisTitles() {

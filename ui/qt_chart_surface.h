@@ -103,6 +103,7 @@ class QtChartSurface : public QObject, public ChartSurface {
   void updateXLabels();
   void fitValueAxes();
   void fitAxisTitles();
+  void fitShortChart();
   void placeOverlays();
   void placeHover();
   void hideHover();
@@ -126,6 +127,9 @@ class QtChartSurface : public QObject, public ChartSurface {
   std::array<std::string, kMaxChartSeries> axisUnits_{};
   int shownSeries_ = 0;
   int shownAxes_ = 0;
+  bool named_ = false;  // a series has a name for the legend
+  // Below this height the chart drops what a single line can do without.
+  static constexpr int kShortChart = 130;
 
   ChartData data_;
   int records_ = 0;

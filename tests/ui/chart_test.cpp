@@ -401,12 +401,17 @@ void ChartTest::aShortChartTitlesItsAxisByTheUnit() {
     shown.plot(data);
     QCOMPARE(shown.chart.valueAxis(0)->titleText(), QStringLiteral("[mA]"));
     QVERIFY(titleFits(shown));
+    // Only the shortest drops the legend and the X title to keep its labels readable.
+    QCOMPARE(shown.chart.chart()->legend()->isVisible(), height > 130);
+    QCOMPARE(shown.chart.categoryAxis()->isTitleVisible(), height > 130);
 
     // Taller, the whole name comes back.
     shown.view.resize(kWindowChart.width(), 400);
     shown.settle();
     QTRY_COMPARE(shown.chart.valueAxis(0)->titleText(), QStringLiteral("Battery Current [mA]"));
     QVERIFY(titleFits(shown));
+    QVERIFY(shown.chart.chart()->legend()->isVisible());
+    QVERIFY(shown.chart.categoryAxis()->isTitleVisible());
   }
 
   ShownChart designed;

@@ -9,6 +9,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSet>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <utility>
@@ -65,8 +66,11 @@ void SmallScreenTest::aShortScreenShortensTheChartAndShowsEverything() {
                                           ui.chartView, ui.pasteBox, ui.valueBoxes[28]}) {
     QVERIFY2(Shown(scroll, control), qPrintable(control->objectName()));
   }
+  // The window keeps room for a scroll bar it may need; the content spreads into it.
+  const int wider = scroll->widget()->width() - 766;
+  QVERIFY(wider >= 0 && wider <= form.style()->pixelMetric(QStyle::PM_ScrollBarExtent));
   QCOMPARE(ui.navigatorBar->geometry(),
-           QRect(10200 / 15, 10680 / 15, 1215 / 15, 375 / 15).translated(0, -shorter));
+           QRect(10200 / 15, 10680 / 15, 1215 / 15, 375 / 15).translated(wider, -shorter));
 
   // Maximised, it takes the screen's width, and the chart takes what is more than designed.
   form.showMaximized();
@@ -142,6 +146,13 @@ void SmallScreenTest::everyBoxIsReachableAndNoneOverlaps() {
     if (fits) QVERIFY2(Shown(scroll, control), qPrintable(control->objectName()));
     scroll->ensureWidgetVisible(control);
     QVERIFY2(Shown(scroll, control), qPrintable(control->objectName()));
+  }
+
+  // Without the room kept for a scroll bar, the width is the designed one.
+  if (fits) {
+    form.resize(form.width() - (scroll->widget()->width() - 766), form.height());
+    QTRY_COMPARE(scroll->widget()->width(), 766);
+    QCOMPARE(739 - scroll->widget()->height(), shorter);
   }
 
   // Every box above the chart stands where it stands in a window at the designed size, so none
