@@ -30,6 +30,14 @@ std::string ValueAxisTitle(std::span<const std::string_view> names, std::string_
   return SeriesTitle(joined, unit);
 }
 
+std::string FittedAxisTitle(std::string_view title, std::string_view unit, double room,
+                            const std::function<double(std::string_view)>& width) {
+  if (unit.empty() || width(title) <= room) return std::string(title);
+  std::string shown = "[";
+  shown.append(unit).append("]");
+  return shown;
+}
+
 std::string XAxisTitle(ChartXMode mode, std::optional<AxisSpan> visibleTimes) {
   switch (mode) {
     case ChartXMode::Record:

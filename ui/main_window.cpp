@@ -187,6 +187,7 @@ void MainWindow::endLoadDisplay() {
 void MainWindow::showEvent(QShowEvent* event) {
   if (!placed_) {
     placed_ = true;
+    letChartGiveWay();
     placeOnScreen();
   }
   QMainWindow::showEvent(event);
@@ -194,10 +195,11 @@ void MainWindow::showEvent(QShowEvent* event) {
 
 void MainWindow::placeOnScreen() {
   // A screen smaller than the window, as at a scale of 1.5 on 1920 x 1080, would put the
-  // title bar above the screen and the navigator below it.
+  // title bar above the screen and the navigator below it. The chart gives up height first.
   const QSize designed = designedSize();
   if (PlaceOnScreen(this, designed).height() < designed.height()) {
-    // Room for the scroll bar beside the content, so that only the height scrolls.
+    // Room for the scroll bar beside the content, so that only the height scrolls; a menu bar
+    // a pixel taller at a fractional scale may still need it once the chart gave way.
     PlaceOnScreen(this, designed + QSize(style()->pixelMetric(QStyle::PM_ScrollBarExtent), 0));
   }
 }

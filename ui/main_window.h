@@ -188,8 +188,19 @@ class MainWindow : public QMainWindow {
   QSize designedSize() const;
   // The designed size, or as much of it as the screen holds, with the frame on the screen.
   void placeOnScreen();
-  // Widens the SYS line and the chart, and moves the navigator's row, into a larger window.
+  // The least the window takes before its content scrolls: the chart at its smallest.
+  QSize smallestSize() const;
+  // Once the window is on a screen, a shorter window shortens the chart before the content
+  // scrolls; until then the client keeps the designed size.
+  void letChartGiveWay();
+  // How much wider the client is than designed, and how much taller (negative when shorter,
+  // down to what the chart can give up).
+  QSize extraRoom() const;
+  // Widens the SYS line and the chart, and moves the navigator's row, into a larger window;
+  // shortens the chart on a shorter one.
   void spreadExtraRoom();
+  // The navigator's row at the bottom: the position box as wide as its numbers need.
+  void placeNavigatorRow();
 
   // The chart and the copies of what is on screen (main_window_chart.cpp).
   void buildChartMenus();

@@ -36,6 +36,10 @@ constexpr QRect kGraphFrame = TwRect(120, 6840, 11295, 3735);
 // The chart area of Frame1. The overview of a capture longer than the range shown takes its
 // lower part; a capture shown whole leaves it to the chart alone, as designed.
 constexpr QRect kChart = TwRect(120, 240, 11055, 3375);
+// On a screen shorter than the design the chart area gives up its height first, down to
+// this; below it the content scrolls, so the chart stays readable.
+constexpr int kSmallestChartHeight = Tw(2250);
+constexpr int kChartGivesUp = kChart.height() - kSmallestChartHeight;
 // Its share of the area's height against the chart's: 60 of 225 pixels at the designed size.
 constexpr int kChartStretch = 11;
 constexpr int kOverviewStretch = 4;
@@ -47,8 +51,8 @@ constexpr QRect kNavigator = TwRect(10200, 10680, 1215, 375);
 }  // namespace
 
 void MainWindow::buildControls() {
-  // On a screen smaller than the designed size the content scrolls; on a larger window the
-  // chart takes the extra room.
+  // On a screen shorter than the designed size the chart gives up height, then the content
+  // scrolls; on a larger window the chart takes the extra room.
   auto* scroll = new QScrollArea(this);
   scroll->setObjectName(QStringLiteral("Form1Scroll"));
   scroll->setFrameShape(QFrame::NoFrame);
@@ -128,6 +132,8 @@ void MainWindow::buildControls() {
                          QApplication::palette("QMenu").color(QPalette::WindowText));
   positionBox_->setFrame(false);
   positionBox_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  // A long capture's numbers need more room than its designed width holds.
+  connect(positionBox_, &QLineEdit::textChanged, this, &MainWindow::placeNavigatorRow);
 
   navigatorBar_ = new QScrollBar(Qt::Horizontal, client);
   navigatorBar_->setObjectName(QStringLiteral("HScroll1"));
@@ -139,8 +145,21 @@ QSize MainWindow::designedSize() const {
   return kClientSize + QSize(0, menuBar()->sizeHint().height());
 }
 
+QSize MainWindow::smallestSize() const {
+  return designedSize() - QSize(0, kChartGivesUp);
+}
+
+void MainWindow::letChartGiveWay() {
+  client_->setMinimumSize(kClientSize - QSize(0, kChartGivesUp));
+}
+
+QSize MainWindow::extraRoom() const {
+  const QSize extra = client_->size() - kClientSize;
+  return QSize(std::max(0, extra.width()), std::max(-kChartGivesUp, extra.height()));
+}
+
 void MainWindow::spreadExtraRoom() {
-  const QSize extra = (client_->size() - kClientSize).expandedTo(QSize(0, 0));
+  const QSize extra = extraRoom();
   const int dw = extra.width();
   const int dh = extra.height();
   topLine_->setGeometry(kTopLine.adjusted(0, 0, dw, 0));
@@ -151,8 +170,23 @@ void MainWindow::spreadExtraRoom() {
   channels_->spread(dw);
   graphFrame_->setGeometry(kGraphFrame.adjusted(0, 0, dw, dh));
   chartStack_->setGeometry(kChart.adjusted(0, 0, dw, dh));
-  pathStrip_->setGeometry(kPathStrip.translated(0, dh).adjusted(0, 0, dw, 0));
-  positionBox_->setGeometry(kPositionBox.translated(dw, dh));
+  placeNavigatorRow();
+}
+
+void MainWindow::placeNavigatorRow() {
+  const QSize extra = extraRoom();
+  const int dw = extra.width();
+  const int dh = extra.height();
+  // The box keeps the width its counts need at the largest position, so that it does not
+  // jump while the user steps; the path strip to its left gives up the room.
+  const QString count = positionBox_->text().section(QStringLiteral(" / "), 1);
+  const QString widest = QStringLiteral("#%1 / %1").arg(count);
+  // QLineEdit's margins and cursor, with a little to spare.
+  const int needed = positionBox_->fontMetrics().horizontalAdvance(widest) + 10;
+  const int grown = std::max(0, needed - kPositionBox.width());
+  const QRect box = kPositionBox.translated(dw, dh);
+  positionBox_->setGeometry(box.adjusted(-grown, 0, 0, 0));
+  pathStrip_->setGeometry(kPathStrip.translated(0, dh).adjusted(0, 0, dw - grown, 0));
   navigatorBar_->setGeometry(kNavigator.translated(dw, dh));
 }
 

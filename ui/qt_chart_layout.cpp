@@ -82,7 +82,8 @@ void QtChartSurface::attachSeriesAndAxes() {
     series->setName(Q(SeriesTitle(shown.name, shown.unit)));
     named = named || !shown.name.empty();
   }
-  chart_->legend()->setVisible(named);
+  named_ = named;
+  fitShortChart();
 
   for (int a = 0; a < shownAxes_; ++a) {
     std::vector<std::string_view> names;
@@ -93,7 +94,9 @@ void QtChartSurface::attachSeriesAndAxes() {
       names.push_back(data_.series[static_cast<std::size_t>(i)].name);
     }
     QValueAxis* axis = valueAxes_[static_cast<std::size_t>(a)];
-    axis->setTitleText(Q(ValueAxisTitle(names, units[static_cast<std::size_t>(a)])));
+    axisTitles_[static_cast<std::size_t>(a)] =
+        ValueAxisTitle(names, units[static_cast<std::size_t>(a)]);
+    axisUnits_[static_cast<std::size_t>(a)] = units[static_cast<std::size_t>(a)];
     // With several axes, each wears the colour of its first line, so a reader knows which is whose.
     const QColor colour = shownAxes_ > 1 ? SeriesColour(first) : QColor(40, 40, 40);
     axis->setLabelsColor(colour);
@@ -101,6 +104,8 @@ void QtChartSurface::attachSeriesAndAxes() {
     // One grid is enough; a second set of lines at other heights would only clutter.
     axis->setGridLineVisible(a == 0);
   }
+
+  fitAxisTitles();
 
   for (const LimitItem& limit : limitLines_) delete limit.line;
   limitLines_.clear();
@@ -243,6 +248,30 @@ void QtChartSurface::updateXLabels() {
   categoryAxis_->setStartValue(xLabels_.empty() ? visible_.min
                                                 : std::min(visible_.min, xLabels_.front().at) - 1);
   for (const AxisLabel& label : xLabels_) categoryAxis_->append(Q(label.text), label.at);
+}
+
+void QtChartSurface::fitShortChart() {
+  // A chart as short as the detail over the overview on a small screen would squeeze its X
+  // labels to "..."; one line needs no legend there (the frame names it) nor "Record".
+  const bool shortChart = view_->height() < kShortChart;
+  chart_->legend()->setVisible(named_ && !(shortChart && shownSeries_ == 1));
+  categoryAxis_->setTitleVisible(!shortChart);
+}
+
+void QtChartSurface::fitAxisTitles() {
+  // The chart would cut a long title to "Battery Curre..."; the unit alone reads better.
+  // A few pixels stay free for the title's own padding.
+  const double room = chart_->plotArea().height() - 4;
+  for (int a = 0; a < shownAxes_; ++a) {
+    QValueAxis* axis = valueAxes_[static_cast<std::size_t>(a)];
+    const QFontMetricsF metrics(axis->titleFont());
+    const QString title = Q(FittedAxisTitle(
+        axisTitles_[static_cast<std::size_t>(a)], axisUnits_[static_cast<std::size_t>(a)], room,
+        [&metrics](std::string_view text) {
+          return metrics.horizontalAdvance(Q(std::string(text)));
+        }));
+    if (axis->titleText() != title) axis->setTitleText(title);
+  }
 }
 
 void QtChartSurface::fitValueAxes() {

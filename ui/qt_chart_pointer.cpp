@@ -83,6 +83,7 @@ QPointF QtChartSurface::toChart(QPointF viewportPos) const {
 }
 
 bool QtChartSurface::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == view_ && event->type() == QEvent::Resize) fitShortChart();
   if (event->type() == QEvent::KeyPress &&
       static_cast<const QKeyEvent&>(*event).key() == Qt::Key_Escape) {
     if (drag_ != Drag::None) {

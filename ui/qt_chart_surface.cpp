@@ -135,6 +135,7 @@ QtChartSurface::QtChartSurface(QChartView* view, NumberFormat format)
       [this] {
         updateXLabels();
         fitValueAxes();
+        fitAxisTitles();
         placeOverlays();
       },
       Qt::QueuedConnection);

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <array>
+#include <string>
 #include <vector>
 
 #include "decoding/number_format.h"
@@ -101,6 +102,8 @@ class QtChartSurface : public QObject, public ChartSurface {
   void applyView();
   void updateXLabels();
   void fitValueAxes();
+  void fitAxisTitles();
+  void fitShortChart();
   void placeOverlays();
   void placeHover();
   void hideHover();
@@ -119,8 +122,14 @@ class QtChartSurface : public QObject, public ChartSurface {
   std::array<QLineSeries*, kMaxChartSeries> series_{};
   std::array<QValueAxis*, kMaxChartSeries> valueAxes_{};
   std::array<int, kMaxChartSeries> axisOf_{};
+  // Each value axis's whole title and its unit; a short plot shows the unit alone.
+  std::array<std::string, kMaxChartSeries> axisTitles_{};
+  std::array<std::string, kMaxChartSeries> axisUnits_{};
   int shownSeries_ = 0;
   int shownAxes_ = 0;
+  bool named_ = false;  // a series has a name for the legend
+  // Below this height the chart drops what a single line can do without.
+  static constexpr int kShortChart = 130;
 
   ChartData data_;
   int records_ = 0;

@@ -395,6 +395,14 @@ void ChartScaleTest::titlesNameTheChannelAndTheAxis() {
   const std::string_view temps[] = {"Temp Sensor 1     ", "GYRO Temp X Axis   "};
   QCOMPARE(ValueAxisTitle(temps, "C"), std::string("Temp Sensor 1, GYRO Temp X Axis [C]"));
 
+  // Measured a pixel a character: the unit stands for a title its plot cannot hold.
+  const auto chars = [](std::string_view text) { return static_cast<double>(text.size()); };
+  QCOMPARE(FittedAxisTitle("Battery Current [mA]", "mA", 20, chars),
+           std::string("Battery Current [mA]"));
+  QCOMPARE(FittedAxisTitle("Battery Current [mA]", "mA", 19, chars), std::string("[mA]"));
+  QCOMPARE(FittedAxisTitle("Light Sensor 1, Light Sensor 2", "", 10, chars),
+           std::string("Light Sensor 1, Light Sensor 2"));
+
   QCOMPARE(XAxisTitle(ChartXMode::Record), std::string("Record"));
   QCOMPARE(XAxisTitle(ChartXMode::OnBoardTime), std::string("On-board time [s]"));
   QCOMPARE(XAxisTitle(ChartXMode::CaptureTime, AxisSpan{kPassStart, kPassStart + 1200}),

@@ -168,6 +168,7 @@ class ChartTest : public QObject {
   void doubleClickOrEscapeShowsAllAgain();
   void markerStandsAtTheNavigatorsRecord();
   void aSecondUnitGetsAnAxisOfItsOwn();
+  void aShortChartTitlesItsAxisByTheUnit();
   void xAxisChoices_data();
   void xAxisChoices();
   void labelsOnScreenNeverOverlap_data();
@@ -382,6 +383,41 @@ void ChartTest::markerStandsAtTheNavigatorsRecord() {
   QVERIFY(marker->isVisible());
   shown.chart.setMarker(0);
   QVERIFY(!marker->isVisible());
+}
+
+void ChartTest::aShortChartTitlesItsAxisByTheUnit() {
+  ChartData data;
+  data.series.push_back(Series("Battery Current    ", "mA", {504.9, -316.5, 580.4}));
+  // Whatever the title, the chart must not have to cut it.
+  const auto titleFits = [](const ShownChart& shown) {
+    const QValueAxis* axis = shown.chart.valueAxis(0);
+    return QFontMetricsF(axis->titleFont()).horizontalAdvance(axis->titleText()) <=
+           shown.chart.chart()->plotArea().height();
+  };
+
+  // The detail chart above the overview of a long capture, and a window shorter still.
+  for (const int height : {160, 110}) {
+    ShownChart shown(QSize(kWindowChart.width(), height));
+    shown.plot(data);
+    QCOMPARE(shown.chart.valueAxis(0)->titleText(), QStringLiteral("[mA]"));
+    QVERIFY(titleFits(shown));
+    // Only the shortest drops the legend and the X title to keep its labels readable.
+    QCOMPARE(shown.chart.chart()->legend()->isVisible(), height > 130);
+    QCOMPARE(shown.chart.categoryAxis()->isTitleVisible(), height > 130);
+
+    // Taller, the whole name comes back.
+    shown.view.resize(kWindowChart.width(), 400);
+    shown.settle();
+    QTRY_COMPARE(shown.chart.valueAxis(0)->titleText(), QStringLiteral("Battery Current [mA]"));
+    QVERIFY(titleFits(shown));
+    QVERIFY(shown.chart.chart()->legend()->isVisible());
+    QVERIFY(shown.chart.categoryAxis()->isTitleVisible());
+  }
+
+  ShownChart designed;
+  designed.plot(data);
+  QCOMPARE(designed.chart.valueAxis(0)->titleText(), QStringLiteral("Battery Current [mA]"));
+  QVERIFY(titleFits(designed));
 }
 
 void ChartTest::aSecondUnitGetsAnAxisOfItsOwn() {

@@ -129,6 +129,13 @@ expect_record 2500 "Go to record 2500"
 title=$(xdotool getwindowname "$window")
 [ "$title" = "capture.txt — ORMIS-4 (VANTRE) Telemetry Decoder" ] || fail "title after: $title"
 wait_for 10 frame_on_screen || fail "the window is not on the 1366 x 768 screen"
+# The navigator's row is on screen without scrolling: its right arrow, at the client's
+# bottom right corner, steps a record on.
+read -r x y w h < <(xwininfo -id "$window" |
+  awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} /Width:/{w=$2} /Height:/{h=$2}
+       END{print x, y, w, h}')
+xdotool mousemove $((x + w - 12)) $((y + h - 12)) click 1
+expect_record 2501 "a click on the navigator's right arrow"
 stop_all
 
 # Where the scale leaves less room than the window was designed for.

@@ -7,6 +7,9 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QSet>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <utility>
@@ -22,12 +25,25 @@ class SmallScreenTest : public QObject {
   Q_OBJECT
 
  private Q_SLOTS:
-  void windowFitsAndItsContentScrolls();
+  void aShortScreenShortensTheChartAndShowsEverything();
   void everyBoxIsReachableAndNoneOverlaps_data();
   void everyBoxIsReachableAndNoneOverlaps();
 };
 
-void SmallScreenTest::windowFitsAndItsContentScrolls() {
+namespace {
+
+// The control lies wholly within what the scroll area shows now, without scrolling to it.
+bool Shown(const QScrollArea* scroll, const QWidget* control) {
+  return scroll->viewport()->rect().contains(
+      QRect(control->mapTo(scroll->viewport(), QPoint(0, 0)), control->size()));
+}
+
+// The chart area gives up at most this much (2250 of its 3375 twips stay).
+constexpr int kChartGivesUp = (3375 - 2250) / 15;
+
+}  // namespace
+
+void SmallScreenTest::aShortScreenShortensTheChartAndShowsEverything() {
   FakePrompt prompt;
   MainWindow form(NumberFormat{'.'}, prompt);
   const WindowControls ui(form);
@@ -39,19 +55,22 @@ void SmallScreenTest::windowFitsAndItsContentScrolls() {
   QVERIFY(form.geometry().top() > 0);  // room left for a title bar
   QVERIFY(form.height() < 739 + form.menuBar()->height());
 
+  // The chart is shorter by what the screen lacks, and nothing needs scrolling.
   auto* scroll = Child<QScrollArea>(form, QStringLiteral("Form1Scroll"));
-  QVERIFY(scroll->verticalScrollBar()->isVisible());
-  QVERIFY(!scroll->horizontalScrollBar()->isVisible());  // the width is there in full
-  QCOMPARE(scroll->widget()->size().height(), 739);
-  // The navigator is below the fold; scrolling brings it in, at its place.
-  const auto navigatorShown = [&] {
-    return scroll->viewport()->rect().contains(
-        QRect(ui.navigatorBar->mapTo(scroll->viewport(), QPoint(0, 0)), ui.navigatorBar->size()));
-  };
-  QVERIFY(!navigatorShown());
-  scroll->ensureWidgetVisible(ui.navigatorBar);
-  QVERIFY(navigatorShown());
-  QCOMPARE(ui.navigatorBar->geometry(), QRect(10200 / 15, 10680 / 15, 1215 / 15, 375 / 15));
+  QVERIFY(!scroll->verticalScrollBar()->isVisible());
+  QVERIFY(!scroll->horizontalScrollBar()->isVisible());
+  const int shorter = 739 - scroll->widget()->height();
+  QVERIFY(shorter > 0 && shorter <= kChartGivesUp);
+  QCOMPARE(ui.chartView->height(), 3375 / 15 - shorter);
+  for (QWidget* control : QList<QWidget*>{ui.navigatorBar, ui.positionBox, ui.pathStrip,
+                                          ui.chartView, ui.pasteBox, ui.valueBoxes[28]}) {
+    QVERIFY2(Shown(scroll, control), qPrintable(control->objectName()));
+  }
+  // The window keeps room for a scroll bar it may need; the content spreads into it.
+  const int wider = scroll->widget()->width() - 766;
+  QVERIFY(wider >= 0 && wider <= form.style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+  QCOMPARE(ui.navigatorBar->geometry(),
+           QRect(10200 / 15, 10680 / 15, 1215 / 15, 375 / 15).translated(wider, -shorter));
 
   // Maximised, it takes the screen's width, and the chart takes what is more than designed.
   form.showMaximized();
@@ -59,7 +78,8 @@ void SmallScreenTest::windowFitsAndItsContentScrolls() {
   const int extra = scroll->viewport()->width() - 766;
   QVERIFY(extra > 400);
   QCOMPARE(ui.chartView->width(), 11055 / 15 + extra);
-  QVERIFY(scroll->verticalScrollBar()->isVisible());
+  QVERIFY(!scroll->verticalScrollBar()->isVisible());
+  QVERIFY(Shown(scroll, ui.navigatorBar));
   // The channel frames take the width too, their columns spread, and no box comes over
   // another more than at the designed size.
   QCOMPARE(ui.statusFrame->width(), 11295 / 15 + extra);
@@ -90,13 +110,16 @@ void SmallScreenTest::windowFitsAndItsContentScrolls() {
 
 void SmallScreenTest::everyBoxIsReachableAndNoneOverlaps_data() {
   QTest::addColumn<QString>("screen");
-  QTest::addRow("1280 x 720") << QStringLiteral("small");
-  QTest::addRow("1366 x 768") << QStringLiteral("laptop");
-  QTest::addRow("960 x 540") << QStringLiteral("doubled");
+  QTest::addColumn<bool>("fits");
+  QTest::addRow("1280 x 720") << QStringLiteral("small") << true;
+  QTest::addRow("1366 x 768") << QStringLiteral("laptop") << true;
+  // The chart cannot give up the 200 pixels missing here: the rest scrolls.
+  QTest::addRow("960 x 540") << QStringLiteral("doubled") << false;
 }
 
 void SmallScreenTest::everyBoxIsReachableAndNoneOverlaps() {
   QFETCH(QString, screen);
+  QFETCH(bool, fits);
   QScreen* target = nullptr;
   for (QScreen* each : QGuiApplication::screens()) {
     if (each->name() == screen) target = each;
@@ -113,16 +136,28 @@ void SmallScreenTest::everyBoxIsReachableAndNoneOverlaps() {
 
   auto* scroll = Child<QScrollArea>(form, QStringLiteral("Form1Scroll"));
   QVERIFY(!scroll->horizontalScrollBar()->isVisible());
+  QCOMPARE(scroll->verticalScrollBar()->isVisible(), !fits);
+  const int shorter = 739 - scroll->widget()->height();
+  QVERIFY(shorter >= 0);
+  if (!fits) QCOMPARE(shorter, kChartGivesUp);
   // Whatever is below the fold comes into view when scrolled to.
   for (QWidget* control :
        QList<QWidget*>{ui.navigatorBar, ui.positionBox, ui.chartView, ui.pasteBox}) {
+    if (fits) QVERIFY2(Shown(scroll, control), qPrintable(control->objectName()));
     scroll->ensureWidgetVisible(control);
-    const QRect shown(control->mapTo(scroll->viewport(), QPoint(0, 0)), control->size());
-    QVERIFY2(scroll->viewport()->rect().contains(shown), qPrintable(control->objectName()));
+    QVERIFY2(Shown(scroll, control), qPrintable(control->objectName()));
   }
 
-  // Every box stands where it stands in a window at the designed size, so none comes over
-  // another more than the design lays them (its rows of radios touch by a pixel).
+  // Without the room kept for a scroll bar, the width is the designed one.
+  if (fits) {
+    form.resize(form.width() - (scroll->widget()->width() - 766), form.height());
+    QTRY_COMPARE(scroll->widget()->width(), 766);
+    QCOMPARE(739 - scroll->widget()->height(), shorter);
+  }
+
+  // Every box above the chart stands where it stands in a window at the designed size, so none
+  // comes over another more than the design lays them (its rows of radios touch by a pixel).
+  // The chart's frame is shorter, and the navigator's row moves up by as much.
   FakePrompt designedPrompt;
   MainWindow designed(NumberFormat{'.'}, designedPrompt);
   const QList<QWidget*> boxes = scroll->widget()->findChildren<QWidget*>();
@@ -130,16 +165,27 @@ void SmallScreenTest::everyBoxIsReachableAndNoneOverlaps() {
                                             ->widget()
                                             ->findChildren<QWidget*>();
   QCOMPARE(boxes.size(), designedBoxes.size());
+  const QSet<QString> shortened{QStringLiteral("Frame1"), QStringLiteral("MSChart1")};
+  const QSet<QString> movedUp{QStringLiteral("Text7"), QStringLiteral("Text2"),
+                              QStringLiteral("HScroll1")};
   int named = 0;
   for (qsizetype i = 0; i < boxes.size(); ++i) {
-    if (boxes[i]->objectName().isEmpty() || boxes[i]->objectName().startsWith(QLatin1String("qt_")))
+    const QString name = boxes[i]->objectName();
+    // The charts' own parts follow their chart.
+    if (name.isEmpty() || name.startsWith(QLatin1String("qt_")) ||
+        (ui.graphFrame->isAncestorOf(boxes[i]) && boxes[i] != ui.chartView))
       continue;
     ++named;
-    QCOMPARE(boxes[i]->objectName(), designedBoxes[i]->objectName());
-    QVERIFY2(boxes[i]->geometry() == designedBoxes[i]->geometry(),
-             qPrintable(boxes[i]->objectName()));
+    QCOMPARE(name, designedBoxes[i]->objectName());
+    QRect expected = designedBoxes[i]->geometry();
+    if (shortened.contains(name)) expected.adjust(0, 0, 0, -shorter);
+    if (movedUp.contains(name)) expected.translate(0, -shorter);
+    QVERIFY2(boxes[i]->geometry() == expected, qPrintable(name));
   }
   QVERIFY(named > 4 * CHANNEL_COUNT);
+  QVERIFY(ui.graphFrame->geometry().bottom() < ui.navigatorBar->y());
+  QVERIFY(ui.graphFrame->geometry().bottom() < ui.positionBox->y());
+  QVERIFY(ui.navigatorBar->geometry().bottom() < scroll->widget()->height());
 }
 
 int main(int argc, char* argv[]) {

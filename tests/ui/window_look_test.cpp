@@ -68,6 +68,8 @@ class WindowLookTest : public QObject {
   void windowIsPlacedWhollyOnTheScreen();
   void largerWindowGivesTheChartTheRoom();
   void labelsAndValuesFitTheirBoxes();
+  void positionBoxWidensForALongCapture_data();
+  void positionBoxWidensForALongCapture();
   void aboutBoxShowsTitleVersionAndLogo();
   void aboutBoxShowsOnlyTheContactsItWasGiven();
   void screenshotsOfBothWindows();
@@ -252,6 +254,59 @@ void WindowLookTest::labelsAndValuesFitTheirBoxes() {
 
   AboutBox about;
   CheckTextFits(about.findChildren<QLabel*>());
+}
+
+void WindowLookTest::positionBoxWidensForALongCapture_data() {
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<bool>("designed");
+  QTest::addRow("a short pass") << QStringLiteral("#12 / 12") << true;
+  QTest::addRow("a full range") << QStringLiteral("#1000 / 1000") << true;
+  QTest::addRow("a day's pass") << QStringLiteral("#119889 / 299724") << false;
+  QTest::addRow("the most the viewer counts") << QStringLiteral("#10000000 / 10000000") << false;
+  QTest::addRow("a short position of a long capture") << QStringLiteral("#7 / 10000000") << false;
+}
+
+void WindowLookTest::positionBoxWidensForALongCapture() {
+  if (!LayoutFontsPresent()) QSKIP("Liberation Sans is not installed; text widths differ");
+  QFETCH(QString, text);
+  QFETCH(bool, designed);
+  FakePrompt prompt;
+  MainWindow form(NumberFormat{'.'}, prompt);
+  const WindowControls ui(form);
+  form.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&form));
+  form.resize(766, 739 + form.menuBar()->height());
+  ui.positionBox->setText(text);
+
+  QStyleOptionFrame option;
+  option.initFrom(ui.positionBox);
+  const int room = ui.positionBox->width() -
+                   2 * ui.positionBox->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option,
+                                                            ui.positionBox) -
+                   4;
+  // The widest position of the count, so the box keeps its width while the user steps.
+  const QString count = text.section(QStringLiteral(" / "), 1);
+  QVERIFY(QFontMetrics(ui.positionBox->font())
+              .horizontalAdvance(QStringLiteral("#%1 / %1").arg(count)) <= room);
+  if (designed) {
+    QCOMPARE(ui.positionBox->geometry(), Twips(8880, 10680, 1215, 285));
+    QCOMPARE(ui.pathStrip->geometry(), Twips(120, 10680, 8655, 255));
+  } else {
+    // The room comes from the path strip; the box keeps its right edge and the gap before it.
+    QVERIFY(ui.positionBox->width() > 1215 / 15);
+    QCOMPARE(ui.positionBox->geometry().right(), Twips(8880, 10680, 1215, 285).right());
+    QCOMPARE(ui.positionBox->x() - ui.pathStrip->geometry().right(), 8880 / 15 - 8775 / 15 + 1);
+    QCOMPARE(ui.pathStrip->x(), 120 / 15);
+  }
+  QCOMPARE(ui.navigatorBar->geometry(), Twips(10200, 10680, 1215, 375));
+
+  // A wider window moves the widened box with the navigator, and it stays as wide.
+  const int width = ui.positionBox->width();
+  form.resize(766 + 200, 739 + 150 + form.menuBar()->height());
+  QCOMPARE(ui.positionBox->width(), width);
+  QCOMPARE(ui.positionBox->geometry().right(),
+           Twips(8880, 10680, 1215, 285).translated(200, 150).right());
+  QVERIFY(ui.pathStrip->geometry().right() < ui.positionBox->x());
 }
 
 void WindowLookTest::aboutBoxShowsTitleVersionAndLogo() {
