@@ -61,7 +61,11 @@ start_display() {
 
 # Starts the viewer on the capture and waits for its window, whose id goes to $window.
 start_viewer() {
-  (cd "$work" && exec env XDG_CONFIG_HOME="$work/config" QT_QPA_PLATFORM=xcb "$@" \
+  # Under AddressSanitizer, strict string checks stop the X keyboard library at start on a
+  # strndup of a counted buffer with no end byte; that is its way, not a fault of ours.
+  local asan="${ASAN_OPTIONS:+$ASAN_OPTIONS:}strict_string_checks=0"
+  (cd "$work" && exec env XDG_CONFIG_HOME="$work/config" QT_QPA_PLATFORM=xcb \
+    ASAN_OPTIONS="$asan" "$@" \
     "$ORMIS_VIEWER" "$work/capture.txt") 2>"$work/viewer.err" &
   pids+=($!)
   wait_for 20 bash -c 'xdotool search --name "capture.txt" >/dev/null 2>&1' ||
