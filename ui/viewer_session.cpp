@@ -22,6 +22,39 @@ namespace ormis {
 namespace {
 
 const QString kLimitsKey = QStringLiteral("limitsFile");
+// The files the viewer last wrote, as it left them, so that a later start may replace them
+// too (a CSV of another range of the same log, say); the newest last.
+const QString kWrittenKey = QStringLiteral("writtenFiles");
+constexpr qsizetype kWrittenKept = 32;
+
+// "device inode size modified path", the path as the system's bytes.
+QByteArray StampEntry(const std::string& path, const WrittenStamp& stamp) {
+  return QByteArray::number(static_cast<qulonglong>(stamp.device)) + ' ' +
+         QByteArray::number(static_cast<qulonglong>(stamp.inode)) + ' ' +
+         QByteArray::number(static_cast<qlonglong>(stamp.size)) + ' ' +
+         QByteArray::number(static_cast<qlonglong>(stamp.modifiedNs)) + ' ' +
+         QByteArray::fromStdString(path);
+}
+
+std::optional<std::pair<std::string, WrittenStamp>> ParseStampEntry(const QByteArray& entry) {
+  const QList<QByteArray> parts = entry.split(' ');
+  if (parts.size() < 5) return std::nullopt;
+  bool ok[4] = {};
+  WrittenStamp stamp;
+  stamp.device = static_cast<dev_t>(parts[0].toULongLong(&ok[0]));
+  stamp.inode = static_cast<ino_t>(parts[1].toULongLong(&ok[1]));
+  stamp.size = static_cast<off_t>(parts[2].toLongLong(&ok[2]));
+  stamp.modifiedNs = parts[3].toLongLong(&ok[3]);
+  if (!(ok[0] && ok[1] && ok[2] && ok[3])) return std::nullopt;
+  const qsizetype pathStart =
+      parts[0].size() + parts[1].size() + parts[2].size() + parts[3].size() + 4;
+  return std::pair(entry.mid(pathStart).toStdString(), stamp);
+}
+
+std::string PathOfEntry(const QByteArray& entry) {
+  const auto parsed = ParseStampEntry(entry);
+  return parsed ? parsed->first : std::string();
+}
 
 }  // namespace
 
@@ -37,6 +70,9 @@ ViewerSession::ViewerSession(NumberFormat format, QObject* parent)
       settings_(ViewerSettings()),
       recentLogs_(std::make_unique<RecentLogs>(*settings_)) {
   restoreLimits();
+  for (const QVariant& entry : settings_->value(kWrittenKey).toList()) {
+    if (auto parsed = ParseStampEntry(entry.toByteArray())) writtenFiles_.insert(*parsed);
+  }
 }
 
 ViewerSession::~ViewerSession() = default;
@@ -388,9 +424,22 @@ void ViewerSession::writeOutput(Output output, const std::string& bytes) {
   chosen.chosenName = true;
   if (!error) error = WriteOutputFile(path, bytes, outputs_.log, chosen);
   if (!error) {
-    if (const std::optional<WrittenStamp> stamp = StampOf(path)) writtenFiles_[path] = *stamp;
+    if (const std::optional<WrittenStamp> stamp = StampOf(path)) {
+      writtenFiles_[path] = *stamp;
+      keepWritten(path, *stamp);
+    }
   }
   noteOutput(output, error);
+}
+
+void ViewerSession::keepWritten(const std::string& path, const WrittenStamp& stamp) {
+  QVariantList kept;
+  for (const QVariant& entry : settings_->value(kWrittenKey).toList()) {
+    if (PathOfEntry(entry.toByteArray()) != path) kept.append(entry);
+  }
+  kept.append(StampEntry(path, stamp));
+  while (kept.size() > kWrittenKept) kept.removeFirst();
+  settings_->setValue(kWrittenKey, kept);
 }
 
 void ViewerSession::noteOutput(Output output, const std::optional<FileError>& error) {

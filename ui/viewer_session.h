@@ -166,6 +166,8 @@ class ViewerSession : public QObject {
   void showLoadNotice(const LoadOutcome& outcome, bool announce);
   QString rangeNotice(const LoadOutcome& outcome) const;
   void writeOutput(Output output, const std::string& bytes);
+  // Keeps the stamp of a file just written in the settings, for the next start.
+  void keepWritten(const std::string& path, const WrittenStamp& stamp);
   void noteOutput(Output output, const std::optional<FileError>& error);
   void restoreLimits();
 
@@ -188,7 +190,8 @@ class ViewerSession : public QObject {
   bool followOn_ = true;
   LimitsTable limits_{};  // none until a limits file is loaded
   std::array<OutputProblem, kOutputCount> outputProblems_;
-  // The files this session wrote, as it left them: it may replace those whatever they hold.
+  // The files the viewer wrote, as it left them, in this session or (from the settings) an
+  // earlier one: it may replace those whatever they hold.
   std::unordered_map<std::string, WrittenStamp> writtenFiles_;
   QString settingNotice_;  // the regional setting could not be used as it stands
   NoticeText loadNotice_;  // what the latest load could not take in

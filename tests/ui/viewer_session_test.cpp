@@ -70,6 +70,7 @@ class ViewerSessionTest : public QObject {
   void aFollowedLogAppendsAndTheCsvTakesTheNewRows();
   void pastedTextLoadsAtOnceIntoItsOwnFiles();
   void aFileTheViewerDidNotWriteIsKeptAndTold();
+  void aFileAnEarlierSessionWroteIsReplacedUnlessChangedSince();
   void aRangeReadAheadShowsAtOnce();
   void aRangeStillBeingReadAheadBecomesTheLoad();
   void aRangeReadAheadGoesWithAnyOtherLoad();
@@ -266,6 +267,43 @@ void ViewerSessionTest::aFileTheViewerDidNotWriteIsKeptAndTold() {
   QCOMPARE(bench.notices.at(0).at(0).toString(), *problem);
   QVERIFY(bench.session.notice().error);
   QCOMPARE(bench.session.notice().brief, *problem);
+}
+
+void ViewerSessionTest::aFileAnEarlierSessionWroteIsReplacedUnlessChangedSince() {
+  SessionBench bench;
+  const std::string log = bench.log("pass.txt", Capture(1200));
+  const QString csv = bench.path("pass_syst.csv");
+  QByteArray secondRange;
+  {
+    // An earlier start left the table of records 201..1200.
+    ViewerSession earlier{NumberFormat{'.'}};
+    earlier.openLog(log);
+    WaitForLoad(earlier);
+    earlier.loadAgain(RecordRange{RecordRange::Kind::Last, 1});
+    WaitForLoad(earlier);
+    earlier.writeRecordFiles(MakeRecordView(earlier.store().slot(1), earlier.format()));
+    secondRange = ReadFile(csv);
+    QVERIFY(!secondRange.isEmpty());
+  }
+  // This start shows records 1..1000: a table that does not begin with its own, yet the
+  // viewer's as it left it.
+  {
+    ViewerSession next{NumberFormat{'.'}};
+    next.openLog(log);
+    WaitForLoad(next);
+    next.writeRecordFiles(MakeRecordView(next.store().slot(1), next.format()));
+    QVERIFY(!next.outputProblem(ViewerSession::kCsvFile));
+    QVERIFY(ReadFile(csv) != secondRange);
+  }
+
+  // Changed by someone since: kept, even by a later start.
+  WriteFile(csv, secondRange);
+  ViewerSession later{NumberFormat{'.'}};
+  later.openLog(log);
+  WaitForLoad(later);
+  later.writeRecordFiles(MakeRecordView(later.store().slot(1), later.format()));
+  QCOMPARE(ReadFile(csv), secondRange);
+  QVERIFY(later.outputProblem(ViewerSession::kCsvFile));
 }
 
 void ViewerSessionTest::aRangeReadAheadShowsAtOnce() {
