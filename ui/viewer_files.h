@@ -16,7 +16,7 @@ namespace ormis {
 // the current folder), so a file already there may be someone else's. It replaces only what
 // it would write itself for this log, and leaves anything else where it is.
 
-// A regular file as a write of this session left it.
+// A regular file as a write of the viewer left it.
 struct WrittenStamp {
   dev_t device = 0;
   ino_t inode = 0;
@@ -31,11 +31,11 @@ std::optional<WrittenStamp> StampOf(const std::string& path);
 enum class ViewerFile { Report, Csv };
 
 // Why the file at `path` must not be replaced by `bytes`, or nothing when it may be. It may
-// be when nothing is there, when it is empty, when it is still as this session last wrote it
-// (`written`), or when it is one the viewer would write for this log: a report that starts
-// with the report's banner, or a CSV whose bytes begin `bytes` (the same header and rows, and
-// no more rows than the viewer holds). A link or anything but a regular file is not looked
-// into (nothing is opened that could block); the writer refuses those.
+// be when nothing is there, when it is empty, when it is still as the viewer last wrote it
+// (`written`, kept across starts), or when it is one the viewer would write for this log: a report
+// that starts with the report's banner, or a CSV whose bytes begin `bytes` (the same header and
+// rows, and no more rows than the viewer holds). A link or anything but a regular file is not
+// looked into (nothing is opened that could block); the writer refuses those.
 std::optional<FileError> KeepsForeignFile(const std::string& path, ViewerFile kind,
                                           std::string_view bytes,
                                           const std::optional<WrittenStamp>& written);
