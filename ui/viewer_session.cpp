@@ -89,12 +89,7 @@ void ViewerSession::startLoad(const std::string& path, RecordRange range,
   // The log followed until now must not change the store while this load reads.
   if (follow_) follow_->setPaused(true);
   loadRange_ = range;
-  LoadRequest request;
-  request.path = path;
-  request.format = format_;
-  request.range = range;
-  request.follow = followOn_;
-  request.pieceSize = loadPieceSize_;
+  LoadRequest request = requestFor(path, range);
   request.afterPiece = loadPieceHook_;
   // A child, so that no worker outlives the session, even one whose deletion is pending.
   loadTask_ = new LogLoadTask(std::move(request), this);
@@ -145,15 +140,9 @@ void ViewerSession::prefetch(RecordRange range) {
     if (prefetchRange_ == range) return;
     dropPrefetch();
   }
-  LoadRequest request;
-  request.path = logPath_;
-  request.format = format_;
-  request.range = range;
-  // Taken in place of a load, it must follow as that load would.
-  request.follow = followOn_;
-  request.pieceSize = loadPieceSize_;
   prefetchRange_ = range;
-  prefetchTask_ = new LogLoadTask(std::move(request), this);
+  // Taken in place of a load, it must follow as that load would.
+  prefetchTask_ = new LogLoadTask(requestFor(logPath_, range), this);
   connect(prefetchTask_, &LogLoadTask::finished, this, &ViewerSession::takePrefetch);
 }
 
@@ -395,6 +384,16 @@ QString ViewerSession::rangeNotice(const LoadOutcome& outcome) const {
       .arg(outcome.firstKept + shown - 1)
       .arg(outcome.markedLines)
       .arg(outcome.notKept);
+}
+
+LoadRequest ViewerSession::requestFor(const std::string& path, RecordRange range) const {
+  LoadRequest request;
+  request.path = path;
+  request.format = format_;
+  request.range = range;
+  request.follow = followOn_;
+  request.pieceSize = loadPieceSize_;
+  return request;
 }
 
 void ViewerSession::writeRecordFiles(const RecordView& shown) {

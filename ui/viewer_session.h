@@ -165,6 +165,8 @@ class ViewerSession : public QObject {
   void takeAppended();
   void showLoadNotice(const LoadOutcome& outcome, bool announce);
   QString rangeNotice(const LoadOutcome& outcome) const;
+  // A log file load of `range` with this session's settings.
+  LoadRequest requestFor(const std::string& path, RecordRange range) const;
   void writeOutput(Output output, const std::string& bytes);
   // Keeps the stamp of a file just written in the settings, for the next start.
   void keepWritten(const std::string& path, const WrittenStamp& stamp);
