@@ -10,28 +10,12 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 bash "$root/scripts/install-deps.sh"
 bash "$root/scripts/build.sh" bench >/dev/null
-if [ "${1:-}" = "--viewer" ]; then
-  shift
-  QT_QPA_PLATFORM=offscreen exec "$root/build-bench/bench/viewer_bench" "$@"
-fi
-if [ "${1:-}" = "--follow" ]; then
-  shift
-  QT_QPA_PLATFORM=offscreen exec "$root/build-bench/bench/follow_bench" "$@"
-fi
-if [ "${1:-}" = "--load-pause" ]; then
-  shift
-  QT_QPA_PLATFORM=offscreen exec "$root/build-bench/bench/load_pause_bench" "$@"
-fi
-if [ "${1:-}" = "--overview" ]; then
-  shift
-  QT_QPA_PLATFORM=offscreen exec "$root/build-bench/bench/overview_bench" "$@"
-fi
-if [ "${1:-}" = "--range-step" ]; then
-  shift
-  QT_QPA_PLATFORM=offscreen exec "$root/build-bench/bench/range_step_bench" "$@"
-fi
-if [ "${1:-}" = "--chart" ]; then
-  shift
-  QT_QPA_PLATFORM=offscreen exec "$root/build-bench/bench/chart_bench" "$@"
-fi
+# The window's benches run offscreen; each option names its bench.
+case "${1:-}" in
+  --viewer | --follow | --load-pause | --overview | --range-step | --chart)
+    bench="${1#--}"
+    shift
+    QT_QPA_PLATFORM=offscreen exec "$root/build-bench/bench/${bench//-/_}_bench" "$@"
+    ;;
+esac
 exec "$root/build-bench/bench/core_bench" "$@"
