@@ -235,9 +235,19 @@ std::vector<AxisLabel> RecordLabels(AxisSpan view, int records, int labelStep, b
   std::int64_t step = std::max(labelStep, 1);
   std::int64_t first = 1;
   if (fullView) {
-    // The every-n-th rule, widened by a whole factor only when a narrow window needs it.
-    if (room.pixelsPerUnit > 0)
-      step *= std::max(1, static_cast<int>(std::ceil(need / (step * room.pixelsPerUnit))));
+    // The every-n-th rule, widened by a whole factor only when a narrow window needs it. The
+    // widest label shown decides, with a second character of gap: the chart cuts a label to
+    // "..." once it reaches within a character of its neighbour.
+    if (room.pixelsPerUnit > 0) {
+      const std::int64_t given = step;
+      for (std::int64_t factor = 1; factor < records; ++factor) {
+        step = given * factor;
+        const std::int64_t lastSlot = 1 + (records - 1) / step * step;
+        if (Room(std::to_string(before + lastSlot), room) + room.charWidth <=
+            static_cast<double>(step) * room.pixelsPerUnit)
+          break;
+      }
+    }
   } else {
     const double rough = room.pixelsPerUnit > 0 ? need / room.pixelsPerUnit : view.length() / 10;
     step = static_cast<std::int64_t>(std::min(NiceStep(std::max(rough, 1.0)), 1e9));

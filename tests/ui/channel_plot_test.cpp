@@ -249,6 +249,7 @@ void ChannelPlotTest::qtChartLabelsRecordOneAndEveryStepAfter() {
   QFETCH(int, step);
   QFETCH(QStringList, labels);
   QChartView view;
+  view.resize(800, 300);  // wide enough for every 10th of 200 labels to stand whole
   QtChartSurface chart(&view, NumberFormat{});
   chart.show(OneSeries(std::vector<double>(200, 1.0)), 10);  // an earlier plot, to be replaced
   chart.show(OneSeries(std::vector<double>(static_cast<std::size_t>(rows), 1.0)), step);

@@ -290,6 +290,15 @@ void ChartScaleTest::recordLabelsKeepTheEveryNthRuleAtFullView_data() {
   // A long capture shown a range at a time names the capture's records, not the slots.
   QTest::addRow("range from 60001: every 50th from its first")
       << 1000 << 50 << Doubles{0.5, 1000.5} << true << 1.2 << qint64{60001} << rangeEvery50th;
+  // The designed chart's 690 px over 1000 records: three-digit labels fit every 50th; the
+  // next range's four digits need every 100th, or the chart cuts them to "...".
+  QStringList designedEvery50th, nextRangeEvery100th;
+  for (int n = 1; n <= 1000; n += 50) designedEvery50th << QString::number(n);
+  for (int n = 1001; n <= 2000; n += 100) nextRangeEvery100th << QString::number(n);
+  QTest::addRow("designed width, first range: every 50th")
+      << 1000 << 50 << Doubles{0.5, 1000.5} << true << 0.69 << qint64{1} << designedEvery50th;
+  QTest::addRow("designed width, range from 1001: every 100th")
+      << 1000 << 50 << Doubles{0.5, 1000.5} << true << 0.69 << qint64{1001} << nextRangeEvery100th;
   QTest::addRow("range from 59998 zoomed: round numbers of the capture")
       << 1000 << 50 << Doubles{41.5, 80.5} << false << 12.0 << qint64{59998}
       << QStringList{"60040", "60045", "60050", "60055", "60060", "60065", "60070", "60075"};
