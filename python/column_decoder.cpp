@@ -47,12 +47,20 @@ CaptureBytes CaptureBytes::OpenFile(const std::string& path, int& error) {
 }
 
 CaptureBytes::CaptureBytes(CaptureBytes&& other) noexcept
-    : memory_(other.memory_), fd_(other.fd_), size_(other.size_) {
+    : memory_(other.memory_), fd_(other.fd_), base_(other.base_), size_(other.size_) {
   other.fd_ = -1;
 }
 
 CaptureBytes::~CaptureBytes() {
   if (fd_ >= 0) ::close(fd_);
+}
+
+void CaptureBytes::narrow(std::uint64_t offset, std::uint64_t length) {
+  offset = std::min(offset, size_);
+  length = std::min(length, size_ - offset);
+  if (fd_ < 0) memory_ = memory_.substr(static_cast<std::size_t>(offset), length);
+  base_ += offset;
+  size_ = length;
 }
 
 bool CaptureBytes::view(std::uint64_t offset, std::size_t n, std::string& buffer,
@@ -69,7 +77,8 @@ bool CaptureBytes::view(std::uint64_t offset, std::size_t n, std::string& buffer
   buffer.resize(n);
   std::size_t got = 0;
   while (got < n) {
-    const ssize_t r = ::pread(fd_, buffer.data() + got, n - got, static_cast<off_t>(offset + got));
+    const ssize_t r =
+        ::pread(fd_, buffer.data() + got, n - got, static_cast<off_t>(base_ + offset + got));
     if (r < 0 && errno == EINTR) continue;
     if (r < 0) return false;
     if (r == 0) break;  // cut short while read: what there is
@@ -80,6 +89,30 @@ bool CaptureBytes::view(std::uint64_t offset, std::size_t n, std::string& buffer
   return true;
 }
 
+namespace {
+
+// The piece from `at` on: about pieceBytes, up to a line start (more when a line is longer),
+// or the rest. Empty `text` when nothing is left (the file may have shrunk).
+bool NextPiece(const CaptureBytes& bytes, std::uint64_t at, std::size_t pieceBytes,
+               std::string& buffer, std::string_view& text, std::size_t& take) {
+  std::size_t want = std::max<std::size_t>(pieceBytes, 1);
+  for (;;) {
+    if (!bytes.view(at, want, buffer, text)) return false;
+    if (text.empty() || at + text.size() >= bytes.size() || text.size() < want) {
+      take = text.size();
+      return true;
+    }
+    const std::size_t cut = LastLineCut(text);
+    if (cut != std::string_view::npos) {
+      take = cut;
+      return true;
+    }
+    want *= 2;  // a line longer than a piece
+  }
+}
+
+}  // namespace
+
 bool CutCapture(const CaptureBytes& bytes, const ColumnSettings& settings,
                 std::vector<CapturePiece>& pieces) {
   pieces.clear();
@@ -87,25 +120,11 @@ bool CutCapture(const CaptureBytes& bytes, const ColumnSettings& settings,
   std::uint64_t at = 0;
   std::int64_t lines = 0;
   std::int64_t records = 0;
-  const std::size_t pieceBytes = std::max<std::size_t>(settings.pieceBytes, 1);
   while (at < bytes.size()) {
-    std::size_t want = pieceBytes;
     std::string_view text;
     std::size_t take = 0;
-    for (;;) {
-      if (!bytes.view(at, want, buffer, text)) return false;
-      if (text.empty()) return true;  // the file shrank
-      if (at + text.size() >= bytes.size() || text.size() < want) {
-        take = text.size();
-        break;
-      }
-      const std::size_t cut = LastLineCut(text);
-      if (cut != std::string_view::npos) {
-        take = cut;
-        break;
-      }
-      want *= 2;  // a line longer than a piece
-    }
+    if (!NextPiece(bytes, at, settings.pieceBytes, buffer, text, take)) return false;
+    if (text.empty()) return true;  // the file shrank
     CapturePiece piece;
     piece.offset = at;
     piece.size = take;
@@ -204,6 +223,39 @@ bool DecodePiece(std::string_view text, const CapturePiece& piece, const ColumnS
 }
 
 }  // namespace
+
+ColumnDecodeResult DecodeCounted(const CaptureBytes& bytes, PieceCount count,
+                                 const ColumnSettings& settings, const ColumnTargets& to) {
+  ColumnDecodeResult result;
+  const std::int64_t rows = KeptOf(RecordsBefore(settings), count.frames, settings);
+  std::string buffer;
+  CapturePiece piece;
+  for (std::uint64_t at = 0; at < bytes.size(); at += piece.size) {
+    std::string_view text;
+    std::size_t take = 0;
+    if (!NextPiece(bytes, at, settings.pieceBytes, buffer, text, take)) {
+      result.readFailed = true;
+      result.readErrno = errno;
+      return result;
+    }
+    if (text.empty()) break;
+    piece.recordBase += piece.count.frames;
+    piece.lineBase += piece.count.lines;
+    piece.offset = at;
+    piece.size = take;
+    piece.count = CountLinesAndFrames(text.substr(0, take));
+    // More frames than were counted would be written past the rows.
+    if (piece.recordBase + piece.count.frames > count.frames) {
+      result.changed = true;
+      return result;
+    }
+    if (!DecodePiece(text.substr(0, take), piece, settings, rows, to, result.tally))
+      result.changed = true;
+  }
+  result.changed |= piece.lineBase + piece.count.lines != count.lines ||
+                    piece.recordBase + piece.count.frames != count.frames;
+  return result;
+}
 
 std::int64_t RowsOf(const std::vector<CapturePiece>& pieces, const ColumnSettings& settings) {
   std::int64_t frames = 0;

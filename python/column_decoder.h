@@ -27,6 +27,9 @@ class CaptureBytes {
   CaptureBytes& operator=(CaptureBytes&&) = delete;
   ~CaptureBytes();
 
+  // Only `length` bytes from `offset` on, as if they were all there is.
+  void narrow(std::uint64_t offset, std::uint64_t length);
+
   std::uint64_t size() const { return size_; }
   // The bytes from offset on, n of them (fewer at the end); `buffer` holds them when they
   // have to be read. false on a read error, with errno kept.
@@ -36,6 +39,7 @@ class CaptureBytes {
   CaptureBytes() = default;
   std::string_view memory_;
   int fd_ = -1;
+  std::uint64_t base_ = 0;  // where the file's bytes begin
   std::uint64_t size_ = 0;
 };
 
@@ -67,7 +71,6 @@ struct ColumnTargets {
 inline constexpr std::int64_t kNoTime = INT64_MIN;
 
 // First pass: the pieces at line starts, with their counts and bases. false on a read error.
-// A caller that has counted the bytes already makes them one piece of its own instead.
 bool CutCapture(const CaptureBytes& bytes, const ColumnSettings& settings,
                 std::vector<CapturePiece>& pieces);
 // The counts of `length` bytes from `offset` on, which start at a line start, read a piece at a
@@ -90,6 +93,12 @@ struct ColumnDecodeResult {
 ColumnDecodeResult DecodeColumns(const CaptureBytes& bytes, const std::vector<CapturePiece>& pieces,
                                  const ColumnSettings& settings, std::int64_t rows,
                                  const ColumnTargets& to);
+
+// Both passes in one, for bytes whose lines and frames were counted before: each piece is
+// read once, counted and decoded in turn, on one thread. `changed` when the bytes do not hold
+// what was counted; no row beyond the counted ones is written.
+ColumnDecodeResult DecodeCounted(const CaptureBytes& bytes, PieceCount count,
+                                 const ColumnSettings& settings, const ColumnTargets& to);
 
 // The problem report of a whole capture in the csv format, header first: the rows and order
 // of the batch decoder's report, limit violations included when `limits` is given. false on

@@ -6,10 +6,13 @@
 #include <pybind11/stl.h>
 
 #include <cerrno>
+#include <limits>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "column_buffers.h"
 #include "column_decoder.h"
 #include "decoding/channel_table.h"
 #include "decoding/limits.h"
@@ -93,37 +96,74 @@ ColumnSettings SettingsOf(const std::string& separator, std::int64_t maxRecords,
   return settings;
 }
 
-py::tuple ReadColumns(const py::object& source, const std::string& separator,
-                      std::int64_t maxRecords, std::int64_t firstLine, std::int64_t firstRecord,
-                      unsigned jobs, std::size_t pieceBytes, const py::object& counts) {
+// An array of `shape` in memory from `buffers`, given back to them when the array goes.
+template <typename T>
+py::array_t<T> KeptArray(const std::shared_ptr<ColumnBuffers>& buffers,
+                         std::vector<py::ssize_t> shape) {
+  std::size_t bytes = sizeof(T);
+  for (const py::ssize_t n : shape) bytes *= static_cast<std::size_t>(n);
+  struct Owner {
+    std::shared_ptr<ColumnBuffers> buffers;
+    void* data;
+    std::size_t capacity;
+  };
+  auto owner = std::make_unique<Owner>(Owner{buffers, nullptr, 0});
+  owner->data = buffers->take(bytes, owner->capacity);
+  if (owner->data == nullptr) throw std::bad_alloc();
+  void* data = owner->data;
+  const py::capsule base(owner.get(), [](void* p) {
+    std::unique_ptr<Owner> gone(static_cast<Owner*>(p));
+    gone->buffers->give(gone->data, gone->capacity);
+  });
+  owner.release();
+  return py::array_t<T>(std::move(shape), static_cast<T*>(data), base);
+}
+
+py::tuple ReadColumns(const std::shared_ptr<ColumnBuffers>& buffers, const py::object& source,
+                      const std::string& separator, std::int64_t maxRecords, std::int64_t firstLine,
+                      std::int64_t firstRecord, unsigned jobs, std::size_t pieceBytes,
+                      std::uint64_t offset, std::uint64_t length, const py::object& counts,
+                      bool reuse) {
   ColumnSettings settings = SettingsOf(separator, maxRecords, firstLine, firstRecord, jobs);
   if (pieceBytes > 0) settings.pieceBytes = pieceBytes;
   Source s;
   Open(source, s);
+  s.bytes->narrow(offset, length);
   CheckEncoding(s);
+  const bool counted = !counts.is_none();
   std::vector<CapturePiece> pieces;
-  bool cut = true;
-  if (!counts.is_none()) {
-    // Counted by the caller: one piece, without a pass to count it again.
+  if (counted) {
+    // Counted by the caller: a single pass, each piece read once.
     const auto [lines, frames] = counts.cast<std::pair<std::int64_t, std::int64_t>>();
+    if (lines < 0 || frames < 0) throw py::value_error("counts cannot be negative");
     pieces.push_back({0, s.bytes->size(), PieceCount{lines, frames}, 0, 0});
   } else {
-    py::gil_scoped_release unlocked;
-    cut = CutCapture(*s.bytes, settings, pieces);
+    bool cut = true;
+    {
+      py::gil_scoped_release unlocked;
+      cut = CutCapture(*s.bytes, settings, pieces);
+    }
+    if (!cut) RaiseOsError(errno, s.path.value_or(""));
   }
-  if (!cut) RaiseOsError(errno, s.path.value_or(""));
   const std::int64_t rows = RowsOf(pieces, settings);
-  py::array_t<double> values(
-      {static_cast<py::ssize_t>(CHANNEL_COUNT), static_cast<py::ssize_t>(rows)});
-  py::array_t<std::int64_t> line(rows);
-  py::array_t<std::int64_t> time(rows);
-  py::array_t<std::int64_t> problems(rows);
+  const auto array = [&](std::vector<py::ssize_t> shape) {
+    return reuse ? KeptArray<std::int64_t>(buffers, std::move(shape))
+                 : py::array_t<std::int64_t>(std::move(shape));
+  };
+  py::array_t<double> values =
+      reuse ? KeptArray<double>(buffers, {CHANNEL_COUNT, static_cast<py::ssize_t>(rows)})
+            : py::array_t<double>(
+                  {static_cast<py::ssize_t>(CHANNEL_COUNT), static_cast<py::ssize_t>(rows)});
+  py::array_t<std::int64_t> line = array({rows});
+  py::array_t<std::int64_t> time = array({rows});
+  py::array_t<std::int64_t> problems = array({rows});
   ColumnTargets to{values.mutable_data(), line.mutable_data(), time.mutable_data(),
                    problems.mutable_data()};
   ColumnDecodeResult result;
   {
     py::gil_scoped_release unlocked;
-    result = DecodeColumns(*s.bytes, pieces, settings, rows, to);
+    result = counted ? DecodeCounted(*s.bytes, pieces[0].count, settings, to)
+                     : DecodeColumns(*s.bytes, pieces, settings, rows, to);
   }
   if (result.readFailed) RaiseOsError(result.readErrno, s.path.value_or(""));
   if (result.changed)
@@ -133,7 +173,12 @@ py::tuple ReadColumns(const py::object& source, const std::string& separator,
                           "\"; the log was most likely written with decimal_separator=\"" +
                           std::string(1, *other) + "\"");
   }
-  return py::make_tuple(values, line, time, problems);
+  PieceCount count;
+  for (const CapturePiece& p : pieces) {
+    count.lines += p.count.lines;
+    count.frames += p.count.frames;
+  }
+  return py::make_tuple(values, line, time, problems, py::make_tuple(count.lines, count.frames));
 }
 
 std::string ProblemCsv(const py::object& source, const std::string& separator,
@@ -177,11 +222,25 @@ PYBIND11_MODULE(_ormis, m) {
   using namespace ormis;
   namespace a = pybind11::literals;
   m.doc() = "Compiled decoding for the ormis package; use the functions of ormis instead.";
-  m.def("read_columns", &ReadColumns, py::arg("source"), py::arg("decimal_separator"),
-        py::arg("max_records"), py::arg("first_line"), py::arg("first_record"), py::arg("jobs"),
-        py::arg("piece_bytes") = 0, py::arg("counts") = py::none(),
-        "(values[29, n], line, capture_time ns or INT64_MIN, problems) of a path or bytes; "
-        "counts: its (lines, frames), when known.");
+  // A block's worth of columns and more, for a worker that decodes block after block.
+  auto buffers = std::make_shared<ColumnBuffers>(std::size_t{256} << 20);
+  m.def(
+      "read_columns",
+      [buffers](const py::object& source, const std::string& separator, std::int64_t maxRecords,
+                std::int64_t firstLine, std::int64_t firstRecord, unsigned jobs,
+                std::size_t pieceBytes, std::uint64_t offset, std::uint64_t length,
+                const py::object& counts, bool reuse) {
+        return ReadColumns(buffers, source, separator, maxRecords, firstLine, firstRecord, jobs,
+                           pieceBytes, offset, length, counts, reuse);
+      },
+      py::arg("source"), py::arg("decimal_separator"), py::arg("max_records"),
+      py::arg("first_line"), py::arg("first_record"), py::arg("jobs"), py::arg("piece_bytes") = 0,
+      py::arg("offset") = 0, py::arg("length") = std::numeric_limits<std::uint64_t>::max(),
+      py::arg("counts") = py::none(), py::arg("reuse") = false,
+      "(values[29, n], line, capture_time ns or INT64_MIN, problems, (lines, frames)) of a "
+      "path or bytes, or of length bytes of them from offset on, a line start; counts: "
+      "their (lines, frames), when known, to read them once on one thread; reuse: the "
+      "arrays' memory is kept when they go, for the next call that reuses.");
   m.def("problem_csv", &ProblemCsv, py::arg("source"), py::arg("decimal_separator"),
         py::arg("max_records"), py::arg("first_line"), py::arg("first_record"), py::arg("limits"),
         "The problem report in the csv format, as text.");

@@ -137,8 +137,9 @@ class ReadLogMatchesTheDecoder(unittest.TestCase):
             for jobs, piece in ((2, 1), (3, 37), (4, 4096)):
                 with self.subTest(name, jobs=jobs, piece=piece):
                     many = _ormis.read_columns(path, ".", -1, 1, 1, jobs, piece)
-                    for a, b in zip(one, many):
+                    for a, b in zip(one[:4], many[:4]):
                         np.testing.assert_array_equal(a, b)
+                    self.assertEqual(one[4], many[4])
         self.assertTrue(ormis.read_log(Captures.mixed, jobs=2).equals(ormis.read_log(Captures.mixed)))
 
 
@@ -167,16 +168,63 @@ class PiecesDecodedApart(unittest.TestCase):
                 with self.subTest(name, trial=trial):
                     pd.testing.assert_frame_equal(joined, whole, check_index_type=False)
 
-    def test_a_piece_counted_beforehand_is_decoded_alike_or_refused_when_miscounted(self):
+    def test_a_window_of_a_file_decodes_as_its_bytes_and_counts_them(self):
         data = Path(Captures.edges).read_bytes()
-        lines, frames = ormis.count_lines_and_frames(data)
-        counted = ormis._arrays(data, None, None, 1, 1, 1, counts=(lines, frames))
-        for a, b in zip(counted, ormis._arrays(data, None, None, 1, 1, 1)):
-            np.testing.assert_array_equal(a, b)
-        # Rows left unwritten, or numbers from a count of other bytes, are an error.
-        for wrong in ((lines, frames + 1), (lines, frames - 1), (lines + 1, frames)):
+        starts = [0] + [i + 1 for i, b in enumerate(data)
+                        if b == 0x0A or (b == 0x0D and data[i + 1:i + 2] != b"\n")]
+        rng = random.Random(3)
+        for first, last in [(0, len(data)), (starts[2], starts[len(starts) // 2]), (starts[1], len(data))] + [
+                tuple(sorted(rng.sample(starts, 2))) for _ in range(6)]:
+            with self.subTest(first=first, last=last):
+                piece = data[first:last]
+                arrays, count = ormis._arrays(Captures.edges, None, None, 1, 1, 1, offset=first,
+                                              length=last - first)
+                expected, expected_count = ormis._arrays(piece, None, None, 1, 1, 1)
+                self.assertEqual(count, ormis.count_lines_and_frames(piece))
+                self.assertEqual(count, expected_count)
+                for a, b in zip(arrays, expected):
+                    np.testing.assert_array_equal(a, b)
+        # Told its count, a window is read once and decodes alike; a count that does not
+        # match its bytes is refused rather than leaving rows unwritten or writing past them.
+        piece = data[starts[2]:]
+        lines, frames = ormis.count_lines_and_frames(piece)
+        expected, _ = ormis._arrays(piece, None, None, 1, 1, 1)
+        for piece_bytes in (0, 1, 97):
+            with self.subTest(counted=piece_bytes):
+                arrays, count = ormis._arrays(Captures.edges, None, None, 1, 1, 1,
+                                              offset=starts[2], length=len(piece),
+                                              piece_bytes=piece_bytes, counts=(lines, frames))
+                self.assertEqual(count, (lines, frames))
+                for a, b in zip(arrays, expected):
+                    np.testing.assert_array_equal(a, b)
+        for wrong in ((lines, frames + 1), (lines, frames - 1), (lines + 1, frames), (0, 0)):
             with self.subTest(counts=wrong), self.assertRaisesRegex(ValueError, "changed"):
-                ormis._arrays(data, None, None, 1, 1, 1, counts=wrong)
+                ormis._arrays(Captures.edges, None, None, 1, 1, 1, offset=starts[2],
+                              length=len(piece), counts=wrong)
+        # Arrays whose memory is kept for the next call hold only that call's rows: a block
+        # decoded into the memory another left behind equals one decoded into fresh memory.
+        half = starts[len(starts) // 2]
+        frames = ormis.count_lines_and_frames(data[:half])[1]
+        other = next((a, b) for a in starts[1:] for b in starts if b > a
+                     and ormis.count_lines_and_frames(data[a:b])[1] == frames)
+        first, _ = ormis._arrays(Captures.edges, None, None, 1, 1, 1, length=half, reuse=True)
+        address = first[0].__array_interface__["data"][0]
+        for column in first:
+            column.view(np.int64)[...] = -7  # what a caller may leave in them
+        del first, column
+        reused, _ = ormis._arrays(Captures.edges, None, None, 1, 1, 1, offset=other[0],
+                                  length=other[1] - other[0], reuse=True)
+        self.assertEqual(reused[0].__array_interface__["data"][0], address)
+        expected, _ = ormis._arrays(data[other[0]:other[1]], None, None, 1, 1, 1)
+        for a, b in zip(reused, expected):
+            np.testing.assert_array_equal(a, b)
+        # A window past the end is empty, and one that runs over it stops at the end.
+        arrays, count = ormis._arrays(Captures.edges, None, None, 1, 1, 1, offset=len(data) + 9,
+                                      length=5)
+        self.assertEqual((count, arrays[1].size), ((0, 0), 0))
+        _, count = ormis._arrays(Captures.edges, None, None, 1, 1, 1, offset=starts[3],
+                                 length=len(data))
+        self.assertEqual(count, ormis.count_lines_and_frames(data[starts[3]:]))
 
     def test_numpy_arrays_without_pandas(self):
         data = Path(Captures.damaged).read_bytes()

@@ -41,12 +41,14 @@ def _jobs(jobs):
 
 
 def _arrays(source, decimal_separator, max_records, first_line, first_record, jobs,
-            piece_bytes=0, counts=None):
-    values, line, times, problems = _ormis.read_columns(
+            **options):
+    """(values, line, capture_time, problems) and the (lines, frames) counted on the way.
+    options: piece_bytes, offset and length (a window of the source), counts (its own)."""
+    values, line, times, problems, count = _ormis.read_columns(
         _source(source), _separator(decimal_separator),
         -1 if max_records is None else max_records, first_line, first_record, _jobs(jobs),
-        piece_bytes, counts)
-    return values, line, times.view("datetime64[ns]"), problems
+        **options)
+    return (values, line, times.view("datetime64[ns]"), problems), count
 
 
 def decode(data, *, first_line=1, first_record=1, decimal_separator=None, jobs=1,
@@ -64,8 +66,8 @@ def decode(data, *, first_line=1, first_record=1, decimal_separator=None, jobs=1
     NaN for damaged fields, channel i in row i, named by CHANNELS), "line", "record",
     "capture_time" (datetime64[ns], NaT where the line has none) and "problems".
     """
-    values, line, times, problems = _arrays(data, decimal_separator, None, first_line,
-                                            first_record, jobs)
+    (values, line, times, problems), _ = _arrays(data, decimal_separator, None, first_line,
+                                                 first_record, jobs)
     if pandas:
         return _frame(values, line, times, problems, first_record)
     record = np.arange(first_record, first_record + line.size, dtype=np.int64)
@@ -116,7 +118,8 @@ def read_log(source, *, decimal_separator=None, max_records=None, limits=None, j
     """
     if limits is not None:
         _ormis.check_limits(os.fspath(limits))
-    values, line, times, problems = _arrays(source, decimal_separator, max_records, 1, 1, jobs)
+    (values, line, times, problems), _ = _arrays(source, decimal_separator, max_records, 1, 1,
+                                                 jobs)
     return _frame(values, line, times, problems, 1)
 
 

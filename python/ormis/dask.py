@@ -9,8 +9,8 @@
 
 Each file is cut at line starts into blocks of about `blocksize` bytes. A first, cheap pass
 counts the lines and frames of every block (read a piece at a time, nothing kept); it runs on
-the workers when read_logs is called. Each block is then read once and decoded on any worker
-with the line and record numbers of one reading of its whole file.
+the workers when read_logs is called. Each block is then decoded on any worker, read again a
+piece at a time, with the line and record numbers of one reading of its whole file.
 The workers read the files themselves, so every worker must see them at the same path
 (shared storage).
 """
@@ -20,7 +20,6 @@ import os
 
 import dask
 import dask.dataframe as dd
-import numpy as np
 from dask.utils import parse_bytes
 
 import ormis
@@ -60,17 +59,6 @@ def _block_range(f, start, end):
     return first, max(first, last)
 
 
-def _block_bytes(path, start, end):
-    with open(path, "rb") as f:
-        first, last = _block_range(f, start, end)
-        f.seek(first)
-        # Into a numpy buffer: numpy asks for huge pages, and a block's fresh pages cost
-        # about as much as copying it from the page cache when they come 4 KiB at a time.
-        data = np.empty(last - first, dtype=np.uint8)
-        view = memoryview(data)
-        return view[:f.readinto(view)]
-
-
 def _count_block(path, start, end):
     with open(path, "rb") as f:
         first, last = _block_range(f, start, end)
@@ -78,10 +66,17 @@ def _count_block(path, start, end):
 
 
 def _decode_block(path, start, end, before, count, decimal_separator, jobs):
-    """ormis.decode of the block, told its count so as not to count it again."""
+    """ormis.decode of the block, told its count so as to read it once. Read from the file a
+    piece at a time: a copy of the whole block in fresh memory costs about half as much again
+    as decoding it."""
     lines, records = before
-    arrays = ormis._arrays(_block_bytes(path, start, end), decimal_separator, None, lines + 1,
-                           records + 1, jobs, counts=count if jobs == 1 else None)
+    with open(path, "rb") as f:
+        first, last = _block_range(f, start, end)
+    arrays, found = ormis._arrays(path, decimal_separator, None, lines + 1, records + 1, jobs,
+                                  offset=first, length=last - first,
+                                  counts=count if jobs == 1 else None, reuse=True)
+    if tuple(found) != tuple(count):
+        raise ValueError(f"{path}: the capture changed while it was read")
     return ormis._frame(*arrays, records + 1)
 
 
