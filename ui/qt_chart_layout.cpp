@@ -42,8 +42,10 @@ QString Q(const std::string& text) {
 
 }  // namespace
 
+using chart_style::Hairline;
 using chart_style::kOverlayZ;
 using chart_style::SeriesColour;
+using chart_style::UseHairlines;
 
 void QtChartSurface::attachSeriesAndAxes() {
   shownSeries_ = static_cast<int>(data_.series.size());
@@ -61,8 +63,10 @@ void QtChartSurface::attachSeriesAndAxes() {
   for (int a = 0; a < kMaxChartSeries; ++a) {
     QValueAxis* axis = valueAxes_[static_cast<std::size_t>(a)];
     const bool onChart = axesOnChart.contains(axis);
-    if (a < shownAxes_ && !onChart)
+    if (a < shownAxes_ && !onChart) {
       chart_->addAxis(axis, a % 2 == 0 ? Qt::AlignLeft : Qt::AlignRight);
+      UseHairlines(axis);  // the chart's theme set its pens
+    }
     if (a >= shownAxes_ && onChart) chart_->removeAxis(axis);
   }
   const QList<QAbstractSeries*> seriesOnChart = chart_->series();
@@ -112,7 +116,7 @@ void QtChartSurface::attachSeriesAndAxes() {
   for (int i = 0; i < shownSeries_; ++i) {
     for (const LimitLine& limit : data_.series[static_cast<std::size_t>(i)].limits) {
       auto* line = new QGraphicsLineItem(chart_);
-      QPen pen(limit.colour);
+      QPen pen = Hairline(QPen(limit.colour));
       pen.setStyle(limit.style);
       line->setPen(pen);
       line->setZValue(kOverlayZ);
