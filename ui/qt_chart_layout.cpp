@@ -186,6 +186,13 @@ void QtChartSurface::applyView() {
   // the lines are emptied while the axes change and then given only what shows.
   const QList<QPointF> none;
   for (int i = 0; i < shownSeries_; ++i) series_[static_cast<std::size_t>(i)]->replace(none);
+  // The range change lays out and measures each label on the axis at once, and the layout
+  // after the new labels does it again. The old first and last labels alone keep the axis's
+  // size, so the range change makes Qt neither measure the rest nor lay the chart out early.
+  const QStringList shown = categoryAxis_->categoriesLabels();
+  if (shown.size() > 2 && !(visible_ == AxisSpan{categoryAxis_->min(), categoryAxis_->max()})) {
+    for (qsizetype i = 1; i + 1 < shown.size(); ++i) categoryAxis_->remove(shown[i]);
+  }
   categoryAxis_->setRange(visible_.min, visible_.max);
   updateXLabels();
   fitValueAxes();
@@ -245,7 +252,8 @@ void QtChartSurface::updateXLabels() {
   }
   if (mode_ == ChartXMode::CaptureTime && !times) labels.clear();  // no clock to show
   categoryAxis_->setTitleText(Q(XAxisTitle(mode_, times)));
-  if (labels == xLabels_) return;
+  // The axis may hold fewer than xLabels_ after a view change.
+  if (labels == xLabels_ && categoryAxis_->count() == static_cast<int>(xLabels_.size())) return;
   xLabels_ = std::move(labels);
   // A Qt category axis draws a tick with each label, so the one step spaces both.
   for (const QString& label : categoryAxis_->categoriesLabels()) categoryAxis_->remove(label);
