@@ -42,8 +42,10 @@ QString Q(const std::string& text) {
 
 }  // namespace
 
+using chart_style::Hairline;
 using chart_style::kOverlayZ;
 using chart_style::SeriesColour;
+using chart_style::UseHairlines;
 
 void QtChartSurface::attachSeriesAndAxes() {
   shownSeries_ = static_cast<int>(data_.series.size());
@@ -61,8 +63,10 @@ void QtChartSurface::attachSeriesAndAxes() {
   for (int a = 0; a < kMaxChartSeries; ++a) {
     QValueAxis* axis = valueAxes_[static_cast<std::size_t>(a)];
     const bool onChart = axesOnChart.contains(axis);
-    if (a < shownAxes_ && !onChart)
+    if (a < shownAxes_ && !onChart) {
       chart_->addAxis(axis, a % 2 == 0 ? Qt::AlignLeft : Qt::AlignRight);
+      UseHairlines(axis);  // the chart's theme set its pens
+    }
     if (a >= shownAxes_ && onChart) chart_->removeAxis(axis);
   }
   const QList<QAbstractSeries*> seriesOnChart = chart_->series();
@@ -112,7 +116,7 @@ void QtChartSurface::attachSeriesAndAxes() {
   for (int i = 0; i < shownSeries_; ++i) {
     for (const LimitLine& limit : data_.series[static_cast<std::size_t>(i)].limits) {
       auto* line = new QGraphicsLineItem(chart_);
-      QPen pen(limit.colour);
+      QPen pen = Hairline(QPen(limit.colour));
       pen.setStyle(limit.style);
       line->setPen(pen);
       line->setZValue(kOverlayZ);
@@ -182,6 +186,13 @@ void QtChartSurface::applyView() {
   // the lines are emptied while the axes change and then given only what shows.
   const QList<QPointF> none;
   for (int i = 0; i < shownSeries_; ++i) series_[static_cast<std::size_t>(i)]->replace(none);
+  // The range change lays out and measures each label on the axis at once, and the layout
+  // after the new labels does it again. The old first and last labels alone keep the axis's
+  // size, so the range change makes Qt neither measure the rest nor lay the chart out early.
+  const QStringList shown = categoryAxis_->categoriesLabels();
+  if (shown.size() > 2 && !(visible_ == AxisSpan{categoryAxis_->min(), categoryAxis_->max()})) {
+    for (qsizetype i = 1; i + 1 < shown.size(); ++i) categoryAxis_->remove(shown[i]);
+  }
   categoryAxis_->setRange(visible_.min, visible_.max);
   updateXLabels();
   fitValueAxes();
@@ -241,7 +252,8 @@ void QtChartSurface::updateXLabels() {
   }
   if (mode_ == ChartXMode::CaptureTime && !times) labels.clear();  // no clock to show
   categoryAxis_->setTitleText(Q(XAxisTitle(mode_, times)));
-  if (labels == xLabels_) return;
+  // The axis may hold fewer than xLabels_ after a view change.
+  if (labels == xLabels_ && categoryAxis_->count() == static_cast<int>(xLabels_.size())) return;
   xLabels_ = std::move(labels);
   // A Qt category axis draws a tick with each label, so the one step spaces both.
   for (const QString& label : categoryAxis_->categoriesLabels()) categoryAxis_->remove(label);

@@ -2,7 +2,9 @@
 // What the chart surface's files share of its look.
 #pragma once
 
+#include <QAbstractAxis>
 #include <QColor>
+#include <QPen>
 
 #include "ui/chart_surface.h"
 
@@ -17,6 +19,20 @@ inline const QColor& SeriesColour(int index) {
   static const QColor kColours[kMaxChartSeries] = {QColor(0, 70, 140), QColor(213, 94, 0),
                                                    QColor(0, 140, 100), QColor(170, 60, 140)};
   return kColours[index];
+}
+
+// The same one-pixel line as a pen of width 1, which the raster engine draws alike; but a line
+// item finds the bounds of a width-0 line without stroking an outline of it, which Qt otherwise
+// does at every repaint and layout, for each grid line and tick.
+inline QPen Hairline(QPen pen) {
+  if (!pen.isCosmetic() && pen.widthF() == 1) pen.setWidthF(0);
+  return pen;
+}
+
+// The axis's line, ticks and grid in the pens the chart's theme gave them, as hairlines.
+inline void UseHairlines(QAbstractAxis* axis) {
+  axis->setLinePen(Hairline(axis->linePen()));
+  axis->setGridLinePen(Hairline(axis->gridLinePen()));
 }
 
 }  // namespace ormis::chart_style

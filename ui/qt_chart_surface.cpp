@@ -31,8 +31,10 @@ QString Q(const std::string& text) {
 
 }  // namespace
 
+using chart_style::Hairline;
 using chart_style::kOverlayZ;
 using chart_style::SeriesColour;
+using chart_style::UseHairlines;
 
 QtChartSurface::QtChartSurface(QChartView* view, NumberFormat format)
     : view_(view), format_(format), chart_(new QChart), categoryAxis_(new QCategoryAxis) {
@@ -54,6 +56,7 @@ QtChartSurface::QtChartSurface(QChartView* view, NumberFormat format)
   categoryAxis_->setTitleFont(small);
   categoryAxis_->setRange(0.5, 1.5);
   chart_->addAxis(categoryAxis_, Qt::AlignBottom);
+  UseHairlines(categoryAxis_);
 
   for (int i = 0; i < kMaxChartSeries; ++i) {
     auto* series = new QLineSeries;
@@ -87,7 +90,7 @@ QtChartSurface::QtChartSurface(QChartView* view, NumberFormat format)
   QPen marker(QColor(190, 0, 0));
   marker.setWidthF(1.5);
   markerLine_ = overlayLine(marker, 1);
-  QPen cross(QColor(90, 90, 90));
+  QPen cross = Hairline(QPen(QColor(90, 90, 90)));
   cross.setStyle(Qt::DashLine);
   crossVertical_ = overlayLine(cross, 2);
   crossHorizontal_ = overlayLine(cross, 2);

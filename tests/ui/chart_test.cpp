@@ -287,6 +287,11 @@ void ChartTest::wheelZoomsAroundThePointer() {
   QVERIFY(shown.chart.visibleX().length() < 0.8 * 0.8 * before.span.length() + 1e-9);
   shown.wheel(pointer, -10);  // far out: all records, no further
   QCOMPARE(shown.chart.visibleX(), shown.chart.fullX());
+  shown.settle();
+  // The every-n-th labels alone, none left over from the zoomed views.
+  QStringList every5th;
+  for (int n = 1; n <= 100; n += 5) every5th << QString::number(n);
+  QCOMPARE(shown.chart.categoryAxis()->categoriesLabels(), every5th);
   shown.wheel(pointer, 40);  // far in: two records' room at least
   QVERIFY(std::abs(shown.chart.visibleX().length() - 2) < 1e-9);
 }
@@ -317,6 +322,15 @@ void ChartTest::shiftOrMiddleDragPans() {
   shown.drag(shown.at(30), QPoint(-2000, shown.at(30).y()), button, modifiers);
   QCOMPARE(shown.chart.visibleX().max, shown.chart.fullX().max);  // stops at the last record
   QVERIFY(std::abs(shown.chart.visibleX().length() - 20) < 1e-9);
+
+  // A pull shorter than the labels' step keeps each label on the axis.
+  shown.settle();
+  const QStringList labels = shown.chart.categoryAxis()->categoriesLabels();
+  QVERIFY(labels.size() > 2);
+  shown.drag(shown.at(90), shown.at(90.2), button, modifiers);
+  QVERIFY(shown.chart.visibleX().max < shown.chart.fullX().max);
+  shown.settle();
+  QCOMPARE(shown.chart.categoryAxis()->categoriesLabels(), labels);
 }
 
 void ChartTest::doubleClickOrEscapeShowsAllAgain_data() {
