@@ -65,7 +65,7 @@ void QtChartSurface::attachSeriesAndAxes() {
     const bool onChart = axesOnChart.contains(axis);
     if (a < shownAxes_ && !onChart) {
       chart_->addAxis(axis, a % 2 == 0 ? Qt::AlignLeft : Qt::AlignRight);
-      UseHairlines(axis);  // the chart's theme set its pens
+      UseHairlines(axis, view_->devicePixelRatioF());  // the chart's theme set its pens
     }
     if (a >= shownAxes_ && onChart) chart_->removeAxis(axis);
   }
@@ -116,7 +116,7 @@ void QtChartSurface::attachSeriesAndAxes() {
   for (int i = 0; i < shownSeries_; ++i) {
     for (const LimitLine& limit : data_.series[static_cast<std::size_t>(i)].limits) {
       auto* line = new QGraphicsLineItem(chart_);
-      QPen pen = Hairline(QPen(limit.colour));
+      QPen pen = Hairline(QPen(limit.colour), view_->devicePixelRatioF());
       pen.setStyle(limit.style);
       line->setPen(pen);
       line->setZValue(kOverlayZ);

@@ -23,16 +23,17 @@ inline const QColor& SeriesColour(int index) {
 
 // The same one-pixel line as a pen of width 1, which the raster engine draws alike; but a line
 // item finds the bounds of a width-0 line without stroking an outline of it, which Qt otherwise
-// does at every repaint and layout, for each grid line and tick.
-inline QPen Hairline(QPen pen) {
-  if (!pen.isCosmetic() && pen.widthF() == 1) pen.setWidthF(0);
+// does at every repaint and layout, for each grid line and tick. On a scaled screen a width-0
+// line stays one device pixel, thinner than designed, so there the pen is kept.
+inline QPen Hairline(QPen pen, qreal devicePixelRatio) {
+  if (devicePixelRatio == 1 && !pen.isCosmetic() && pen.widthF() == 1) pen.setWidthF(0);
   return pen;
 }
 
 // The axis's line, ticks and grid in the pens the chart's theme gave them, as hairlines.
-inline void UseHairlines(QAbstractAxis* axis) {
-  axis->setLinePen(Hairline(axis->linePen()));
-  axis->setGridLinePen(Hairline(axis->gridLinePen()));
+inline void UseHairlines(QAbstractAxis* axis, qreal devicePixelRatio) {
+  axis->setLinePen(Hairline(axis->linePen(), devicePixelRatio));
+  axis->setGridLinePen(Hairline(axis->gridLinePen(), devicePixelRatio));
 }
 
 }  // namespace ormis::chart_style

@@ -56,7 +56,7 @@ QtChartSurface::QtChartSurface(QChartView* view, NumberFormat format)
   categoryAxis_->setTitleFont(small);
   categoryAxis_->setRange(0.5, 1.5);
   chart_->addAxis(categoryAxis_, Qt::AlignBottom);
-  UseHairlines(categoryAxis_);
+  UseHairlines(categoryAxis_, view->devicePixelRatioF());
 
   for (int i = 0; i < kMaxChartSeries; ++i) {
     auto* series = new QLineSeries;
@@ -90,7 +90,7 @@ QtChartSurface::QtChartSurface(QChartView* view, NumberFormat format)
   QPen marker(QColor(190, 0, 0));
   marker.setWidthF(1.5);
   markerLine_ = overlayLine(marker, 1);
-  QPen cross = Hairline(QPen(QColor(90, 90, 90)));
+  QPen cross = Hairline(QPen(QColor(90, 90, 90)), view->devicePixelRatioF());
   cross.setStyle(Qt::DashLine);
   crossVertical_ = overlayLine(cross, 2);
   crossHorizontal_ = overlayLine(cross, 2);
