@@ -142,7 +142,7 @@ bool CutCapture(const CaptureBytes& bytes, const ColumnSettings& settings,
 bool CountRange(const CaptureBytes& bytes, std::uint64_t offset, std::uint64_t length,
                 PieceCount& count) {
   count = {};
-  constexpr std::size_t kRead = std::size_t{8} << 20;
+  constexpr std::size_t kRead = std::size_t{1} << 20;  // read and counted while in the cache
   std::string buffer;
   FrameScanner scanner;
   auto onFrame = [&count](std::string_view, std::size_t) { ++count.frames; };

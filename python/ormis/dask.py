@@ -67,14 +67,15 @@ def _count_block(path, start, end):
 
 def _decode_block(path, start, end, before, count, decimal_separator, jobs):
     """ormis.decode of the block, told its count so as to read it once. Read from the file a
-    piece at a time: a copy of the whole block in fresh memory costs about half as much again
-    as decoding it."""
+    piece of 1 MiB at a time, which stays in the cache from its reading to its decoding: a copy
+    of the whole block in fresh memory costs about half as much again as decoding it."""
     lines, records = before
     with open(path, "rb") as f:
         first, last = _block_range(f, start, end)
     arrays, found = ormis._arrays(path, decimal_separator, None, lines + 1, records + 1, jobs,
                                   offset=first, length=last - first,
-                                  counts=count if jobs == 1 else None, reuse=True)
+                                  counts=count if jobs == 1 else None, reuse=True,
+                                  piece_bytes=1 << 20)
     if tuple(found) != tuple(count):
         raise ValueError(f"{path}: the capture changed while it was read")
     return ormis._frame(*arrays, records + 1)
