@@ -114,7 +114,8 @@ def read_logs(paths_or_glob, blocksize="64 MiB", *, decimal_separator=None, jobs
     the same columns, values, "line" numbers and record numbers (the index) of each
     whole file, damaged frames included. One file's blocks are its partitions, in order.
     The blocks are counted when read_logs is called, by the current scheduler (the workers
-    of a distributed client); they are decoded when the result is computed.
+    of a distributed client); they are decoded when the result is computed. A worker keeps
+    up to 256 MiB of the memory of blocks it has let go, for the blocks it decodes next.
     """
     size = parse_bytes(blocksize) if isinstance(blocksize, str) else int(blocksize)
     if size < 1:
