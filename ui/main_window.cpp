@@ -190,6 +190,10 @@ void MainWindow::showEvent(QShowEvent* event) {
     letChartGiveWay();
     placeOnScreen();
   }
+  if (!watchedFraming_) {
+    watchedFraming_ = true;
+    watchFraming();
+  }
   QMainWindow::showEvent(event);
 }
 
@@ -206,22 +210,38 @@ void MainWindow::placeOnScreen() {
 
 bool MainWindow::event(QEvent* event) {
   const bool done = QMainWindow::event(event);
-  // The first placing could only guess the window manager's frame; once the window is
-  // framed, a frame taller than guessed must not push the bottom off the screen.
-  if (!framedOnce_ && placed_ &&
-      (event->type() == QEvent::Move || event->type() == QEvent::WindowActivate)) {
-    if (frameGeometry() != geometry() &&
-        !(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
-      framedOnce_ = true;
-      if (screen() && !screen()->availableGeometry().contains(frameGeometry())) {
-        if (restored_)
-          keepOnScreen();
-        else
-          placeOnScreen();
-      }
-    }
-  }
+  if (framingChecks_ > 0 &&
+      (event->type() == QEvent::Move || event->type() == QEvent::WindowActivate))
+    checkFraming();
   return done;
+}
+
+void MainWindow::watchFraming() {
+  // The window manager frames the window after it is placed, and under load the frame's
+  // real size can come in after the first moves; Qt announces no event for that. So for a
+  // few seconds the frame is looked at again, at every move and now and then.
+  framingChecks_ = 3;
+  for (const int ms : {300, 1000, 3000}) QTimer::singleShot(ms, this, [this] { checkFraming(); });
+  QTimer::singleShot(3100, this, [this] { framingChecks_ = 0; });
+}
+
+void MainWindow::checkFraming() {
+  // The first placing could only guess the window manager's frame; a frame taller than
+  // guessed must not push the bottom off the screen. Only a frame new since the last look
+  // counts, so that neither a move nor a resize of the user's is undone.
+  if (framingChecks_ <= 0 || (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) return;
+  const QRect frame = frameGeometry();
+  const QRect inner = geometry();
+  const QMargins margins(inner.left() - frame.left(), inner.top() - frame.top(),
+                         frame.right() - inner.right(), frame.bottom() - inner.bottom());
+  if (margins.isNull() || margins == framingSeen_) return;
+  framingSeen_ = margins;
+  if (!screen() || screen()->availableGeometry().contains(frame)) return;
+  --framingChecks_;  // bounded, should a frame never fit
+  if (restored_)
+    keepOnScreen();
+  else
+    placeOnScreen();
 }
 
 void MainWindow::openFromDialog() {

@@ -3,6 +3,7 @@
 
 #include <QElapsedTimer>
 #include <QMainWindow>
+#include <QMargins>
 #include <QString>
 #include <array>
 #include <cstddef>
@@ -188,6 +189,8 @@ class MainWindow : public QMainWindow {
   QSize designedSize() const;
   // The designed size, or as much of it as the screen holds, with the frame on the screen.
   void placeOnScreen();
+  void watchFraming();
+  void checkFraming();
   // The least the window takes before its content scrolls: the chart at its smallest.
   QSize smallestSize() const;
   // Once the window is on a screen, a shorter window shortens the chart before the content
@@ -324,7 +327,9 @@ class MainWindow : public QMainWindow {
   bool placed_ = false;
   bool restored_ = false;                     // the geometry is the one saved at the last close
   std::unique_ptr<SavedView> savedChannels_;  // until the first load shows them
-  bool framedOnce_ = false;                   // the window manager's frame has been seen once
+  bool watchedFraming_ = false;
+  int framingChecks_ = 0;  // re-placings left while the window manager's frame settles
+  QMargins framingSeen_;   // the frame last looked at
 };
 
 }  // namespace ormis
