@@ -60,18 +60,19 @@ def _block_range(f, start, end):
 
 
 def _count_block(path, start, end):
+    """The block's bytes, cut at line starts, and their (lines, frames)."""
     with open(path, "rb") as f:
         first, last = _block_range(f, start, end)
-    return _ormis.count_range(path, first, last - first)
+    return (first, last), _ormis.count_range(path, first, last - first)
 
 
-def _decode_block(path, start, end, before, count, decimal_separator, jobs):
-    """ormis.decode of the block, told its count so as to read it once. Read from the file a
-    piece of 1 MiB at a time, which stays in the cache from its reading to its decoding: a copy
-    of the whole block in fresh memory costs about half as much again as decoding it."""
+def _decode_block(path, window, before, count, decimal_separator, jobs):
+    """ormis.decode of the block's bytes, told their count so as to read them once. Read
+    from the file a piece of 1 MiB at a time, which stays in the cache from its reading to its
+    decoding: a copy of the whole block in fresh memory costs about half as much again as
+    decoding it."""
     lines, records = before
-    with open(path, "rb") as f:
-        first, last = _block_range(f, start, end)
+    first, last = window
     arrays, found = ormis._arrays(path, decimal_separator, None, lines + 1, records + 1, jobs,
                                   offset=first, length=last - first,
                                   counts=count if jobs == 1 else None, reuse=True,
@@ -134,11 +135,11 @@ def read_logs(paths_or_glob, blocksize="64 MiB", *, decimal_separator=None, jobs
         path, start, end, dask_key_name=f"ormis-count-{key}") for path, start, end, key in blocks])
     parts = []
     before = (0, 0)
-    for (path, start, end, key), count in zip(blocks, counts):
+    for (path, start, end, key), (window, count) in zip(blocks, counts):
         if start == 0:
             before = (0, 0)
         parts.append(dask.delayed(_decode_block, pure=True)(
-            path, start, end, before, count, decimal_separator, jobs,
+            path, window, before, count, decimal_separator, jobs,
             dask_key_name=f"ormis-decode-{key}"))
         before = (before[0] + count[0], before[1] + count[1])
     return dd.from_delayed(parts, meta=_meta(), verify_meta=False)
