@@ -96,10 +96,11 @@ ColumnSettings SettingsOf(const std::string& separator, std::int64_t maxRecords,
   return settings;
 }
 
-// An array of `shape` in memory from `buffers`, given back to them when the array goes.
+// An array of `shape`; with `reuse`, in memory from `buffers`, given back when the array goes.
 template <typename T>
-py::array_t<T> KeptArray(const std::shared_ptr<ColumnBuffers>& buffers,
-                         std::vector<py::ssize_t> shape) {
+py::array_t<T> ColumnArray(const std::shared_ptr<ColumnBuffers>& buffers, bool reuse,
+                           std::vector<py::ssize_t> shape) {
+  if (!reuse) return py::array_t<T>(std::move(shape));
   std::size_t bytes = sizeof(T);
   for (const py::ssize_t n : shape) bytes *= static_cast<std::size_t>(n);
   struct Owner {
@@ -146,17 +147,10 @@ py::tuple ReadColumns(const std::shared_ptr<ColumnBuffers>& buffers, const py::o
     if (!cut) RaiseOsError(errno, s.path.value_or(""));
   }
   const std::int64_t rows = RowsOf(pieces, settings);
-  const auto array = [&](std::vector<py::ssize_t> shape) {
-    return reuse ? KeptArray<std::int64_t>(buffers, std::move(shape))
-                 : py::array_t<std::int64_t>(std::move(shape));
-  };
-  py::array_t<double> values =
-      reuse ? KeptArray<double>(buffers, {CHANNEL_COUNT, static_cast<py::ssize_t>(rows)})
-            : py::array_t<double>(
-                  {static_cast<py::ssize_t>(CHANNEL_COUNT), static_cast<py::ssize_t>(rows)});
-  py::array_t<std::int64_t> line = array({rows});
-  py::array_t<std::int64_t> time = array({rows});
-  py::array_t<std::int64_t> problems = array({rows});
+  py::array_t<double> values = ColumnArray<double>(buffers, reuse, {CHANNEL_COUNT, rows});
+  py::array_t<std::int64_t> line = ColumnArray<std::int64_t>(buffers, reuse, {rows});
+  py::array_t<std::int64_t> time = ColumnArray<std::int64_t>(buffers, reuse, {rows});
+  py::array_t<std::int64_t> problems = ColumnArray<std::int64_t>(buffers, reuse, {rows});
   ColumnTargets to{values.mutable_data(), line.mutable_data(), time.mutable_data(),
                    problems.mutable_data()};
   ColumnDecodeResult result;
