@@ -231,13 +231,14 @@ std::vector<AxisLabel> RecordLabels(AxisSpan view, int records, int labelStep, b
   if (records <= 0 || !(view.length() > 0)) return labels;
   // Slot n stands at n on the axis and is named by the capture's number of its record.
   const std::int64_t before = firstRecord - 1;
-  const double need = Room(std::to_string(before + records), room);
+  // The widest label, with a second character of gap: the chart cuts a label to "..." once
+  // it reaches within a character of its neighbour.
+  const double need = Room(std::to_string(before + records), room) + room.charWidth;
   std::int64_t step = std::max(labelStep, 1);
   std::int64_t first = 1;
   if (fullView) {
-    // The every-n-th rule, widened by a whole factor only when a narrow window needs it. The
-    // widest label shown decides, with a second character of gap: the chart cuts a label to
-    // "..." once it reaches within a character of its neighbour.
+    // The every-n-th rule, widened by a whole factor only when a narrow window needs it; the
+    // widest label shown decides.
     if (room.pixelsPerUnit > 0) {
       const std::int64_t given = step;
       for (std::int64_t factor = 1; factor < records; ++factor) {

@@ -299,6 +299,11 @@ void ChartScaleTest::recordLabelsKeepTheEveryNthRuleAtFullView_data() {
       << 1000 << 50 << Doubles{0.5, 1000.5} << true << 0.69 << qint64{1} << designedEvery50th;
   QTest::addRow("designed width, range from 1001: every 100th")
       << 1000 << 50 << Doubles{0.5, 1000.5} << true << 0.69 << qint64{1001} << nextRangeEvery100th;
+  // Zoomed to 1.6 px a record, four digits every 20th would come within a character of
+  // each other, which the chart cuts to "30...".
+  QTest::addRow("range from 2833 zoomed: four digits a character apart")
+      << 1000 << 50 << Doubles{41.5, 200.5} << false << 1.6 << qint64{2833}
+      << QStringList{"2900", "2950", "3000"};
   QTest::addRow("range from 59998 zoomed: round numbers of the capture")
       << 1000 << 50 << Doubles{41.5, 80.5} << false << 12.0 << qint64{59998}
       << QStringList{"60040", "60045", "60050", "60055", "60060", "60065", "60070", "60075"};
