@@ -180,23 +180,23 @@ std::int64_t CaptureNanoseconds(std::string_view line) {
   return time->seconds * 1000000000 + time->nanoseconds;
 }
 
-// false when the piece does not hold the frames it was counted with: the capture changed
-// between the passes, and rows would be left unwritten or numbered wrong.
-bool DecodePiece(std::string_view text, const CapturePiece& piece, const ColumnSettings& settings,
-                 std::int64_t rows, const ColumnTargets& to, FieldTally& tally) {
-  const std::int64_t before = RecordsBefore(settings);
-  const std::int64_t kept = KeptOf(before + piece.recordBase, piece.count.frames, settings);
-  if (kept <= 0) return true;
-  std::int64_t seen = 0;
-  std::int64_t row = piece.recordBase;
-  const std::int64_t end = piece.recordBase + kept;
+// Decodes the frames of a piece whose first line and frame come after lineBase lines and
+// recordBase frames, into the rows below `end` (frames past it are only counted), and
+// returns the lines and frames it holds.
+PieceCount DecodePiece(std::string_view text, std::int64_t lineBase, std::int64_t recordBase,
+                       std::int64_t end, const ColumnSettings& settings, std::int64_t rows,
+                       const ColumnTargets& to, FieldTally& tally) {
+  std::int64_t row = recordBase;
+  // Every cell a frame leaves unwritten is damaged and becomes NaN, so the values are not
+  // cleared between frames.
   std::array<double, CHANNEL_COUNT> values{};
   constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
   auto onFrame = [&](std::string_view line, std::size_t marker, FrameScanner::Place place) {
-    ++seen;
-    if (row >= end) return;
+    if (row >= end) {
+      ++row;
+      return;
+    }
     const std::string_view fields = line.substr(marker + kSysMarker.size());
-    values.fill(0);
     // The piece's bytes after the frame may be read, though they are no part of it; a line
     // the scanner hands over from its own buffer (the last, without its end) has none.
     const auto textEnd = reinterpret_cast<std::uintptr_t>(text.data() + text.size());
@@ -211,7 +211,7 @@ bool DecodePiece(std::string_view text, const CapturePiece& piece, const ColumnS
       to.values[static_cast<std::int64_t>(c) * rows + row] =
           (damage.cells >> c) & 1u ? kNaN : values[static_cast<std::size_t>(c)];
     }
-    to.line[row] = settings.firstLine + piece.lineBase + place.line - 1;
+    to.line[row] = settings.firstLine + lineBase + place.line - 1;
     to.captureTime[row] = CaptureNanoseconds(line);
     to.problems[row] = damage.count;
     ++row;
@@ -219,7 +219,7 @@ bool DecodePiece(std::string_view text, const CapturePiece& piece, const ColumnS
   FrameScanner scanner;
   scanner.feed(text, onFrame);
   scanner.finish(onFrame);
-  return seen == piece.count.frames && scanner.lines() == piece.count.lines;
+  return PieceCount{scanner.lines(), row - recordBase};
 }
 
 }  // namespace
@@ -241,16 +241,14 @@ ColumnDecodeResult DecodeCounted(const CaptureBytes& bytes, PieceCount count,
     if (text.empty()) break;
     piece.recordBase += piece.count.frames;
     piece.lineBase += piece.count.lines;
-    piece.offset = at;
     piece.size = take;
-    piece.count = CountLinesAndFrames(text.substr(0, take));
-    // More frames than were counted would be written past the rows.
+    // Counted as it is decoded; no row past the counted ones is written.
+    piece.count = DecodePiece(text.substr(0, take), piece.lineBase, piece.recordBase, rows,
+                              settings, rows, to, result.tally);
     if (piece.recordBase + piece.count.frames > count.frames) {
       result.changed = true;
       return result;
     }
-    if (!DecodePiece(text.substr(0, take), piece, settings, rows, to, result.tally))
-      result.changed = true;
   }
   result.changed |= piece.lineBase + piece.count.lines != count.lines ||
                     piece.recordBase + piece.count.frames != count.frames;
@@ -277,13 +275,19 @@ ColumnDecodeResult DecodeColumns(const CaptureBytes& bytes, const std::vector<Ca
     bool changed = false;
     for (std::size_t i; (i = next.fetch_add(1)) < pieces.size();) {
       const CapturePiece& piece = pieces[i];
+      const std::int64_t end = piece.recordBase + KeptOf(RecordsBefore(settings) + piece.recordBase,
+                                                         piece.count.frames, settings);
+      if (end <= piece.recordBase) continue;  // past max_records
       std::string_view text;
       if (!bytes.view(piece.offset, static_cast<std::size_t>(piece.size), buffer, text)) {
         failed = true;
         failure = errno;
         break;
       }
-      if (!DecodePiece(text, piece, settings, rows, to, tally)) changed = true;
+      const PieceCount found =
+          DecodePiece(text, piece.lineBase, piece.recordBase, end, settings, rows, to, tally);
+      // Rows left unwritten or numbered wrong: the capture changed between the passes.
+      if (found.frames != piece.count.frames || found.lines != piece.count.lines) changed = true;
     }
     std::lock_guard lock(mutex);
     result.tally.add(tally);
