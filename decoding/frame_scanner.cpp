@@ -74,11 +74,6 @@ const char* FindMarkerScalar(const char* p, const char* to) noexcept {
 
 #if defined(__x86_64__)
 #define ORMIS_AVX2 1
-// AVX2 doubles the width where the processor has it; the check runs once.
-bool HasAvx2() {
-  static const bool has = __builtin_cpu_supports("avx2");
-  return has;
-}
 
 // The first "sys " (any case), 32 start positions at a time: its place, or where fewer
 // than 35 bytes are left for the narrower search to finish.
@@ -141,44 +136,6 @@ __attribute__((target("avx2"))) const char* FindLineEndAvx2(const char* p, const
 #endif
 
 }  // namespace
-
-ScanLevel BestScanLevel() noexcept {
-  static const ScanLevel best = [] {
-#if defined(ORMIS_AVX2)
-    if (HasAvx2()) return ScanLevel::Avx2;
-#endif
-#if defined(__SSE2__)
-    return ScanLevel::Sse2;
-#else
-    return ScanLevel::Scalar;
-#endif
-  }();
-  return best;
-}
-
-bool ScanLevelAvailable(ScanLevel level) noexcept {
-  switch (level) {
-    case ScanLevel::Scalar:
-      return true;
-    case ScanLevel::Sse2:
-      return BestScanLevel() != ScanLevel::Scalar;
-    case ScanLevel::Avx2:
-      return BestScanLevel() == ScanLevel::Avx2;
-  }
-  return false;
-}
-
-const char* ScanLevelName(ScanLevel level) noexcept {
-  switch (level) {
-    case ScanLevel::Scalar:
-      return "scalar";
-    case ScanLevel::Sse2:
-      return "SSE2";
-    case ScanLevel::Avx2:
-      return "AVX2";
-  }
-  return "?";
-}
 
 const char* FindLineEnd(const char* from, const char* to, ScanLevel level) noexcept {
 #if defined(ORMIS_AVX2)

@@ -6,18 +6,9 @@
 #include <string>
 #include <string_view>
 
+#include "decoding/scan_level.h"
+
 namespace ormis {
-
-// How wide the scanner's searches go: one byte at a time, 16 bytes (SSE2) or 32 (AVX2).
-// Loads take the widest the processor has; tests force each in turn, so every level is
-// checked against the same plain reading.
-enum class ScanLevel { Scalar, Sse2, Avx2 };
-
-// The widest level this build and processor run, found once.
-ScanLevel BestScanLevel() noexcept;
-// Whether `level` runs here: built in and supported by the processor.
-bool ScanLevelAvailable(ScanLevel level) noexcept;
-const char* ScanLevelName(ScanLevel level) noexcept;
 
 // Finds the lines that hold "SYS " in a stream of bytes that arrive in pieces of any size.
 // CR LF, a lone CR and a lone LF each end a line; a last line without an end is a line too.

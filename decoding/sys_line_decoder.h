@@ -16,6 +16,7 @@
 
 #include "decoding/number_format.h"
 #include "decoding/record_store.h"
+#include "decoding/scan_level.h"
 
 namespace ormis {
 
@@ -153,9 +154,10 @@ FieldConversion DecodeSysLineOverSlot(std::string_view fromMarker, TelemetryReco
 // DecodeSysLineOverSlot does to the slot's values, for a caller that needs no frame text.
 // `readableAfter` is how many bytes after afterMarker may be read (never taken for field
 // text); 8 or more let the last field be read as fast as the others.
+// `level`: how wide the conversions go; every level gives the same values (tests force each).
 FieldConversion DecodeSysFields(std::string_view afterMarker,
                                 std::array<double, CHANNEL_COUNT>& values, NumberFormat fmt,
-                                std::size_t readableAfter = 0);
+                                std::size_t readableAfter = 0, ScanLevel level = BestScanLevel());
 
 // Field counts over the decoded records of one load. Fields that did not convert keep an
 // earlier value and look like data, so a load says how many there were; when most decimal

@@ -68,6 +68,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (expected != fromText || decoded.failed != written.failed ||
         decoded.present != written.present || decoded.overlong != written.overlong)
       std::abort();
+    // Every level converts as the plain one does, and reads no byte past the line.
+    std::array<double, ormis::CHANNEL_COUNT> plain{};
+    const ormis::FieldConversion byOne =
+        ormis::DecodeSysFields(fields, plain, fmt, 0, ormis::ScanLevel::Scalar);
+    for (const ormis::ScanLevel level : {ormis::ScanLevel::Sse2, ormis::ScanLevel::Avx2}) {
+      if (!ormis::ScanLevelAvailable(level)) continue;
+      std::array<double, ormis::CHANNEL_COUNT> wide{};
+      const ormis::FieldConversion got = ormis::DecodeSysFields(fields, wide, fmt, 0, level);
+      if (got.failed != byOne.failed || got.damagedHex != byOne.damagedHex ||
+          got.present != byOne.present || got.overlong != byOne.overlong ||
+          std::memcmp(wide.data(), plain.data(), sizeof wide) != 0)
+        std::abort();
+    }
   }
 
   const ormis::RecordView view = ormis::MakeRecordView(record, fmt);

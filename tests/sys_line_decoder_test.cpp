@@ -6,6 +6,8 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <optional>
 #include <random>
 #include <string>
@@ -417,6 +419,66 @@ TEST(DecodeSysFields, ReadsTheRawFieldsInAnyCaseAsTheUpperCasedFrame) {
         EXPECT_EQ(values[i], whole.value[i]) << frame << " #" << i;
         EXPECT_EQ(values[i], want) << frame << " #" << i;
       }
+    }
+  }
+}
+
+// A random field of the kind channel c holds: mostly usual, now and then damaged.
+std::string RandomField(std::mt19937_64& rng, int channel, char separator) {
+  std::string field;
+  const auto pick = [&rng](std::string_view from) { return from[rng() % from.size()]; };
+  if (FieldKindOf(channel) != FieldKind::Decimal) {
+    const std::size_t size = rng() % 8 == 0 ? rng() % 7 : 4;
+    for (std::size_t i = 0; i < size; ++i)
+      field += rng() % 40 == 0 ? pick("G-.x\x80") : pick("0123456789ABCDEFabcdef");
+    return field;
+  }
+  const std::size_t size = rng() % 11;
+  for (std::size_t i = 0; i < size; ++i) field += pick("0123456789");
+  if (!field.empty() && rng() % 2) field.insert(rng() % (field.size() + 1), 1, separator);
+  if (rng() % 3 == 0) field.insert(0, 1, pick("-+"));
+  if (rng() % 20 == 0) field.insert(rng() % (field.size() + 1), 1, pick(".,eE-x\x80"));
+  return field;
+}
+
+// The wide conversions against the plain ones, bit for bit, on random frames of usual and
+// damaged fields: over the values an earlier frame left, with the first fields at every place
+// against the words read, and from no byte up to sixteen readable after the frame.
+TEST(DecodeSysFields, EveryLevelGivesThePlainValues) {
+  std::mt19937_64 rng(31);
+  for (int trial = 0; trial < 40000; ++trial) {
+    const NumberFormat fmt = rng() % 2 ? kDot : kComma;
+    const int fields = static_cast<int>(rng() % 34);
+    std::string buffer(rng() % 9, '7');  // bytes before the frame
+    const std::size_t start = buffer.size();
+    for (int c = 0; c < fields; ++c) {
+      if (c > 0) buffer += rng() % 50 == 0 ? "  " : " ";
+      buffer += RandomField(rng, c % CHANNEL_COUNT, fmt.decimalSeparator);
+    }
+    const std::size_t size = buffer.size() - start;
+    const std::size_t readableAfter = rng() % 17;
+    for (std::size_t i = 0; i < readableAfter; ++i) buffer += "0123456789. "[rng() % 12];
+    // In memory of its exact size, so that a read past the readable bytes shows under ASan.
+    const auto exact = std::make_unique<char[]>(buffer.size());
+    std::memcpy(exact.get(), buffer.data(), buffer.size());
+    const std::string_view frame(exact.get() + start, size);
+
+    std::array<double, CHANNEL_COUNT> plain;
+    for (std::size_t i = 0; i < plain.size(); ++i) plain[i] = -7.5 - static_cast<double>(i);
+    std::array<double, CHANNEL_COUNT> wide = plain;
+    const FieldConversion expected =
+        DecodeSysFields(frame, plain, fmt, readableAfter, ScanLevel::Scalar);
+    for (const ScanLevel level : {ScanLevel::Sse2, ScanLevel::Avx2}) {
+      if (!ScanLevelAvailable(level)) continue;
+      std::array<double, CHANNEL_COUNT> values = wide;
+      const FieldConversion got = DecodeSysFields(frame, values, fmt, readableAfter, level);
+      ASSERT_EQ(got.failed, expected.failed) << ScanLevelName(level) << " \"" << frame << '"';
+      ASSERT_EQ(got.damagedHex, expected.damagedHex)
+          << ScanLevelName(level) << " \"" << frame << '"';
+      ASSERT_EQ(got.present, expected.present) << ScanLevelName(level) << " \"" << frame << '"';
+      ASSERT_EQ(got.overlong, expected.overlong) << ScanLevelName(level) << " \"" << frame << '"';
+      ASSERT_EQ(std::memcmp(values.data(), plain.data(), sizeof values), 0)
+          << ScanLevelName(level) << " \"" << frame << '"';
     }
   }
 }
