@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <random>
@@ -43,6 +44,56 @@ void BM_DecodeSysLineOverSlot(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_DecodeSysLineOverSlot);
+
+// Frames whose fields vary as a pass's do (lengths, signs, separators), so that the
+// branches of the one-field parser are not learned from one frame repeated.
+std::vector<std::string> VariedFrames() {
+  std::mt19937_64 rng(7);
+  std::vector<std::string> frames(4096);
+  for (std::string& frame : frames) {
+    // Up to five digits, up to four of them after the separator, a sign now and then.
+    const auto decimal = [&rng] {
+      std::string text = std::to_string(rng() % 100000 >> (rng() % 17));
+      const std::size_t fraction = rng() % 5;
+      if (fraction > 0) {
+        if (text.size() <= fraction) text.insert(0, fraction + 1 - text.size(), '0');
+        text.insert(text.size() - fraction, 1, '.');
+      }
+      return rng() % 3 == 0 ? "-" + text : text;
+    };
+    for (int c = 0; c < ormis::CHANNEL_COUNT; ++c) {
+      if (c > 0) frame += ' ';
+      if (ormis::FieldKindOf(c) == ormis::FieldKind::Decimal) {
+        frame += decimal();
+      } else {
+        char hex[5];
+        std::snprintf(hex, sizeof hex, "%04X", static_cast<unsigned>(rng() % 65536));
+        frame += hex;
+      }
+    }
+  }
+  return frames;
+}
+
+// The fields of varied frames, at each level: 0 one field at a time, 1 SSE2, 2 AVX2.
+void BM_DecodeSysFieldsOfVariedFrames(benchmark::State& state) {
+  const auto level = static_cast<ormis::ScanLevel>(state.range(0));
+  if (!ormis::ScanLevelAvailable(level)) {
+    state.SkipWithError("this processor or build lacks the level");
+    return;
+  }
+  const std::vector<std::string> frames = VariedFrames();
+  std::array<double, ormis::CHANNEL_COUNT> values{};
+  std::size_t i = 0;
+  for (auto _ : state) {
+    const std::string& frame = frames[i++ & 4095];
+    benchmark::DoNotOptimize(ormis::DecodeSysFields(frame, values, {'.'}, 0, level));
+    benchmark::DoNotOptimize(values.data());
+  }
+  state.SetItemsProcessed(state.iterations());
+  state.SetLabel(ormis::ScanLevelName(level));
+}
+BENCHMARK(BM_DecodeSysFieldsOfVariedFrames)->DenseRange(0, 2);
 
 // One CSV row of a frame two ways: from the decoded values, and from the fields' text as the
 // batch decoder writes it. Their ratio is the point.
