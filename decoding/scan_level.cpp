@@ -3,18 +3,15 @@
 
 namespace ormis {
 
-ScanLevel BestScanLevel() noexcept {
-  static const ScanLevel best = [] {
+ScanLevel DetectScanLevel() noexcept {
 #if defined(__x86_64__)
-    if (__builtin_cpu_supports("avx2")) return ScanLevel::Avx2;
+  if (__builtin_cpu_supports("avx2")) return ScanLevel::Avx2;
 #endif
 #if defined(__SSE2__)
-    return ScanLevel::Sse2;
+  return ScanLevel::Sse2;
 #else
-    return ScanLevel::Scalar;
+  return ScanLevel::Scalar;
 #endif
-  }();
-  return best;
 }
 
 bool ScanLevelAvailable(ScanLevel level) noexcept {

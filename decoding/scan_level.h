@@ -8,8 +8,13 @@ namespace ormis {
 // in turn, so every level is checked against the same plain reading.
 enum class ScanLevel { Scalar, Sse2, Avx2 };
 
-// The widest level this build and processor run, found once.
-ScanLevel BestScanLevel() noexcept;
+// The widest level this build and processor run, asking the processor.
+ScanLevel DetectScanLevel() noexcept;
+// The same, found once; inline, because the field decoder asks at every frame.
+inline ScanLevel BestScanLevel() noexcept {
+  static const ScanLevel best = DetectScanLevel();
+  return best;
+}
 // Whether `level` runs here: built in and supported by the processor.
 bool ScanLevelAvailable(ScanLevel level) noexcept;
 const char* ScanLevelName(ScanLevel level) noexcept;

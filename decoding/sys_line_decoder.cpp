@@ -272,7 +272,7 @@ void DecodeDecimals(const char* text, const FieldBounds& bounds, int first, int 
 FieldConversion DecodeSysFields(std::string_view afterMarker,
                                 std::array<double, CHANNEL_COUNT>& values, NumberFormat fmt,
                                 std::size_t readableAfter, ScanLevel level) {
-  if (!ScanLevelAvailable(level)) level = BestScanLevel();
+  level = std::min(level, BestScanLevel());  // the levels below the best all run here
   const char* const text = afterMarker.data();
   const char* const readableEnd = text + afterMarker.size() + readableAfter;
   FieldConversion result;
