@@ -213,9 +213,16 @@ check "NUL lines decoded" test "$(lines nul_syst.csv)" -eq 3
 check "one line, no end" run 0 endless.txt
 check "says it was cut" says "1 line was longer than 1 MiB"
 check "its record" grep -q '^42.00;1.00;2.00;' endless_syst.csv
+# The bound is the release build's: a sanitizer's shadow memory and quarantine add tens of
+# MiB that vary from run to run, so there the run is checked but its size is not.
 if [ -x /usr/bin/time ]; then
-  /usr/bin/time -o mem.txt -f %M "$decode" endless.txt -o endless2.csv 2>/dev/null
-  check "streams in little memory ($(cat mem.txt) KiB)" test "$(cat mem.txt)" -lt 32768
+  check "the endless line under time" /usr/bin/time -o mem.txt -f %M "$decode" endless.txt -o endless2.csv 2>/dev/null
+  check "the same csv" cmp -s endless_syst.csv endless2.csv
+  if [ -z "${ORMIS_SANITIZE:-}" ]; then
+    check "streams in little memory ($(tail -1 mem.txt) KiB)" test "$(tail -1 mem.txt)" -lt 32768
+  else
+    echo "SKIPPED: the memory bound, checked in the release build only (built with $ORMIS_SANITIZE)" >&2
+  fi
 fi
 
 echo "$passed passed, $failed failed"

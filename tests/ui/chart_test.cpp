@@ -27,6 +27,7 @@
 #include "decoding/capture_time.h"
 #include "decoding/telemetry_loading.h"
 #include "tests/ui/test_main.h"
+#include "tests/ui/test_waits.h"
 #include "ui/channel_plot.h"
 #include "ui/chart_export.h"
 #include "ui/chart_texts.h"
@@ -237,7 +238,7 @@ void ChartTest::clickPicksTheNearestRecord() {
   shown.mouse(QEvent::MouseButtonPress, press, Qt::LeftButton);
   shown.mouse(QEvent::MouseMove, press + QPoint(jitter, 0), Qt::LeftButton);
   shown.mouse(QEvent::MouseButtonRelease, press + QPoint(jitter, 0), Qt::LeftButton);
-  QTRY_COMPARE(clicked.count(), 1);
+  QTRY_COMPARE_WITH_TIMEOUT(clicked.count(), 1, testing::kConditionWaitMs);
   QCOMPARE(clicked.at(0).at(0).toInt(), record);
   QVERIFY(!shown.chart.isZoomed());
   QCOMPARE(shown.chart.recordAt(press), record);
@@ -422,7 +423,8 @@ void ChartTest::aShortChartTitlesItsAxisByTheUnit() {
     // Taller, the whole name comes back.
     shown.view.resize(kWindowChart.width(), 400);
     shown.settle();
-    QTRY_COMPARE(shown.chart.valueAxis(0)->titleText(), QStringLiteral("Battery Current [mA]"));
+    QTRY_COMPARE_WITH_TIMEOUT(shown.chart.valueAxis(0)->titleText(),
+                              QStringLiteral("Battery Current [mA]"), testing::kConditionWaitMs);
     QVERIFY(titleFits(shown));
     QVERIFY(shown.chart.chart()->legend()->isVisible());
     QVERIFY(shown.chart.categoryAxis()->isTitleVisible());
@@ -531,7 +533,7 @@ void ChartTest::xAxisChoices() {
   QSignalSpy clicked(&shown.chart, &QtChartSurface::recordClicked);
   shown.click(shown.at(shown.chart.fullX().min + shown.chart.fullX().length() / 3));
   QCOMPARE(shown.chart.clickPending(), placed > 0);  // nothing to pick on an empty time axis
-  QTRY_COMPARE(clicked.count(), placed > 0 ? 1 : 0);
+  QTRY_COMPARE_WITH_TIMEOUT(clicked.count(), placed > 0 ? 1 : 0, testing::kConditionWaitMs);
 
   // Back on records, every point in view has its marker again.
   shown.chart.setXMode(ChartXMode::Record);

@@ -14,6 +14,7 @@
 #include <cmath>
 
 #include "tests/ui/test_main.h"
+#include "tests/ui/test_waits.h"
 #include "tests/ui/ui_fixtures.h"
 #include "tests/ui/window_bench.h"
 #include "ui/chart_surface.h"
@@ -118,7 +119,7 @@ void ChartWindowTest::clickOnTheChartMovesTheNavigatorThere() {
 
   bench.clickChart(bench.chartPointOf(30));
   // After the double-click time: the first click of a double-click picks nothing.
-  QTRY_COMPARE(bench.form.navigator().position(), 30);
+  QTRY_COMPARE_WITH_TIMEOUT(bench.form.navigator().position(), 30, kConditionWaitMs);
   // As any navigator change: the record, its report and the marker.
   QCOMPARE(bench.ui.sysLineBox->text(), QString::fromLatin1(SysLine(30).mid(7)));
   QVERIFY(ReportText(bench.form).contains(QString::fromLatin1(SysLine(30).mid(7))));
@@ -424,7 +425,8 @@ void ChartWindowTest::aRangeOfALongCaptureIsNamedByTheCapturesNumbers() {
   QCOMPARE(QGuiApplication::clipboard()->text(), chart.readoutText());
   menu->close();
   bench.clickChart(at);
-  QTRY_COMPARE(ui.positionBox->text(), QStringLiteral("#1103 / 1200"));
+  QTRY_COMPARE_WITH_TIMEOUT(ui.positionBox->text(), QStringLiteral("#1103 / 1200"),
+                            kConditionWaitMs);
   QCOMPARE(ui.valueBoxes[0]->text(), QStringLiteral("11030"));
 }
 

@@ -8,6 +8,7 @@
 #include <QtTest>
 
 #include "tests/ui/test_main.h"
+#include "tests/ui/test_waits.h"
 #include "tests/ui/ui_fixtures.h"
 #include "tests/ui/window_bench.h"
 #include "ui/limit_lines.h"
@@ -65,7 +66,8 @@ struct Bench {
     Child<QAction>(*form, QStringLiteral("MenuViewProblems"))->trigger();
     ProblemListWindow* list = form->problemList();
     // The log is read between events.
-    if (!list || !QTest::qWaitFor([list] { return !list->busy(); })) return nullptr;
+    if (!list || !QTest::qWaitFor([list] { return !list->busy(); }, kConditionWaitMs))
+      return nullptr;
     return list;
   }
 };
@@ -331,7 +333,7 @@ void LimitsProblemsTest::theProblemListFollowsEachLoad() {
 
   // Limits add their rows.
   QVERIFY(bench.loadLimits(bench.write(QStringLiteral("pass.limits"), kLimits)));
-  QTRY_VERIFY(!list->busy());
+  QTRY_VERIFY_WITH_TIMEOUT(!list->busy(), kConditionWaitMs);
   QCOMPARE(list->model().rowCount(), 3);  // records 3 (yellow), 4 and 5 (red)
   QCOMPARE(Cell(*list, 0, ProblemTableModel::kReason), QStringLiteral("above yellow high 20"));
   QCOMPARE(Cell(*list, 0, ProblemTableModel::kField), QStringLiteral("30"));

@@ -6,6 +6,7 @@
 #include <chrono>
 
 #include "tests/ui/test_main.h"
+#include "tests/ui/test_waits.h"
 #include "ui/dialog_prompt.h"
 
 using namespace ormis;
@@ -61,7 +62,7 @@ void LoadProgressTest::cancelIsSeenWhateverTheSize() {
   QMetaObject::invokeMethod(cancel, &QPushButton::click, Qt::QueuedConnection);
 
   // The click reaches the load through the event loop, before any further piece is read.
-  QTRY_VERIFY(cancelled);
+  QTRY_VERIFY_WITH_TIMEOUT(cancelled, testing::kConditionWaitMs);
   QVERIFY(!progress->update(reads.at(2), totalBytes));
 }
 

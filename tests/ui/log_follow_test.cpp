@@ -12,6 +12,7 @@
 #include <cstdio>
 
 #include "tests/ui/test_main.h"
+#include "tests/ui/test_waits.h"
 #include "tests/ui/ui_fixtures.h"
 #include "tests/ui/window_bench.h"
 #include "ui/log_follow.h"
@@ -26,8 +27,9 @@ using namespace ormis::testing;
 
 namespace {
 
-// Follow reads on its own clock; a change shows within a few of its updates.
-constexpr int kShows = 10000;
+// Follow reads on its own clock; a change shows within a few of its updates, or much later
+// on a busy machine.
+constexpr int kShows = kConditionWaitMs;
 
 void Append(const QString& path, const QByteArray& bytes) {
   QFile file(path);
@@ -333,7 +335,7 @@ void LogFollowTest::theProblemListTakesInAppendedLines() {
   Child<QAction>(bench.form, QStringLiteral("MenuViewProblems"))->trigger();
   ProblemListWindow* list = bench.form.problemList();
   QVERIFY(list);
-  QTRY_VERIFY(!list->busy());
+  QTRY_VERIFY_WITH_TIMEOUT(!list->busy(), kConditionWaitMs);
   QCOMPARE(list->model().rowCount(), 0);
 
   QByteArray damaged = SysLine(4);

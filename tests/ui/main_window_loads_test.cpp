@@ -37,6 +37,7 @@
 #include "presentation/record_view.h"
 #include "tests/ui/main_window_fixtures.h"
 #include "tests/ui/test_main.h"
+#include "tests/ui/test_waits.h"
 #include "tests/ui/ui_fixtures.h"
 #include "tests/ui/window_bench.h"
 #include "ui/about_box.h"
@@ -280,12 +281,13 @@ void MainWindowLoadsTest::theProgressDialogsCancelStopsTheLoad() {
   form.openLog(log);
   // The first piece's progress shows the dialog; the worker waits at the second.
   QProgressDialog* dialog = nullptr;
-  QTRY_VERIFY((dialog = form.findChild<QProgressDialog*>()) && dialog->isVisible());
+  QTRY_VERIFY_WITH_TIMEOUT((dialog = form.findChild<QProgressDialog*>()) && dialog->isVisible(),
+                           kConditionWaitMs);
   auto* cancel = dialog->findChild<QPushButton*>();
   QVERIFY(cancel);
   cancel->click();
   held.release();
-  QTRY_COMPARE(ended.count(), 1);
+  QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, kConditionWaitMs);
 
   QVERIFY(!form.loading());
   QCOMPARE(form.store().recordCount, 0);

@@ -36,6 +36,7 @@
 #include "presentation/record_view.h"
 #include "tests/ui/main_window_fixtures.h"
 #include "tests/ui/test_main.h"
+#include "tests/ui/test_waits.h"
 #include "tests/ui/ui_fixtures.h"
 #include "tests/ui/window_bench.h"
 #include "ui/about_box.h"
@@ -408,7 +409,7 @@ void MainWindowTest::droppedFileOpensLikeFileOpen() {
   QApplication::sendEvent(widget, &drop);
   QVERIFY(drop.isAccepted());
 
-  QTRY_COMPARE(ui.countLabel->text(), QStringLiteral("SYST: 12"));
+  QTRY_COMPARE_WITH_TIMEOUT(ui.countLabel->text(), QStringLiteral("SYST: 12"), kConditionWaitMs);
   QCOMPARE(ui.pathStrip->text(), log);
   QCOMPARE(ui.pasteBox->toPlainText(), QStringLiteral("... paste telemetry here\n"));
   QVERIFY(form.outputs() == OutputNames::ForLog(log.toStdString()));
@@ -742,12 +743,12 @@ void MainWindowTest::stepsGoOnIntoTheNextRange() {
     QCOMPARE(Box(ui, 0), QString::number(value));
   };
   // Once the range beyond is read ahead, the step across takes it without a read.
-  QTRY_VERIFY(form.session().prefetched());
+  QTRY_VERIFY_WITH_TIMEOUT(form.session().prefetched(), kConditionWaitMs);
   // A load that leaves the record at the range's edge reads the range beyond as a step to the
   // edge does: here the log opened again drops what was read ahead and keeps the navigator.
   bench.openThroughMenu(bench.path("long.txt"));
   QCOMPARE(ui.positionBox->text(), QStringLiteral("#1000 / 1200"));
-  QTRY_VERIFY(form.session().prefetched());
+  QTRY_VERIFY_WITH_TIMEOUT(form.session().prefetched(), kConditionWaitMs);
   QTest::keyClick(ui.navigatorBar, Qt::Key_Right);
   QVERIFY(!form.loading());
   QCOMPARE(ui.positionBox->text(), QStringLiteral("#1001 / 1200"));

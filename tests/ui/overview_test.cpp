@@ -10,6 +10,7 @@
 #include "presentation/number_text.h"
 #include "tests/ui/main_window_fixtures.h"
 #include "tests/ui/test_main.h"
+#include "tests/ui/test_waits.h"
 #include "ui/capture_overview.h"
 #include "ui/overview_chart.h"
 #include "ui/overview_task.h"
@@ -73,7 +74,7 @@ Plain Expected(std::int64_t first, std::int64_t last, double yellowHigh) {
 OverviewResult RunPass(OverviewRequest request) {
   OverviewTask task(std::move(request));
   QSignalSpy finished(&task, &OverviewTask::finished);
-  if (!finished.wait(60000))
+  if (!finished.wait(testing::kConditionWaitMs))
     return OverviewResult{OverviewBuckets(), -1, QStringLiteral("timeout")};
   return task.takeResult();
 }
@@ -106,7 +107,9 @@ struct Bench : testing::Bench {
     ui.channelRadios[kVoltage]->click();
     waitForOverview();
   }
-  void waitForOverview() { QTRY_VERIFY_WITH_TIMEOUT(!form.overview().reading(), 60000); }
+  void waitForOverview() {
+    QTRY_VERIFY_WITH_TIMEOUT(!form.overview().reading(), testing::kConditionWaitMs);
+  }
   void loadLimits(const QByteArray& text) {
     prompt.limitsAnswer = writeLog(QStringLiteral("ramp.limits"), text);
     Child<QAction>(form, QStringLiteral("MenuFileLoadLimits"))->trigger();
@@ -124,7 +127,7 @@ struct Bench : testing::Bench {
   }
   void find(const char* action) {
     Child<QAction>(form, QString::fromLatin1(action))->trigger();
-    QTRY_VERIFY_WITH_TIMEOUT(!form.overview().searching(), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(!form.overview().searching(), testing::kConditionWaitMs);
     testing::WaitForLoad(form);
   }
 };
@@ -207,13 +210,13 @@ class OverviewTest : public QObject {
       shortLog += testing::LineWith(kVoltage, QString::number(n)).toLatin1() + "\n";
     bench.openThroughMenu(bench.writeLog(QStringLiteral("short.txt"), shortLog));
     bench.waitForOverview();
-    QTRY_VERIFY(!bench.overview().isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!bench.overview().isVisible(), testing::kConditionWaitMs);
     QCOMPARE(chartView->geometry(), area);
 
     // And back for a long one.
     bench.openThroughMenu(bench.writeLog(QStringLiteral("ramp2.txt"), RampLog()));
     bench.waitForOverview();
-    QTRY_VERIFY(bench.overview().isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(bench.overview().isVisible(), testing::kConditionWaitMs);
     QVERIFY(chartView->geometry().bottom() < bench.overview().geometry().top());
     QCOMPARE(chartView->geometry().united(bench.overview().geometry()), area);
   }
@@ -276,7 +279,8 @@ class OverviewTest : public QObject {
     // Half a line: not a record until it ends.
     log.write("SYS 1 2");
     log.close();
-    QTRY_COMPARE_WITH_TIMEOUT(bench.form.overview().buckets()->records(), kRecords + 300, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(bench.form.overview().buckets()->records(), kRecords + 300,
+                              testing::kConditionWaitMs);
     bench.waitForOverview();
     QCOMPARE(bench.form.overview().buckets()->records(), kRecords + 300);
     QCOMPARE(bench.form.overview().buckets()->summary(kVoltage).max, kRecords + 299);

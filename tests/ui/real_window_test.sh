@@ -31,7 +31,8 @@ fail() {
   exit 1
 }
 
-# Runs the command until it succeeds, for at most $1 seconds.
+# Runs the command until it succeeds, for at most $1 seconds. The bounds are wide, for a
+# sanitized build on a busy machine; a wait ends as soon as its condition holds.
 wait_for() {
   local seconds=$1
   shift
@@ -50,12 +51,12 @@ start_display() {
   Xvfb -displayfd 3 -screen 0 "$1x24" -nolisten tcp 3>"$fifo" >"$work/xvfb.log" 2>&1 &
   pids+=($!)
   local number
-  read -r -t 20 number <"$fifo" || fail "Xvfb did not start"
+  read -r -t 60 number <"$fifo" || fail "Xvfb did not start"
   export DISPLAY=":$number"
   openbox >"$work/openbox.log" 2>&1 &
   pids+=($!)
   # The window manager is up once it has named itself on the root window.
-  wait_for 20 bash -c 'xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"' ||
+  wait_for 60 bash -c 'xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"' ||
     fail "openbox did not start"
 }
 
@@ -68,10 +69,10 @@ start_viewer() {
     ASAN_OPTIONS="$asan" "$@" \
     "$ORMIS_VIEWER" "$work/capture.txt") 2>"$work/viewer.err" &
   pids+=($!)
-  wait_for 20 bash -c 'xdotool search --name "capture.txt" >/dev/null 2>&1' ||
+  wait_for 60 bash -c 'xdotool search --name "capture.txt" >/dev/null 2>&1' ||
     fail "no window named after the capture"
   window=$(xdotool search --name "capture.txt" | head -1)
-  wait_for 20 shown_time_is 0 || fail "record 1 was not shown"
+  wait_for 60 shown_time_is 0 || fail "record 1 was not shown"
 }
 
 shown_time() {
@@ -83,7 +84,7 @@ shown_time_is() {
 # Record n of the capture carries the on-board Time 10 (n - 1).
 expect_record() {
   local time=$((10 * ($1 - 1)))
-  wait_for 20 shown_time_is "$time" ||
+  wait_for 60 shown_time_is "$time" ||
     fail "$2: expected record $1 (Time $time), the report shows Time $(shown_time)"
 }
 
@@ -125,14 +126,14 @@ expect_record 1001 "Home, the first of the range shown"
 press Left
 expect_record 1000 "Left back across the edge"
 press ctrl+g
-wait_for 20 bash -c 'xdotool search --name "^Go to record$" >/dev/null 2>&1' ||
+wait_for 60 bash -c 'xdotool search --name "^Go to record$" >/dev/null 2>&1' ||
   fail "Ctrl+G opened no Go to record window"
 xdotool type --delay 20 2500
 xdotool key Return
 expect_record 2500 "Go to record 2500"
 title=$(xdotool getwindowname "$window")
 [ "$title" = "capture.txt — ORMIS-4 (VANTRE) Telemetry Decoder" ] || fail "title after: $title"
-wait_for 10 frame_on_screen || fail "the window is not on the 1366 x 768 screen"
+wait_for 60 frame_on_screen || fail "the window is not on the 1366 x 768 screen"
 # The navigator's row is on screen without scrolling: its right arrow, at the client's
 # bottom right corner, steps a record on.
 read -r x y w h < <(xwininfo -id "$window" |
@@ -146,7 +147,7 @@ stop_all
 for scale in 1.5 2; do
   start_display 1920x1080
   start_viewer QT_SCALE_FACTOR="$scale"
-  wait_for 10 frame_on_screen || fail "the window is not on the 1920 x 1080 screen at $scale"
+  wait_for 60 frame_on_screen || fail "the window is not on the 1920 x 1080 screen at $scale"
   stop_all
 done
 echo "the real window passed"

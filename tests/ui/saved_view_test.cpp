@@ -12,6 +12,7 @@
 
 #include "tests/ui/main_window_fixtures.h"
 #include "tests/ui/test_main.h"
+#include "tests/ui/test_waits.h"
 #include "tests/ui/ui_fixtures.h"
 #include "tests/ui/window_bench.h"
 #include "ui/main_window.h"
@@ -117,7 +118,7 @@ void SavedViewTest::viewComesBackAtTheNextStart() {
     QCOMPARE(first.form->plottedChannels(), (std::vector<int>{6, 8, 20}));
     first.action("MenuViewXAxisTime")->trigger();
     first.form->setGeometry(placed);
-    QTRY_COMPARE(first.form->geometry(), placed);
+    QTRY_COMPARE_WITH_TIMEOUT(first.form->geometry(), placed, kConditionWaitMs);
     first.close();
   }
 
@@ -218,11 +219,11 @@ void SavedViewTest::maximisedWindowOpensMaximised() {
   {
     Run first;
     first.form->showMaximized();
-    QTRY_VERIFY(first.form->isMaximized());
+    QTRY_VERIFY_WITH_TIMEOUT(first.form->isMaximized(), kConditionWaitMs);
     first.close();
   }
   Run second;
-  QTRY_VERIFY(second.form->isMaximized());
+  QTRY_VERIFY_WITH_TIMEOUT(second.form->isMaximized(), kConditionWaitMs);
 }
 
 void SavedViewTest::keepOnScreenMovesAndShrinksOnlyWhatItMust_data() {

@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "tests/ui/test_main.h"
+#include "tests/ui/test_waits.h"
 #include "tests/ui/ui_fixtures.h"
 #include "ui/main_window.h"
 
@@ -74,7 +75,7 @@ void SmallScreenTest::aShortScreenShortensTheChartAndShowsEverything() {
 
   // Maximised, it takes the screen's width, and the chart takes what is more than designed.
   form.showMaximized();
-  QTRY_VERIFY(form.width() > 1200);
+  QTRY_VERIFY_WITH_TIMEOUT(form.width() > 1200, kConditionWaitMs);
   const int extra = scroll->viewport()->width() - 766;
   QVERIFY(extra > 400);
   QCOMPARE(ui.chartView->width(), 11055 / 15 + extra);
@@ -151,7 +152,7 @@ void SmallScreenTest::everyBoxIsReachableAndNoneOverlaps() {
   // Without the room kept for a scroll bar, the width is the designed one.
   if (fits) {
     form.resize(form.width() - (scroll->widget()->width() - 766), form.height());
-    QTRY_COMPARE(scroll->widget()->width(), 766);
+    QTRY_COMPARE_WITH_TIMEOUT(scroll->widget()->width(), 766, kConditionWaitMs);
     QCOMPARE(739 - scroll->widget()->height(), shorter);
   }
 

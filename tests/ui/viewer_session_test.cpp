@@ -11,6 +11,7 @@
 #include "presentation/record_report.h"
 #include "presentation/record_view.h"
 #include "tests/ui/test_main.h"
+#include "tests/ui/test_waits.h"
 #include "tests/ui/ui_fixtures.h"
 #include "ui/recent_logs.h"
 #include "ui/viewer_session.h"
@@ -221,7 +222,7 @@ void ViewerSessionTest::aFollowedLogAppendsAndTheCsvTakesTheNewRows() {
     QVERIFY(file.open(QIODevice::Append));
     file.write(Capture(2, 4));
   }
-  QTRY_COMPARE(bench.session.store().recordCount, 5);
+  QTRY_COMPARE_WITH_TIMEOUT(bench.session.store().recordCount, 5, kConditionWaitMs);
   QVERIFY(appended.count() >= 1);
   QCOMPARE(appended.last().at(0).toLongLong(), 0);  // the first records stay in slot 1
   bench.show(1);
@@ -311,7 +312,7 @@ void ViewerSessionTest::aRangeReadAheadShowsAtOnce() {
   bench.open(bench.log("pass.txt", Capture(2500)));
   bench.session.prefetch({RecordRange::Kind::From, 1001});
   QVERIFY(!bench.session.loading());
-  QTRY_VERIFY(bench.session.prefetched());
+  QTRY_VERIFY_WITH_TIMEOUT(bench.session.prefetched(), kConditionWaitMs);
   // The range on screen is untouched until a step asks for the one read ahead.
   QCOMPARE(bench.session.shownFirst(), 1);
   QCOMPARE(bench.loaded.count(), 1);
@@ -360,13 +361,13 @@ void ViewerSessionTest::aRangeReadAheadGoesWithAnyOtherLoad() {
   bench.open(first);
   // Another log: what was read ahead is the old one's.
   bench.session.prefetch({RecordRange::Kind::From, 1001});
-  QTRY_VERIFY(bench.session.prefetched());
+  QTRY_VERIFY_WITH_TIMEOUT(bench.session.prefetched(), kConditionWaitMs);
   bench.open(bench.log("second.txt", Capture(2500, 5001)));
   QVERIFY(!bench.session.prefetched());
   QVERIFY(!bench.session.showPrefetched(1500));
   // A paste.
   bench.session.prefetch({RecordRange::Kind::From, 1001});
-  QTRY_VERIFY(bench.session.prefetched());
+  QTRY_VERIFY_WITH_TIMEOUT(bench.session.prefetched(), kConditionWaitMs);
   bench.session.loadText(SysLine(1).toStdString());
   QVERIFY(!bench.session.prefetched());
   QVERIFY(!bench.session.showPrefetched(1500));
@@ -377,10 +378,10 @@ void ViewerSessionTest::aRangeReadAheadGoesWithAnyOtherLoad() {
   // Another range asked for replaces the one read ahead.
   bench.open(first);
   bench.session.prefetch({RecordRange::Kind::From, 1001});
-  QTRY_VERIFY(bench.session.prefetched());
+  QTRY_VERIFY_WITH_TIMEOUT(bench.session.prefetched(), kConditionWaitMs);
   bench.session.prefetch({RecordRange::Kind::From, 1501});
   QVERIFY(!bench.session.prefetched());
-  QTRY_VERIFY(bench.session.prefetched());
+  QTRY_VERIFY_WITH_TIMEOUT(bench.session.prefetched(), kConditionWaitMs);
   QVERIFY(!bench.session.showPrefetched(1200));
   QVERIFY(bench.session.showPrefetched(2000));
   QCOMPARE(bench.session.shownFirst(), 1501);
@@ -394,13 +395,13 @@ void ViewerSessionTest::aRangeReadAheadOutlivesTheFollowedLogsGrowth() {
   bench.open(bench.log("pass.txt", Capture(2500)));
   QVERIFY(bench.session.follow());
   bench.session.prefetch({RecordRange::Kind::From, 1001});
-  QTRY_VERIFY(bench.session.prefetched());
+  QTRY_VERIFY_WITH_TIMEOUT(bench.session.prefetched(), kConditionWaitMs);
   {
     QFile file(bench.path("pass.txt"));
     QVERIFY(file.open(QIODevice::Append));
     file.write(Capture(100, 2501));
   }
-  QTRY_COMPARE(bench.session.markedLines(), 2600);
+  QTRY_COMPARE_WITH_TIMEOUT(bench.session.markedLines(), 2600, kConditionWaitMs);
   // Records 1001 to 2000 are what they were: the range read ahead still serves.
   QVERIFY(bench.session.prefetched());
   QVERIFY(bench.session.showPrefetched(1500));
@@ -409,7 +410,7 @@ void ViewerSessionTest::aRangeReadAheadOutlivesTheFollowedLogsGrowth() {
   // It follows the log from where its read ended, so it catches up with the growth.
   QCOMPARE(bench.session.markedLines(), 2500);
   QVERIFY(bench.session.follow());
-  QTRY_COMPARE(bench.session.markedLines(), 2600);
+  QTRY_COMPARE_WITH_TIMEOUT(bench.session.markedLines(), 2600, kConditionWaitMs);
 }
 
 ORMIS_UI_TEST_MAIN(ViewerSessionTest)
