@@ -53,11 +53,18 @@ start_display() {
   local number
   read -r -t 60 number <"$fifo" || fail "Xvfb did not start"
   export DISPLAY=":$number"
-  openbox >"$work/openbox.log" 2>&1 &
-  pids+=($!)
-  # The window manager is up once it has named itself on the root window.
-  wait_for 60 bash -c 'xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"' ||
-    fail "openbox did not start"
+  # The window manager is up once it has named itself on the root window. One that died
+  # at its start on a loaded machine is started once more, and its words shown if it fails.
+  local tries
+  for tries in 1 2; do
+    openbox >"$work/openbox.log" 2>&1 &
+    pids+=($!)
+    wait_for 60 bash -c 'xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"' &&
+      return 0
+    sed 's/^/openbox: /' "$work/openbox.log" >&2
+  done
+  sed 's/^/Xvfb: /' "$work/xvfb.log" >&2
+  fail "openbox did not start"
 }
 
 # Starts the viewer on the capture and waits for its window, whose id goes to $window.
