@@ -22,19 +22,10 @@ std::optional<FieldProblemKind> DecimalProblem(std::string_view field, NumberFor
 }  // namespace
 
 std::optional<FieldProblemKind> HexFieldProblem(std::string_view field) noexcept {
-  if (field.size() == 4) {  // the usual field, four digits looked at at once
-    const auto digit = [field](std::size_t i) {
-      return detail::kHexDigit[static_cast<unsigned char>(field[i])];
-    };
-    if ((digit(0) | digit(1) | digit(2) | digit(3)) >= 0) return std::nullopt;
-  }
-  std::size_t i = 0;
-  while (i < field.size() && field[i] == '0') ++i;
-  const std::size_t significantStart = i;
-  while (i < field.size() && detail::kHexDigit[static_cast<unsigned char>(field[i])] >= 0) ++i;
-  if (field.empty() || i != field.size()) return FieldProblemKind::NotANumber;
-  if (i - significantStart > 8) return FieldProblemKind::OutOfRange;
-  return std::nullopt;
+  const std::errc ec = HexValue(field).ec;
+  if (ec == std::errc()) return std::nullopt;
+  return ec == std::errc::result_out_of_range ? FieldProblemKind::OutOfRange
+                                              : FieldProblemKind::NotANumber;
 }
 
 std::string_view ProblemReason(FieldProblemKind kind) noexcept {
@@ -67,24 +58,30 @@ std::string FieldCountReason(int fields) {
 
 FrameProblems ListFieldProblems(std::string_view fromMarker, NumberFormat fmt) noexcept {
   FrameProblems out;
+  const std::string_view rest =
+      fromMarker.size() > kSysMarker.size() ? fromMarker.substr(kSysMarker.size()) : "";
+  std::array<double, CHANNEL_COUNT> scratch{};
+  const FieldConversion conversion = DecodeSysFields(rest, scratch, fmt);
+  out.channels = conversion.damaged();
+  out.misaligned = conversion.misaligned;
+  const std::uint32_t problemFields = conversion.failed | conversion.damagedHex;
   const auto add = [&out](int channel, FieldProblemKind kind, std::string_view field) {
     out.item[static_cast<std::size_t>(out.count++)] = {channel, kind, field};
-    out.channels |= std::uint32_t{1} << channel;
     const bool decimal = FieldKindOf(channel) == FieldKind::Decimal;
     if (decimal || kind == FieldProblemKind::Missing)
       out.keptEarlier |= std::uint32_t{1} << channel;
   };
-  const std::string_view rest =
-      fromMarker.size() > kSysMarker.size() ? fromMarker.substr(kSysMarker.size()) : "";
   std::string_view last;  // the last field taken, where any fields beyond the 29th begin
   bool beyond = false;
-  int channel = ForEachSysField(
+  ForEachSysField(
       rest,
       [&](int ch, std::string_view field) {
-        const std::optional<FieldProblemKind> problem = FieldKindOf(ch) == FieldKind::Decimal
-                                                            ? DecimalProblem(field, fmt)
-                                                            : HexFieldProblem(field);
-        if (problem) add(ch, *problem, field);
+        if (problemFields >> ch & 1) {
+          const std::optional<FieldProblemKind> problem = FieldKindOf(ch) == FieldKind::Decimal
+                                                              ? DecimalProblem(field, fmt)
+                                                              : HexFieldProblem(field);
+          add(ch, problem.value_or(FieldProblemKind::NotANumber), field);
+        }
         if (!field.empty()) out.fields = ch + 1;
         last = field;
       },
@@ -98,7 +95,8 @@ FrameProblems ListFieldProblems(std::string_view fromMarker, NumberFormat fmt) n
     while (!more.empty() && more.back() == ' ') more.remove_suffix(1);
     out.fields = CHANNEL_COUNT + 1 + static_cast<int>(std::count(more.begin(), more.end(), ' '));
   }
-  for (; channel < CHANNEL_COUNT; ++channel) add(channel, FieldProblemKind::Missing, {});
+  for (int channel = conversion.present; channel < CHANNEL_COUNT; ++channel)
+    add(channel, FieldProblemKind::Missing, {});
   return out;
 }
 

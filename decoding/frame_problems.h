@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -21,8 +22,7 @@ namespace ormis {
 //   with more than eight significant digits, beyond any register width; the decoder reads
 //   its unsigned value, rounded to float.
 // - Missing: the frame ended before this field; the slot keeps the earlier value.
-// Hex fields are listed although they convert because a blank inserted among them shifts the
-// fields without any decimal failing, and the frame would look whole.
+// Which fields are damaged is the decoder's answer (FieldConversion); this says why.
 enum class FieldProblemKind { NotANumber, OutOfRange, Missing };
 
 // Problems of a whole line, found by the scanner or the loader, not in the fields:
@@ -47,16 +47,18 @@ struct FieldProblem {
 struct FrameProblems {
   std::array<FieldProblem, CHANNEL_COUNT> item{};
   int count = 0;
-  std::uint32_t channels = 0;     // bit i: channel i has a problem
+  // bit i: channel i has no value the frame vouches for: the decoder's FieldConversion::
+  // damaged(), so every field of a misaligned frame, though only some have a problem item.
+  std::uint32_t channels = 0;
   std::uint32_t keptEarlier = 0;  // bit i: the decoder left channel i's earlier value
   // Fields after the marker, trailing empty ones aside. More than CHANNEL_COUNT means a blank
   // crept in and the fields after it shifted, though each may read well.
   int fields = 0;
+  bool misaligned = false;  // FieldConversion::misaligned
 
   bool overlong() const { return fields > CHANNEL_COUNT; }
-  // The frame's damage as a reader of its row counts it: its problem fields, and one more for
-  // too many fields.
-  int damage() const { return count + (overlong() ? 1 : 0); }
+  // The frame's damage as a reader of its row counts it: FieldConversion::damage().
+  int damage() const { return std::popcount(channels) + (misaligned ? 1 : 0); }
 
   const FieldProblem* begin() const { return item.data(); }
   const FieldProblem* end() const { return item.data() + count; }
@@ -67,8 +69,8 @@ struct FrameProblems {
 std::optional<FieldProblemKind> HexFieldProblem(std::string_view field) noexcept;
 
 // The problems of one frame. fromMarker is the raw line from its marker on, in any case, as
-// the scanner hands it over; fields split as the decoder splits them, fields beyond the 29th
-// are ignored as it ignores them.
+// the scanner hands it over. The frame is decoded as the decoder decodes it, and each field it
+// found damaged gets its reason; fields beyond the 29th are counted, not read.
 FrameProblems ListFieldProblems(std::string_view fromMarker, NumberFormat fmt) noexcept;
 
 }  // namespace ormis

@@ -45,10 +45,10 @@ bool ConvertSysField(int channel, std::string_view field, double& value, NumberF
       break;
     }
     case FieldKind::HexMagnitude:
-      value = std::fabs(static_cast<double>(HexValue(field)));
+      value = std::fabs(static_cast<double>(HexValue(field).value));
       break;
     case FieldKind::HexDiv256:
-      value = static_cast<double>(HexValue(field)) / 256.0;
+      value = static_cast<double>(HexValue(field).value) / 256.0;
       break;
   }
   return true;
@@ -85,8 +85,9 @@ void DecodeHex(std::string_view field, int c, double& value, FieldConversion& re
   if (FourHexDigits(field, usual)) {
     hex = static_cast<float>(usual);
   } else {
-    hex = HexValue(field);
-    if (HexFieldProblem(field)) result.damagedHex |= std::uint32_t{1} << c;
+    const HexResult converted = HexValue(field);
+    hex = converted.value;
+    if (converted.ec != std::errc()) result.damagedHex |= std::uint32_t{1} << c;
   }
   value = FieldKindOf(c) == FieldKind::HexMagnitude ? std::fabs(static_cast<double>(hex))
                                                     : static_cast<double>(hex) / 256.0;
@@ -302,7 +303,18 @@ FieldConversion DecodeSysFields(std::string_view afterMarker,
     DecodeHex(FieldAt(text, bounds, c), c, values[static_cast<std::size_t>(c)], result);
   DecodeDecimals(text, bounds, kFirstHex + kHexFields, present, readableEnd, values, fmt, result,
                  level);
+  result.misaligned = result.overlong || MisalignedShortFrame(afterMarker, present);
   return result;
+}
+
+bool MisalignedShortFrame(std::string_view afterMarker, int present) noexcept {
+  if (present >= CHANNEL_COUNT || present <= kFirstHex) return false;
+  bool decimalInHex = false;
+  ForEachSysField(afterMarker, [&](int channel, std::string_view field) {
+    if (channel >= kFirstHex && channel < kFirstHex + kHexFields)
+      decimalInHex |= field.find_first_of(".,") != std::string_view::npos;
+  });
+  return decimalInHex;
 }
 
 void UpperCaseAscii(std::string& text) noexcept {
@@ -313,7 +325,9 @@ void UpperCaseAscii(std::string& text) noexcept {
   }
 }
 
-float HexValue(std::string_view token) noexcept {
+namespace {
+
+float HexDigitsValue(std::string_view token) noexcept {
   std::int16_t shortValue;
   if (ShortHexValue(token, shortValue)) return static_cast<float>(shortValue);
   const std::size_t n = token.size();
@@ -352,6 +366,24 @@ float HexValue(std::string_view token) noexcept {
   // The sticky bit sits far below float's 24 bits and only breaks rounding ties.
   const float scaled = std::ldexp(static_cast<float>(h | (sticky ? 1u : 0u)), 4 * dropped);
   return std::isinf(scaled) ? FLT_MAX : scaled;
+}
+
+std::errc HexFieldError(std::string_view field) noexcept {
+  std::size_t i = 0;
+  while (i < field.size() && field[i] == '0') ++i;
+  const std::size_t significantStart = i;
+  while (i < field.size() && HexDigit(field[i]) >= 0) ++i;
+  if (field.empty() || i != field.size()) return std::errc::invalid_argument;
+  if (i - significantStart > 8) return std::errc::result_out_of_range;
+  return std::errc();
+}
+
+}  // namespace
+
+HexResult HexValue(std::string_view token) noexcept {
+  std::int16_t usual;
+  if (FourHexDigits(token, usual)) return {static_cast<float>(usual), std::errc()};
+  return {HexDigitsValue(token), HexFieldError(token)};
 }
 
 FieldConversion DecodeSysLineOverSlot(std::string_view fromMarker, TelemetryRecord& slot,

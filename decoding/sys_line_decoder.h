@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -25,9 +26,17 @@ inline constexpr std::string_view kSysMarker = "SYS ";
 // Upper-cases ASCII a-z only; every other byte passes through unchanged.
 void UpperCaseAscii(std::string& text) noexcept;
 
-// The hexadecimal conversion of a field: the leading run of hex digits, read as 16-bit
-// two's complement up to FFFF and as 32-bit up to FFFFFFFF.
-float HexValue(std::string_view token) noexcept;
+// The hexadecimal conversion of a field, shaped like from_chars: `value` is the leading run
+// of hex digits, read as 16-bit two's complement up to FFFF and as 32-bit up to FFFFFFFF (0
+// for no digit), and `ec` says whether that value can be vouched for: invalid_argument for a
+// field that is not all hex digits (empty, "12G4", "-1"), result_out_of_range for one of more
+// than eight significant digits, beyond any register width. The value is the design's either
+// way, for the classic row; any other reader takes a field with an error as damaged.
+struct HexResult {
+  float value = 0;
+  std::errc ec{};
+};
+HexResult HexValue(std::string_view token) noexcept;
 
 namespace detail {
 inline constexpr std::array<std::int8_t, 256> kHexDigit = [] {
@@ -133,15 +142,36 @@ int ForEachSysField(std::string_view afterMarker, Visit&& visit, bool* beyond = 
   }
 }
 
-// What became of one frame's fields.
+inline constexpr std::uint32_t kEveryChannel = (std::uint32_t{1} << CHANNEL_COUNT) - 1;
+
+// What became of one frame's fields: the decoder's one answer to which of them are damaged,
+// which every reader of a frame's values takes as it is.
 struct FieldConversion {
   std::uint32_t failed = 0;  // bit i: channel i's field is there but did not convert
-  // bit i: channel i's hex field converted but is not a clean one (see HexFieldProblem), so
+  // bit i: channel i's hex field converted but is not a clean one (HexValue's error), so
   // its value is made up; found while converting, so no reader splits the frame again.
   std::uint32_t damagedHex = 0;
   int present = 0;        // fields found, at most CHANNEL_COUNT: channels 0 to present - 1
   bool overlong = false;  // more fields than channels, trailing blanks aside
+  // The fields stand in other channels than their own, so none can be trusted by its place:
+  // a frame of too many fields (a blank crept in), or a short one with a decimal number where
+  // a hex field belongs (a blank was lost). See MisalignedShortFrame.
+  bool misaligned = false;
+
+  // bit i: channel i has no value this frame can vouch for.
+  std::uint32_t damaged() const noexcept {
+    if (misaligned) return kEveryChannel;
+    return failed | damagedHex | (kEveryChannel & ~((std::uint32_t{1} << present) - 1));
+  }
+  // What a row's problem count says: its damaged fields, and one for a misaligned frame.
+  int damage() const noexcept { return std::popcount(damaged()) + (misaligned ? 1 : 0); }
 };
+
+// Whether a frame of fewer fields than channels has lost a blank between two of them rather
+// than been cut short: a field in a hex channel (5 to 16) holds a decimal separator, which no
+// hex field has, so the decimal fields after it moved up one place. A cut line keeps its
+// fields where they belong. `present` is the frame's field count, as ForEachSysField gives it.
+bool MisalignedShortFrame(std::string_view afterMarker, int present) noexcept;
 
 // Decodes one frame over the slot it fills: sysText becomes the line from its "SYS " on,
 // upper-cased, and each field that converts replaces its channel's value. A field that does

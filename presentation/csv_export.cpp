@@ -37,13 +37,13 @@ const Div256Texts& TheDiv256Texts() {
 }
 
 // A hex field's text; nullptr for a run of more than four digits, which the value's own
-// writer takes. `unclean` is set for a field that is not the usual four digits and fails
-// HexFieldProblem.
+// writer takes. `unclean` is set for a field that is not the usual four digits and that
+// HexValue finds in error.
 char* WriteHexFieldFixed2(char* p, const Div256Texts& div256, int channel, std::string_view field,
                           char separator, bool& unclean) {
   std::int16_t value;
   if (!FourHexDigits(field, value)) {
-    unclean = HexFieldProblem(field).has_value();
+    unclean = HexValue(field).ec != std::errc();
     if (!ShortHexValue(field, value)) return nullptr;
   }
   const auto magnitude = static_cast<std::uint32_t>(value < 0 ? -value : value);
@@ -106,6 +106,7 @@ FieldConversion AppendCsvRowOfFields(std::string& out, std::string_view afterMar
         p = end + 1;
       },
       &result.overlong);
+  result.misaligned = result.overlong || MisalignedShortFrame(afterMarker, result.present);
   for (int channel = result.present; channel < CHANNEL_COUNT; ++channel) {
     p = WriteCents(p, false, 0, separator);
     *p++ = ';';

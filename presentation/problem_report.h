@@ -25,8 +25,10 @@ namespace ormis {
 //   (two upper-case hex digits). Empty for a missing field or a whole line, but for a marker
 //   without its blank, which shows the marker as it stands ("SYS\x09"). For a limit row, the
 //   decoded value, as the shortest text that reads back to it.
-// - reason: one of the ProblemReason texts, "30 fields, 29 expected" for a frame of too many
-//   fields, or for a limit "below red low 7.71", "above yellow high 8.2" and so on.
+// - reason: one of the ProblemReason texts, "30 fields, 29 expected" for a misaligned frame
+//   (too many fields, or too few with a decimal number in a hex channel), whose fields are all
+//   damaged though only their own problems are listed, or for a limit "below red low 7.71", "above
+//   yellow high 8.2" and so on.
 struct ProblemRow {
   std::int64_t line = 0;
   std::int64_t record = 0;  // 0: none
@@ -88,7 +90,7 @@ void ForEachFrameProblemRow(std::int64_t line, std::int64_t record, std::string_
     ++counts.lines;
   }
   const FrameProblems problems = ListFieldProblems(fromMarker, fmt);
-  if (problems.overlong()) {
+  if (problems.misaligned) {
     const std::string reason = FieldCountReason(problems.fields);
     emit(ProblemRow{line, record, -1, {}, reason});
     ++counts.lines;

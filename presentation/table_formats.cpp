@@ -141,12 +141,7 @@ RowDamage RowDamageOf(std::string_view fromMarker, NumberFormat fmt) {
 }
 
 RowDamage RowDamageOf(FieldConversion conversion) {
-  RowDamage damage;
-  const std::uint32_t missing =
-      (std::uint32_t{1} << CHANNEL_COUNT) - (std::uint32_t{1} << conversion.present);
-  damage.cells = conversion.failed | conversion.damagedHex | missing;
-  damage.count = std::popcount(damage.cells) + (conversion.overlong ? 1 : 0);
-  return damage;
+  return RowDamage{conversion.damaged(), conversion.damage()};
 }
 
 void AppendTableHeader(std::string& out, TableFormat format) {

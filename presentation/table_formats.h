@@ -29,11 +29,12 @@ enum class TableFormat { Csv, Tsv, Jsonl };
 // "csv", "tsv", "jsonl"; nothing for any other name.
 std::optional<TableFormat> TableFormatByName(std::string_view name) noexcept;
 
-// What a row shows of its frame's damage. A field the problem report lists (not a number,
-// out of range, missing) has no value: an empty cell in csv and tsv, null in jsonl, never the
-// 0 or the leading digits that the classic CSV keeps. Every row ends with the "problems"
-// column (key in jsonl), the frame's count of damaged fields, plus one for too many fields,
-// so that a reader keeps the whole rows with one filter.
+// What a row shows of its frame's damage, as the decoder found it (FieldConversion::damaged):
+// a damaged field (not a number, out of range, missing, or any field of a misaligned frame)
+// has no value: an empty cell in csv and tsv, null in jsonl, never the 0, the leading digits
+// or the shifted neighbour that the classic CSV keeps. Every row ends with the "problems"
+// column (key in jsonl), the frame's count of damaged fields, plus one for a misaligned
+// frame, so that a reader keeps the whole rows with one filter.
 struct RowDamage {
   std::uint32_t cells = 0;  // bit i: channel i has no value
   int count = 0;
@@ -43,8 +44,7 @@ struct RowDamage {
 
 // The damage of a frame, from its raw line from the marker on, read with the log's setting.
 RowDamage RowDamageOf(std::string_view fromMarker, NumberFormat fmt);
-// The same from what decoding the fields gave: a decimal field is damaged exactly when it did
-// not convert, a hex field when the conversion found it unclean. The form for every frame.
+// The same from what decoding the fields gave. The form for every frame.
 RowDamage RowDamageOf(FieldConversion conversion);
 
 // The header row of csv and tsv, the channels and "problems"; nothing for jsonl.

@@ -75,7 +75,7 @@ TEST_P(GeneratedFrames, ProblemsAgreeWithWhatTheDecoderDoes) {
   const std::string capture = testing::ReadBytes("capture.txt");
 
   const double sentinel = std::numeric_limits<double>::quiet_NaN();
-  int frames = 0, damaged = 0, decimalFailures = 0, hexProblems = 0, missing = 0;
+  int frames = 0, damaged = 0, decimalFailures = 0, hexProblems = 0, missing = 0, misaligned = 0;
   for (std::string_view line : Lines(capture)) {
     const std::size_t marker = FindMarker(line);
     if (marker == std::string_view::npos) continue;
@@ -90,14 +90,21 @@ TEST_P(GeneratedFrames, ProblemsAgreeWithWhatTheDecoderDoes) {
 
     const FrameProblems problems = ListFieldProblems(fromMarker, fmt);
     ASSERT_EQ(problems.keptEarlier, kept) << line;
-    // The other listed fields are hex ones, damaged but read all the same.
-    for (int c = 0; c < CHANNEL_COUNT; ++c) {
-      if ((problems.channels & ~kept) >> c & 1) {
-        ASSERT_NE(FieldKindOf(c), FieldKind::Decimal) << line;
+    // A misaligned frame has no field to trust; in any other, the damaged fields the decoder
+    // read all the same are hex ones.
+    if (problems.misaligned) {
+      ASSERT_EQ(problems.channels, kEveryChannel) << line;
+      ++misaligned;
+    } else {
+      for (int c = 0; c < CHANNEL_COUNT; ++c) {
+        if ((problems.channels & ~kept) >> c & 1) {
+          ASSERT_NE(FieldKindOf(c), FieldKind::Decimal) << line;
+        }
       }
     }
     // On the generator's frames, a problem-free frame is exactly a well-formed one.
-    ASSERT_EQ(problems.empty(), WellFormedFrame(fromMarker, separator)) << line;
+    ASSERT_EQ(problems.empty() && !problems.misaligned, WellFormedFrame(fromMarker, separator))
+        << line;
 
     damaged += !problems.empty();
     for (const FieldProblem& p : problems) {
@@ -117,6 +124,7 @@ TEST_P(GeneratedFrames, ProblemsAgreeWithWhatTheDecoderDoes) {
   EXPECT_GT(decimalFailures, 50);
   EXPECT_GT(hexProblems, 10);
   EXPECT_GT(missing, 50);
+  EXPECT_GT(misaligned, 20);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothSeparators, GeneratedFrames, ::testing::Values('.', ','));

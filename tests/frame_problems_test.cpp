@@ -52,8 +52,7 @@ void ExpectProblems(const std::string& frame, NumberFormat fmt,
 TEST(FrameProblems, AWholeFrameHasNone) {
   ExpectProblems(Frame(GoodFields()), kDot, {});
   ExpectProblems(Frame(GoodFields(), "sYs "), kDot, {});
-  ExpectProblems(Frame(GoodFields()) + " ", kDot, {});         // a 30th, empty field
-  ExpectProblems(Frame(GoodFields()) + " 12 junk", kDot, {});  // fields beyond 29 are ignored
+  ExpectProblems(Frame(GoodFields()) + " ", kDot, {});  // a 30th, empty field
   std::vector<std::string> comma = GoodFields();
   for (std::string& f : comma)
     if (f.find('.') != std::string::npos) f[f.find('.')] = ',';
@@ -151,7 +150,10 @@ TEST(FrameProblems, MoreFieldsThanChannelsAreCountedTrailingBlanksAside) {
     const FrameProblems problems = ListFieldProblems(c.frame, kDot);
     EXPECT_EQ(problems.fields, c.fields) << c.name;
     EXPECT_EQ(problems.overlong(), c.fields > CHANNEL_COUNT) << c.name;
-    EXPECT_EQ(problems.damage(), problems.count + (c.fields > CHANNEL_COUNT)) << c.name;
+    // Too many fields: none can be trusted by its place, and the frame counts once more.
+    EXPECT_EQ(problems.misaligned, c.fields > CHANNEL_COUNT) << c.name;
+    EXPECT_EQ(problems.damage(), c.fields > CHANNEL_COUNT ? CHANNEL_COUNT + 1 : problems.count)
+        << c.name;
   }
   std::vector<std::string> split = GoodFields();
   split[20] = "1.5 2";  // a blank inside a decimal field: every field reads

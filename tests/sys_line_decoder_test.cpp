@@ -25,40 +25,52 @@ constexpr NumberFormat kDot{'.'};
 constexpr NumberFormat kComma{','};
 
 TEST(HexValue, ReadsSixteenAndThirtyTwoBitTwosComplement) {
+  // The value is the design's for every field; the error says which ones it cannot vouch for.
+  constexpr std::errc kClean{}, kNotHex = std::errc::invalid_argument,
+                                kTooWide = std::errc::result_out_of_range;
   const struct {
     const char* token;
     float value;
+    std::errc ec;
   } cases[] = {
-      {"", 0},
-      {"XYZ", 0},
-      {"0000", 0},
-      {"0F80", 3968},
-      {"7FFF", 32767},
-      {"8000", -32768},
-      {"FFFF", -1},
-      {"FF9C", -100},
-      {"ff9c", -100},
-      {"0a3f", 2623},
-      {"12G4", 18},
-      {"00000FFFF", -1},
-      {"10000", 65536},
-      {"FFFFFFFF", -1},
-      {"80000000", -2147483648.0f},
-      {"7FFFFFFF", 2147483648.0f},  // 2147483647 has 31 bits: float rounds it
-      {"01000001", 16777216},       // 16777217 rounds to even
-      {"01000003", 16777220},
-      {"100000000", 4294967296.0f},  // above FFFFFFFF: the unsigned value
-      {"FFFFFFFFFFFFFFFFFF", 0x1p72f},
+      {"", 0, kNotHex},
+      {"XYZ", 0, kNotHex},
+      {"0000", 0, kClean},
+      {"0F80", 3968, kClean},
+      {"7FFF", 32767, kClean},
+      {"8000", -32768, kClean},
+      {"FFFF", -1, kClean},
+      {"FF9C", -100, kClean},
+      {"ff9c", -100, kClean},
+      {"0a3f", 2623, kClean},
+      {"12G4", 18, kNotHex},
+      {"-1", 0, kNotHex},
+      {"1.5", 1, kNotHex},
+      {"A", 10, kClean},
+      {"00000FFFF", -1, kClean},
+      {"10000", 65536, kClean},
+      {"FFFFFFFF", -1, kClean},
+      {"80000000", -2147483648.0f, kClean},
+      {"7FFFFFFF", 2147483648.0f, kClean},  // 2147483647 has 31 bits: float rounds it
+      {"01000001", 16777216, kClean},       // 16777217 rounds to even
+      {"01000003", 16777220, kClean},
+      {"000000000FFFFFFFF", -1, kClean},       // leading zeros are not significant
+      {"100000000", 4294967296.0f, kTooWide},  // above FFFFFFFF: the unsigned value
+      {"FFFFFFFFFFFFFFFFFF", 0x1p72f, kTooWide},
   };
-  for (const auto& c : cases) EXPECT_EQ(HexValue(c.token), c.value) << c.token;
+  for (const auto& c : cases) {
+    const HexResult got = HexValue(c.token);
+    EXPECT_EQ(got.value, c.value) << c.token;
+    EXPECT_EQ(got.ec, c.ec) << c.token;
+  }
 }
 
 TEST(HexValue, HugeRunsStopAtTheLargestFloat) {
-  EXPECT_EQ(HexValue(std::string(40, 'F')), FLT_MAX);
-  EXPECT_EQ(HexValue(std::string(5000, '9')), FLT_MAX);
-  EXPECT_EQ(HexValue("1" + std::string(31, '0')), 0x1p124f);
+  EXPECT_EQ(HexValue(std::string(40, 'F')).value, FLT_MAX);
+  EXPECT_EQ(HexValue(std::string(5000, '9')).value, FLT_MAX);
+  EXPECT_EQ(HexValue("1" + std::string(31, '0')).value, 0x1p124f);
   // A sticky nonzero digit far below float's precision still breaks a rounding tie upwards.
-  EXPECT_EQ(HexValue("1000001" + std::string(20, '0') + "1"), std::ldexp(16777218.0f, 84));
+  EXPECT_EQ(HexValue("1000001" + std::string(20, '0') + "1").value, std::ldexp(16777218.0f, 84));
 }
 
 // Both entry points, the general parser and the inline field path, read the same table:
@@ -411,7 +423,7 @@ TEST(DecodeSysFields, ReadsTheRawFieldsInAnyCaseAsTheUpperCasedFrame) {
           if (FieldKindOf(i) == FieldKind::Decimal) {
             if (ParseDecimal(field, want, fmt).ec != std::errc()) want = 0;
           } else {
-            const double raw = HexValue(field);
+            const double raw = HexValue(field).value;
             want = FieldKindOf(i) == FieldKind::HexMagnitude ? std::fabs(raw) : raw / 256.0;
           }
         }

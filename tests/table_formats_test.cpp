@@ -132,12 +132,26 @@ TEST(TableFormats, DamagedFieldsAreEmptyCellsOrNullAndEveryRowCountsThem) {
        {1u << 17 | 1u << 18 | 1u << 19 | 1u << 20 | 1u << 21 | 1u << 22 | 1u << 26 | 1u << 27 |
             1u << 28,
         9}},
-      // Every later field shifts; the hex texts now in decimal channels do not convert.
+      // Every later field shifts: none can be trusted by its place, though most read well.
       {"a blank inside a hex field",
        "SYS 125 5 12 60 0 0A 3F" + whole.substr(22),
        {'.'},
-       {1u << 17, 2}},
-      {"a blank among the decimals", whole.substr(0, 99) + " 4" + whole.substr(99), {'.'}, {0, 1}},
+       {kEveryChannel, CHANNEL_COUNT + 1}},
+      {"a blank among the decimals",
+       whole.substr(0, 99) + " 4" + whole.substr(99),
+       {'.'},
+       {kEveryChannel, CHANNEL_COUNT + 1}},
+      // A lost blank: the fields after it moved up, a decimal number into the last hex field.
+      {"two hex fields run together",
+       "SYS 125 5 12 60 0 0A3F0F80" + whole.substr(27),
+       {'.'},
+       {kEveryChannel, CHANNEL_COUNT + 1}},
+      // A lost blank among the decimals cannot be told from a line cut short: only the
+      // missing field is damaged.
+      {"two decimal fields run together",
+       whole.substr(0, whole.find(" 21 ")) + whole.substr(whole.find(" 21 ") + 1),
+       {'.'},
+       {1u << 28, 1}},
       {"out of range", "SYS 1E400" + whole.substr(7), {'.'}, {1u << 0, 1}},
   };
   for (const Case& c : cases) {

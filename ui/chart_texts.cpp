@@ -69,8 +69,8 @@ std::string ReadoutText(const ChartData& data, int record, NumberFormat format) 
     text += Trimmed(series.name);
     text += ": ";
     if (!std::isfinite(series.values[index])) {
-      // A gap in the line: say why rather than show a number.
-      text += "no value";
+      // A damaged field: say why rather than show a number.
+      text += "damaged";
       if (index < series.gaps.size() && !series.gaps[index].empty())
         text.append(" (").append(series.gaps[index]).append(")");
       continue;

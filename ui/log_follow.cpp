@@ -76,8 +76,10 @@ void LogFollow::readNow() {
   if (worker_.joinable()) worker_.join();  // the last read's, long done
   worker_ = std::jthread([this] {
     Read read;
+    // Deleted to be written again, or rotated away: nothing to read until the name is back.
+    read.gone = !QFileInfo::exists(path_);
     // Appending leaves the bytes read as they were; anything else changed what is on screen.
-    read.marksHeld = marks_.holdIn(path_);
+    read.marksHeld = !read.gone && marks_.holdIn(path_);
     if (read.marksHeld) {
       read.growth = load_->readAppendedStaged(pace_.bytesPerUpdate);
       if (read.growth == LogFileLoad::Growth::Appended) {
@@ -109,6 +111,13 @@ void LogFollow::takeRead() {
 }
 
 void LogFollow::apply(const Read& read) {
+  if (read.gone != gone_) {
+    gone_ = read.gone;
+    Q_EMIT goneChanged(gone_);
+    // The watch on the file ended with it; the folder's and the poll's go on.
+    if (!gone_) watcher_.addPath(path_);
+  }
+  if (read.gone) return;
   if (!read.marksHeld) {
     restart();
     return;

@@ -68,16 +68,23 @@ class LogFollow : public QObject {
   void setPaused(bool paused);
   // Bytes read and committed so far, the load's included: each byte of the log once.
   qint64 bytesRead() const { return bytesCommitted_; }
+  // No file has the log's name at the last look.
+  bool gone() const { return gone_; }
 
  Q_SIGNALS:
   // New records are in the store.
   void appended();
   // The log shrank, was rewritten or another file took its name: it must be loaded again.
   void restartNeeded();
+  // The log's name stopped naming a file (rotated, or deleted to be written again), or names
+  // one again; while it is gone the follower keeps looking, and once it is back asks for a
+  // restart.
+  void goneChanged(bool gone);
 
  private:
   // What one read on the worker found.
   struct Read {
+    bool gone = false;       // no file by the log's name
     bool marksHeld = false;  // the bytes read so far are still there
     LogFileLoad::Growth growth = LogFileLoad::Growth::None;
     ReadMarks marks;  // of the bytes read, after this read
@@ -100,6 +107,7 @@ class LogFollow : public QObject {
   QElapsedTimer sinceRead_;
   bool paused_ = false;
   bool restarting_ = false;
+  bool gone_ = false;
   qint64 bytesCommitted_ = 0;
   bool reading_ = false;         // a worker is reading
   std::optional<Read> done_;     // written by the worker before it posts takeRead()

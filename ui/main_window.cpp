@@ -66,6 +66,13 @@ QString FollowAgeText(qint64 ms) {
   return MainWindow::tr("Following: newest frame %1 h ago").arg(seconds / 3600);
 }
 
+QString FollowStillText(const QDateTime& modified, const QDateTime& now) {
+  const QString when = modified.date() == now.date()
+                           ? modified.toString(QStringLiteral("HH:mm"))
+                           : modified.toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+  return MainWindow::tr("Following: no new frames since %1").arg(when);
+}
+
 MainWindow::MainWindow(NumberFormat format, UserPrompt& prompt, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                               Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
@@ -129,7 +136,15 @@ void MainWindow::showFollowAge() {
     return;
   }
   if (!followClock_->isActive()) followClock_->start();
-  followIndicator_->setText(FollowAgeText(newestFrame_.isValid() ? newestFrame_.elapsed() : 0));
+  // A file that has not grown since it was opened is not live: its age is its own, not the
+  // load's.
+  if (session_->follow()->gone()) {
+    followIndicator_->setText(tr("Following: the log is gone, waiting for it"));
+  } else if (!grewSinceLoad_ && loadedFileTime_.isValid()) {
+    followIndicator_->setText(FollowStillText(loadedFileTime_, QDateTime::currentDateTime()));
+  } else {
+    followIndicator_->setText(FollowAgeText(newestFrame_.isValid() ? newestFrame_.elapsed() : 0));
+  }
 }
 
 MainWindow::MainWindow(const RegionalNumberFormat& numbers, UserPrompt& prompt, QWidget* parent)
@@ -218,11 +233,25 @@ bool MainWindow::event(QEvent* event) {
 
 void MainWindow::watchFraming() {
   // The window manager frames the window after it is placed, and under load the frame's
-  // real size can come in after the first moves; Qt announces no event for that. So for a
-  // few seconds the frame is looked at again, at every move and now and then.
+  // real size can come in after the first moves, seconds later on a busy machine; Qt
+  // announces no event for that. So for half a minute the frame is looked at again, at every
+  // move and a few times a second: a look costs one geometry query, and only a frame new
+  // since the last look is acted on.
   framingChecks_ = 3;
-  for (const int ms : {300, 1000, 3000}) QTimer::singleShot(ms, this, [this] { checkFraming(); });
-  QTimer::singleShot(3100, this, [this] { framingChecks_ = 0; });
+  if (!framingClock_) {
+    framingClock_ = new QTimer(this);
+    framingClock_->setInterval(250);
+    connect(framingClock_, &QTimer::timeout, this, [this] {
+      if (framingSince_.elapsed() > kFramingWatchMs) {
+        framingClock_->stop();
+        framingChecks_ = 0;
+        return;
+      }
+      checkFraming();
+    });
+  }
+  framingSince_.start();
+  framingClock_->start();
 }
 
 void MainWindow::checkFraming() {
@@ -341,6 +370,10 @@ void MainWindow::completeLoad() {
   applySavedChannels();
   if (!session_->logPath().empty()) navigatorBar_->setFocus();
   newestFrame_.start();
+  grewSinceLoad_ = false;
+  loadedFileTime_ = session_->logPath().empty()
+                        ? QDateTime()
+                        : QFileInfo(DisplayText(session_->logPath())).lastModified();
   showFollowAge();
   // Once the load's own follow-up has put the navigator where it goes: a record left at an
   // edge reads the range beyond it as a step to it would.
@@ -354,6 +387,7 @@ void MainWindow::takeAppended(std::int64_t slid) {
   const bool atLast = position >= before;
   const int count = session_->store().recordCount;
   newestFrame_.start();
+  grewSinceLoad_ = true;
   showFollowAge();
   if (count == before && slid == 0) return;  // all beyond what is shown
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QMainWindow>
 #include <QMargins>
@@ -60,6 +61,9 @@ QString PositionText(std::int64_t position, std::int64_t maximum);
 
 // What the Follow indicator says when the newest frame came `ms` milliseconds ago.
 QString FollowAgeText(qint64 ms);
+// What it says of a log that has not grown since it was opened, last written at `modified`
+// (local time), seen at `now`: the time alone on the same day, the date too before it.
+QString FollowStillText(const QDateTime& modified, const QDateTime& now);
 
 // What the command line asks the window to open at.
 struct StartRequest {
@@ -303,6 +307,8 @@ class MainWindow : public QMainWindow {
   QLabel* followIndicator_;
   QTimer* followClock_;
   QElapsedTimer newestFrame_;
+  bool grewSinceLoad_ = false;  // Follow has read frames the load did not have
+  QDateTime loadedFileTime_;    // the log's modification time when its load completed
   QGroupBox* graphFrame_;
   QChartView* chartView_;
   OverviewChart* overviewChart_;
@@ -328,8 +334,11 @@ class MainWindow : public QMainWindow {
   bool restored_ = false;                     // the geometry is the one saved at the last close
   std::unique_ptr<SavedView> savedChannels_;  // until the first load shows them
   bool watchedFraming_ = false;
+  static constexpr int kFramingWatchMs = 30000;
   int framingChecks_ = 0;  // re-placings left while the window manager's frame settles
   QMargins framingSeen_;   // the frame last looked at
+  QTimer* framingClock_ = nullptr;
+  QElapsedTimer framingSince_;
 };
 
 }  // namespace ormis

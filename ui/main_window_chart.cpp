@@ -30,6 +30,7 @@
 #include "presentation/record_view.h"
 #include "ui/channel_plot.h"
 #include "ui/chart_export.h"
+#include "ui/field_gaps.h"
 #include "ui/file_names.h"
 #include "ui/limit_lines.h"
 #include "ui/main_window.h"
@@ -277,11 +278,8 @@ void MainWindow::saveOutputAs(ViewerSession::Output output) {
 void MainWindow::copyRecordText() {
   const int n = navigator_->position();
   if (!session_->loadedOnce() || n < 1) return;
-  QString text = QString::fromLocal8Bit(
-      RecordReportText(MakeRecordView(session_->store().slot(n), session_->format())));
-  // The file's CR LF would paste as stray CRs here.
-  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-  QGuiApplication::clipboard()->setText(text);
+  QGuiApplication::clipboard()->setText(
+      RecordCopyText(session_->store().slot(n), session_->format()));
 }
 
 bool MainWindow::copyFromTextBox(QObject* box, QKeyEvent* event) {

@@ -9,6 +9,10 @@ namespace ormis {
 struct NoticeText;
 class ViewerSession;
 
+// What of `text` (notices parted by "  |  ") a strip of `width` shows: all of it where it fits,
+// else the whole notices or sentences that fit and a pointer to the tooltip, never a cut word.
+QString FitNotices(const QString& text, const QFont& font, int width);
+
 // The one-line strip under the elapsed time and the count that shows the session's notices:
 // what fits of them, all of them in the tooltip, and the error colour while any is a failure.
 class NoticeStrip : public QLabel {

@@ -203,7 +203,7 @@ void ViewerSession::settleLoad(const std::string& path, LoadResult result,
     return;
   }
   // The follower's load commits into the store it replaces.
-  follow_.reset();
+  stopFollow();
   const bool rangeMoved = !(range_ == result.range);
   range_ = result.range;
   if (rangeMoved) Q_EMIT rangeChanged();
@@ -215,6 +215,7 @@ void ViewerSession::settleLoad(const std::string& path, LoadResult result,
     connect(
         follow_.get(), &LogFollow::restartNeeded, this, [this] { loadAgain(range_); },
         Qt::QueuedConnection);
+    connect(follow_.get(), &LogFollow::goneChanged, this, &ViewerSession::noticeChanged);
   }
   outputs_ = OutputNames::ForLog(path);
   logPath_ = path;
@@ -237,9 +238,15 @@ void ViewerSession::commit(std::unique_ptr<RecordStore> store, const LoadOutcome
   Q_EMIT loaded();
 }
 
+void ViewerSession::stopFollow() {
+  const bool wasGone = follow_ && follow_->gone();
+  follow_.reset();
+  if (wasGone) Q_EMIT noticeChanged();
+}
+
 void ViewerSession::forgetSource() {
   dropPrefetch();
-  follow_.reset();
+  stopFollow();
   logPath_.clear();
   outputs_.csvPath.clear();
   Q_EMIT outputsChanged();
@@ -253,7 +260,7 @@ void ViewerSession::loadText(const std::string& text) {
   }
   cancelLoad();
   dropPrefetch();
-  follow_.reset();
+  stopFollow();
   logPath_.clear();
   pastedText_ = text;
   auto store = std::make_unique<RecordStore>();
@@ -301,7 +308,7 @@ void ViewerSession::setFollowing(bool on, std::function<void()> then) {
   // The capture is taken as ended, so a last line without its line end is a record now.
   follow_->load().stopFollowing();
   takeAppended();
-  follow_.reset();
+  stopFollow();
 }
 
 void ViewerSession::takeAppended() {
@@ -481,6 +488,12 @@ NoticeText ViewerSession::notice() const {
     if (problem.reported) notices.push_back({problem.text, problem.text, true});
   }
   notices.push_back(loadNotice_);
+  if (follow_ && follow_->gone()) {
+    // Not a failure: a log rotated or written anew comes back under its name.
+    notices.push_back({tr("The log is gone: Follow waits for it to be written again."),
+                       tr("No file is named %1 now: Follow waits for it to be written again.")
+                           .arg(DisplayText(logPath_))});
+  }
   notices.push_back({limitsNotice_, limitsNotice_});
   if (!limitsInUse_.isEmpty()) {
     // A box turns yellow or red by these: the user must know whose limits they are.

@@ -154,6 +154,8 @@ class ViewerSession : public QObject {
 
   void startLoad(const std::string& path, RecordRange range, std::function<void()> then);
   void finishLoad();
+  // Ends following, and with it a notice that the log was gone.
+  void stopFollow();
   // What a load of `path` found: an error told, or its store on screen.
   void settleLoad(const std::string& path, LoadResult result, std::function<void()> then);
   void takePrefetch();

@@ -109,21 +109,6 @@ void SetBoxColours(QWidget* widget, const QColor& base, const QColor& text) {
   widget->setPalette(palette);
 }
 
-QString ElideAtWord(const QString& text, const QFont& font, int width) {
-  const QFontMetrics metrics(font);
-  if (metrics.horizontalAdvance(text) <= width) return text;
-  const QString ellipsis(QChar(0x2026));
-  qsizetype end = text.size();
-  while (end > 0) {
-    end = text.lastIndexOf(QLatin1Char(' '), end - 1);
-    if (end <= 0) break;
-    const QString cut = text.left(end).trimmed() + ellipsis;
-    if (metrics.horizontalAdvance(cut) <= width) return cut;
-  }
-  // One word wider than the strip: cut it where it must be cut.
-  return metrics.elidedText(text, Qt::ElideRight, width);
-}
-
 QPixmap LogoPixmap(QSize size) {
   static const bool resourcesReady = (InitViewerResources(), true);
   (void)resourcesReady;

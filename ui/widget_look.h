@@ -53,9 +53,6 @@ void SetTextColour(QWidget* widget, const QColor& text);
 // Base is the colour a text box is filled with.
 void SetBoxColours(QWidget* widget, const QColor& base, const QColor& text = Qt::black);
 
-// `text` if it fits `width`; else cut after its last whole word that fits, with an ellipsis.
-QString ElideAtWord(const QString& text, const QFont& font, int width);
-
 // The logo, drawn at the size of the box it fills (stretched, as a picture box does).
 QPixmap LogoPixmap(QSize size);
 QIcon LogoIcon();

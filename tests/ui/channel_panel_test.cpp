@@ -195,19 +195,43 @@ void ChannelPanelTest::valuesNotFromTheLineAreFlagged_data() {
   QTest::addColumn<QString>("line");
   QTest::addColumn<QList<int>>("flagged");
   QTest::addColumn<QString>("note");  // in the tooltip of the first flagged box
+  QTest::addColumn<QString>("text");  // in the first flagged box; empty: an unset slot's
   QTest::addRow("every field converts")
-      << LineWith(0, "2210") << LineWith(0, "2230") << QList<int>{} << QString();
+      << LineWith(0, "2210") << LineWith(0, "2230") << QList<int>{} << QString() << QString();
   QTest::addRow("a time that does not convert")
       << LineWith(0, "2210") << LineWith(0, "223X") << QList<int>{0}
-      << QStringLiteral("field '223X' did not convert; the line gives no value here");
+      << QStringLiteral("field '223X' did not convert; the line gives no value here") << QString();
   QTest::addRow("a field in the other separator")
       << LineWith(21, "0.5") << LineWith(21, "0,25") << QList<int>{21}
-      << QStringLiteral("field '0,25' did not convert; the line gives no value here");
+      << QStringLiteral("field '0,25' did not convert; the line gives no value here") << QString();
   QList<int> missing;
   for (int i = 2; i < CHANNEL_COUNT; ++i) missing << i;
   QTest::addRow("a line cut short")
       << LineWith(2, "77") << QStringLiteral("SYS 7 8") << missing
-      << QStringLiteral("the line has no field for this channel; the line gives no value here");
+      << QStringLiteral("the line has no field for this channel; the line gives no value here")
+      << QString();
+  // The design's text stays in the box, framed as no reading.
+  QTest::addRow("a hex field that is no number")
+      << LineWith(6, "0100") << LineWith(6, "12G4") << QList<int>{6}
+      << QStringLiteral("field '12G4' is not a clean hex number; the line gives no value here")
+      << QStringLiteral("0.07");
+  QList<int> every;
+  for (int i = 0; i < CHANNEL_COUNT; ++i) every << i;
+  QTest::addRow("a frame of 30 fields")
+      << LineWith(0, "2210") << LineWith(20, "0 7") << every
+      << QStringLiteral(
+             "the frame has more than 29 fields, so its fields have shifted; the "
+             "line gives no value here")
+      << QStringLiteral("0");
+  QTest::addRow("two hex fields run together")
+      << LineWith(0, "2210")
+      << QStringLiteral("SYS 0 0 0 0 0 00000000") + QStringLiteral(" 0000").repeated(10) +
+             QStringLiteral(" 7.5") + QStringLiteral(" 0").repeated(11)
+      << every
+      << QStringLiteral(
+             "a decimal number stands in a hex field, so the frame's fields have "
+             "shifted; the line gives no value here")
+      << QStringLiteral("0");
 }
 
 void ChannelPanelTest::valuesNotFromTheLineAreFlagged() {
@@ -215,6 +239,7 @@ void ChannelPanelTest::valuesNotFromTheLineAreFlagged() {
   QFETCH(QString, line);
   QFETCH(QList<int>, flagged);
   QFETCH(QString, note);
+  QFETCH(QString, text);
   Bench bench;
   const WindowControls& ui = bench.ui;
   bench.openThroughMenu(bench.writeLog("before.txt", before.toLatin1() + "\r\n"));
@@ -236,9 +261,12 @@ void ChannelPanelTest::valuesNotFromTheLineAreFlagged() {
   // files do, and says that it is no reading.
   const QString unset = QString::fromStdString(
       MakeRecordView(TelemetryRecord{}, NumberFormat{}).valueText[static_cast<std::size_t>(first)]);
-  QVERIFY(earlier != unset);
-  QCOMPARE(box->text(), unset);
-  QCOMPARE(box->toolTip(), unset + "\n" + note);
+  if (text.isEmpty()) {
+    QVERIFY(earlier != unset);
+    text = unset;
+  }
+  QCOMPARE(box->text(), text);
+  QCOMPARE(box->toolTip(), text + "\n" + note);
 
   // The orange frame is in the picture, inside the selection's frame on the selected box.
   const int frameX = box->property("highlighted").toBool() ? 4 : 1;

@@ -177,12 +177,12 @@ void ChannelPlotTest::aValueTheLineDidNotGiveIsAGapWithItsReason() {
 
   // The readout tells the reason instead of a number.
   const std::string readout = ReadoutText(data, 2, NumberFormat{'.'});
-  QVERIFY2(readout.find("Time: no value (field '2X' did not convert)") != std::string::npos,
+  QVERIFY2(readout.find("Time: damaged (field '2X' did not convert)") != std::string::npos,
            readout.c_str());
   QVERIFY2(
-      readout.find("Battery Voltage: no value (field '7,9' did not convert)") != std::string::npos,
+      readout.find("Battery Voltage: damaged (field '7,9' did not convert)") != std::string::npos,
       readout.c_str());
-  QVERIFY(ReadoutText(data, 1, NumberFormat{'.'}).find("no value") == std::string::npos);
+  QVERIFY(ReadoutText(data, 1, NumberFormat{'.'}).find("damaged") == std::string::npos);
 }
 
 void ChannelPlotTest::labelStepFollowsTheLoadAndOutlivesSmallerOnes_data() {

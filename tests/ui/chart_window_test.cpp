@@ -108,6 +108,7 @@ class ChartWindowTest : public QObject {
   void exportWritesPngOrSvgBySuffixAndFilter();
   void saveAsCopiesTheCurrentFilesAndRefusesTheLog();
   void ctrlCCopiesTheRecordUnlessTextIsSelected();
+  void ctrlCSaysDamagedWhereTheReportKeepsTheDesignsValue();
   void rightClickMenuActsOnTheChart();
   void aRangeOfALongCaptureIsNamedByTheCapturesNumbers();
 };
@@ -329,6 +330,31 @@ void ChartWindowTest::ctrlCCopiesTheRecordUnlessTextIsSelected() {
   ui.valueBoxes[1]->deselect();
   QTest::keyClick(ui.valueBoxes[1], Qt::Key_C, Qt::ControlModifier);
   QCOMPARE(clipboard->text(), report);
+}
+
+void ChartWindowTest::ctrlCSaysDamagedWhereTheReportKeepsTheDesignsValue() {
+  Bench bench;
+  // Record 2 has a 30th field: every field after the first may stand one place off.
+  bench.open(QStringLiteral("pass.txt"), SysLine(1) + "\r\n" + SysLine(2) + " 7\r\n");
+  bench.form.navigator().setPosition(2);
+  const QStringList report = ReportText(bench.form).split(QStringLiteral("\r\n"));
+  QTest::keyClick(bench.ui.navigatorBar, Qt::Key_C, Qt::ControlModifier);
+  const QStringList copied = QGuiApplication::clipboard()->text().split(QLatin1Char('\n'));
+  QCOMPARE(copied.size(), report.size());
+  const qsizetype first = report.size() - 1 - CHANNEL_COUNT;
+  for (int c = 0; c < CHANNEL_COUNT; ++c) {
+    const QString name = QString::fromLatin1(kChannelTable[static_cast<std::size_t>(c)].name);
+    QVERIFY2(report[first + c].startsWith(name + ": ") && !report[first + c].contains("damaged"),
+             qPrintable(report[first + c]));
+    QCOMPARE(copied[first + c],
+             name + QStringLiteral(": damaged (the frame has more than 29 fields, so its "
+                                   "fields have shifted)"));
+  }
+  // A sound record copies as its report.
+  bench.form.navigator().setPosition(1);
+  QTest::keyClick(bench.ui.navigatorBar, Qt::Key_C, Qt::ControlModifier);
+  QCOMPARE(QGuiApplication::clipboard()->text(),
+           ReportText(bench.form).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
 }
 
 // The chart's own menu: what a right click offers, and each entry doing what it says.

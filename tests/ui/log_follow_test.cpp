@@ -75,6 +75,7 @@ class LogFollowTest : public QObject {
   void theViewKeepsUpOnlyFromTheLastRecord();
   void aShrunkOrReplacedLogLoadsAgain_data();
   void aShrunkOrReplacedLogLoadsAgain();
+  void aDeletedLogIsWaitedForAndReadOnceWrittenAgain();
   void theBytesReadAreKnownAgain_data();
   void theBytesReadAreKnownAgain();
   void followOffStopsReadingAndTakesTheUnendedLine();
@@ -90,6 +91,8 @@ class LogFollowTest : public QObject {
   void theFollowIndicatorTellsTheNewestFramesAge_data();
   void theFollowIndicatorTellsTheNewestFramesAge();
   void theFollowIndicatorShowsOnlyWhileFollowing();
+  void theFollowIndicatorTellsAStillLogFromAGrowingOne_data();
+  void theFollowIndicatorTellsAStillLogFromAGrowingOne();
 };
 
 void LogFollowTest::appendedFramesShowAndAnUnendedLineWaits() {
@@ -161,6 +164,36 @@ void LogFollowTest::aShrunkOrReplacedLogLoadsAgain() {
   // And it goes on following the file now under the name.
   Append(bench.log, Capture(1, 200));
   QTRY_COMPARE_WITH_TIMEOUT(bench.count(), QStringLiteral("SYST: %1").arg(length + 1), kShows);
+}
+
+// Rotation, or a log tool that deletes its file and writes it anew: no modal box, a notice
+// while the name is gone, and the new file read and followed once it is there.
+void LogFollowTest::aDeletedLogIsWaitedForAndReadOnceWrittenAgain() {
+  Bench bench;
+  bench.form.show();
+  auto* indicator = Child<QLabel>(bench.form, QStringLiteral("FollowIndicator"));
+  bench.open(Capture(6));
+  QVERIFY(QFile::remove(bench.log));
+  QTRY_VERIFY_WITH_TIMEOUT(bench.form.follow() && bench.form.follow()->gone(), kShows);
+  QTRY_VERIFY_WITH_TIMEOUT(bench.ui.noticeStrip->toolTip().contains(QStringLiteral("Follow waits")),
+                           kShows);
+  QTRY_COMPARE_WITH_TIMEOUT(indicator->text(),
+                            QStringLiteral("Following: the log is gone, waiting for it"), kShows);
+  QCOMPARE(bench.count(), QStringLiteral("SYST: 6"));  // what was read stays on screen
+  // Several looks later it is still waiting, with nothing asked of the user.
+  QTest::qWait(4 * LogFollow::kPollMs);
+  QVERIFY(bench.form.follow() && bench.form.follow()->gone());
+  QVERIFY(bench.prompt.loadErrors.isEmpty());
+
+  WriteFile(bench.log, Capture(2, 100));
+  QTRY_COMPARE_WITH_TIMEOUT(bench.count(), QStringLiteral("SYST: 2"), kShows);
+  QVERIFY(bench.form.follow() && !bench.form.follow()->gone());
+  QVERIFY(!bench.ui.noticeStrip->toolTip().contains(QStringLiteral("Follow waits")));
+  Append(bench.log, Capture(3, 200));
+  QTRY_COMPARE_WITH_TIMEOUT(bench.count(), QStringLiteral("SYST: 5"), kShows);
+  bench.form.navigator().setPosition(5);
+  QCOMPARE(bench.value0(), QStringLiteral("2020"));
+  QVERIFY(bench.prompt.loadErrors.isEmpty());
 }
 
 void LogFollowTest::theBytesReadAreKnownAgain_data() {
@@ -422,7 +455,8 @@ void LogFollowTest::theFollowIndicatorShowsOnlyWhileFollowing() {
   QVERIFY(!indicator->isVisible());
   bench.open(Capture(3));
   QVERIFY(indicator->isVisible());
-  QVERIFY2(indicator->text().startsWith(QStringLiteral("Following: newest frame")),
+  // Just written, it has not grown since the load: the file's own time.
+  QVERIFY2(indicator->text().startsWith(QStringLiteral("Following: no new frames since")),
            qPrintable(indicator->text()));
   // It stands clear of every other box of its frame.
   for (const QWidget* box :
@@ -438,6 +472,45 @@ void LogFollowTest::theFollowIndicatorShowsOnlyWhileFollowing() {
   // Pasted text is not followed.
   bench.ui.pasteBox->setPlainText(QString::fromLatin1(SysLine(1)));
   QVERIFY(!indicator->isVisible());
+}
+
+void LogFollowTest::theFollowIndicatorTellsAStillLogFromAGrowingOne_data() {
+  QTest::addColumn<QDateTime>("modified");
+  QTest::addColumn<QString>("text");
+  const QDateTime now(QDate(2026, 12, 14), QTime(16, 30));
+  QTest::addRow("today") << QDateTime(QDate(2026, 12, 14), QTime(14, 2, 59))
+                         << QStringLiteral("Following: no new frames since 14:02");
+  QTest::addRow("an earlier day") << QDateTime(QDate(2026, 11, 30), QTime(9, 5))
+                                  << QStringLiteral(
+                                         "Following: no new frames since 2026-11-30 09:05");
+}
+
+void LogFollowTest::theFollowIndicatorTellsAStillLogFromAGrowingOne() {
+  QFETCH(QDateTime, modified);
+  QFETCH(QString, text);
+  QCOMPARE(FollowStillText(modified, QDateTime(QDate(2026, 12, 14), QTime(16, 30))), text);
+
+  // An archived log, written long before it is opened, says so rather than look live.
+  Bench bench;
+  bench.form.show();
+  auto* indicator = Child<QLabel>(bench.form, QStringLiteral("FollowIndicator"));
+  WriteFile(bench.log, Capture(3));
+  QFile file(bench.log);
+  QVERIFY(file.open(QIODevice::ReadWrite));
+  QVERIFY(file.setFileTime(modified, QFileDevice::FileModificationTime));
+  file.close();
+  bench.open(ReadFile(bench.log));
+  QVERIFY(file.open(QIODevice::ReadWrite));
+  QVERIFY(file.setFileTime(modified, QFileDevice::FileModificationTime));
+  file.close();
+  bench.follow->trigger();  // off and on: the load takes the file's time as it is now
+  bench.follow->trigger();
+  WaitForLoad(bench.form);
+  QCOMPARE(indicator->text(), FollowStillText(modified, QDateTime::currentDateTime()));
+  // Once it grows, the newest frame's age.
+  Append(bench.log, Capture(1, 4));
+  QTRY_VERIFY_WITH_TIMEOUT(indicator->text().startsWith(QStringLiteral("Following: newest frame")),
+                           kShows);
 }
 
 ORMIS_UI_TEST_MAIN(LogFollowTest)

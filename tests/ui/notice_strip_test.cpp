@@ -75,9 +75,11 @@ void NoticeStripTest::theStripAloneShowsWhatFitsAndTellsTheRest() {
       "are not.");
   const QString full = brief + QStringLiteral("\nmore");
   strip.showNotice({brief, full, true});
-  QVERIFY(strip.text().size() < brief.size());
-  QVERIFY2(strip.text().endsWith(QChar(0x2026)), qPrintable(strip.text()));
-  QVERIFY(brief.startsWith(strip.text().chopped(1)));
+  // Whole notices only: the rest is pointed to, never cut behind an ellipsis.
+  const QString more = QStringLiteral(" (more: point here)");
+  QVERIFY2(strip.text().endsWith(more), qPrintable(strip.text()));
+  QVERIFY(brief.startsWith(strip.text().chopped(more.size())));
+  QVERIFY(!strip.text().contains(QChar(0x2026)));
   QCOMPARE(strip.toolTip(), full);
   QVERIFY(strip.autoFillBackground());
   QCOMPARE(strip.palette().color(QPalette::WindowText), QColor(Qt::white));
@@ -86,7 +88,8 @@ void NoticeStripTest::theStripAloneShowsWhatFitsAndTellsTheRest() {
                     QStringLiteral("1 field did not convert."), false});
   QCOMPARE(strip.text(), QStringLiteral("1 field did not convert."));
   QVERIFY(!strip.autoFillBackground());
-  QCOMPARE(strip.palette().color(QPalette::WindowText), QColor(170, 0, 0));
+  // A note is no failure: the normal text colour.
+  QCOMPARE(strip.palette().color(QPalette::WindowText), QColor(Qt::black));
 }
 
 void NoticeStripTest::whatALoadCannotTakeInIsReported_data() {

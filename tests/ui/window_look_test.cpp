@@ -22,6 +22,7 @@
 #include "tests/ui/window_bench.h"
 #include "ui/about_box.h"
 #include "ui/main_window.h"
+#include "ui/notice_strip.h"
 #include "ui/record_navigator.h"
 #include "ui/value_box.h"
 #include "ui/widget_look.h"
@@ -447,33 +448,39 @@ void WindowLookTest::noticeStripStates() {
 
 void WindowLookTest::longNoticeIsCutAtAWord_data() {
   QTest::addColumn<QString>("text");
-  QTest::addColumn<int>("widthOf");  // the width of this many leading characters, + 2 px
-  QTest::addColumn<QString>("shown");
-  const QString text = QStringLiteral("12 fields did not convert: they use ','");
-  QTest::addRow("fits") << text << int(text.size()) << text;
-  QTest::addRow("cut inside a word") << text << 13 << QStringLiteral("12 fields\u2026");
-  QTest::addRow("cut after a word and its blank")
-      << text << 17 << QStringLiteral("12 fields did\u2026");
-  QTest::addRow("one long word") << QStringLiteral("/a/very/long/path/without/blanks") << 12
-                                 << QString();  // cut where it must, ellipsis at the end
+  QTest::addColumn<QString>("shown");  // what a strip as wide as this shows
+  QTest::addColumn<QString>("expected");
+  const QString more = QStringLiteral(" (more: point here)");
+  const QString two = QStringLiteral(
+      "1200 marked lines: only the first 1000 are kept, 200 are not.  |  Limits: pass1.limits");
+  QTest::addRow("fits") << two << two << two;
+  QTest::addRow("whole notices first")
+      << two << two.left(two.indexOf(QLatin1Char('|'))) + more
+      << QStringLiteral("1200 marked lines: only the first 1000 are kept, 200 are not.") + more;
+  const QString sentences = QStringLiteral(
+      "3 fields did not convert. 2 lines longer than 1 MiB were read only up to there.");
+  QTest::addRow("whole sentences")
+      << sentences << QStringLiteral("3 fields did not convert. 2 lines longer than") + more
+      << QStringLiteral("3 fields did not convert.") + more;
+  QTest::addRow("else after a word")
+      << QStringLiteral("12 fields did not convert: they use ','")
+      << QStringLiteral("12 fields did no") + more << QStringLiteral("12 fields did") + more;
+  QTest::addRow("one long word") << QStringLiteral("/a/very/long/path/without/blanks")
+                                 << QStringLiteral("/a/very/long/path/without") << more.trimmed();
 }
 
+// Nothing behind an ellipsis: whole notices or sentences, and a pointer to the tooltip.
 void WindowLookTest::longNoticeIsCutAtAWord() {
   QFETCH(QString, text);
-  QFETCH(int, widthOf);
   QFETCH(QString, shown);
+  QFETCH(QString, expected);
   const QFont font = SansFont(11);
   const QFontMetrics metrics(font);
-  const int width =
-      std::max(metrics.horizontalAdvance(text.left(widthOf)), metrics.horizontalAdvance(shown)) + 2;
-  const QString cut = ElideAtWord(text, font, width);
-  QVERIFY(metrics.horizontalAdvance(cut) <= width);
-  if (!shown.isEmpty()) {
-    QCOMPARE(cut, shown);
-  } else {
-    QVERIFY(cut.endsWith(QChar(0x2026)));
-    QVERIFY(text.startsWith(cut.chopped(1)));
-  }
+  const int width = metrics.horizontalAdvance(shown) + 1;
+  const QString fitted = FitNotices(text, font, width);
+  QCOMPARE(fitted, expected);
+  QVERIFY(metrics.horizontalAdvance(fitted) <= width);
+  QVERIFY(!fitted.contains(QChar(0x2026)));
 }
 
 ORMIS_UI_TEST_MAIN(WindowLookTest)
