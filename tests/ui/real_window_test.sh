@@ -4,7 +4,8 @@
 # manager (openbox), driven by keys sent with xdotool. What it shows is read back from what it
 # writes: the report of the record shown (each record of the capture has its own on-board
 # Time, 10 s apart) and the window's title. Then the window's frame must lie on the screen at
-# 1366 x 768, and on 1920 x 1080 at scales of 1.5 and 2.
+# 1366 x 768, and on 1920 x 1080 at scales of 1.5 and 2; a followed log deleted and
+# written again is read again.
 # Needs ORMIS_VIEWER and ORMIS_LOGGEN; makes its own display, so no DISPLAY is needed.
 set -euo pipefail
 
@@ -148,6 +149,25 @@ read -r x y w h < <(xwininfo -id "$window" |
        END{print x, y, w, h}')
 xdotool mousemove $((x + w - 12)) $((y + h - 12)) click 1
 expect_record 2501 "a click on the navigator's right arrow"
+stop_all
+
+# A followed log deleted and written again a moment later, then appended to: no box asks
+# anything, and the new file's frames are read and followed.
+start_display 1366x768
+start_viewer
+rm "$work/capture.txt"
+sleep 0.5
+"$ORMIS_LOGGEN" --frames 20 --interval 7 -o "$work/capture.txt"
+# End, once the new file is loaded, shows its record 20: Time 7 x 19.
+end_shows() {
+  press End
+  shown_time_is "$1"
+}
+wait_for 60 end_shows 133 || fail "the log written again was not read: Time $(shown_time)"
+if xdotool search --name "^Open$" >/dev/null 2>&1; then fail "a box was opened over the window"; fi
+"$ORMIS_LOGGEN" --frames 5 --interval 7 --start 140 >>"$work/capture.txt"
+# At the last record the view moves on with the newest.
+wait_for 60 shown_time_is 168 || fail "the frames appended were not followed: Time $(shown_time)"
 stop_all
 
 # Where the scale leaves less room than the window was designed for.
