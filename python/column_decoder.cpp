@@ -16,6 +16,7 @@
 #include "decoding/capture_time.h"
 #include "decoding/channel_table.h"
 #include "decoding/frame_scanner.h"
+#include "decoding/worker_guard.h"
 #include "presentation/table_formats.h"
 
 namespace ormis {
@@ -299,10 +300,15 @@ ColumnDecodeResult DecodeColumns(const CaptureBytes& bytes, const std::vector<Ca
   };
   const unsigned jobs = std::clamp<unsigned>(
       settings.jobs, 1, static_cast<unsigned>(std::max<std::size_t>(pieces.size(), 1)));
+  // A piece that throws (memory, say) ends as an error of the call, never of the process.
+  const auto onFailure = [&](const WorkerFailure& failure) {
+    std::lock_guard lock(mutex);
+    if (!result.failure) result.failure = failure.text();
+  };
   {
     std::vector<std::jthread> threads;
-    for (unsigned j = 1; j < jobs; ++j) threads.emplace_back(work);
-    work();
+    for (unsigned j = 1; j < jobs; ++j) threads.push_back(GuardedThread(work, onFailure));
+    if (const std::optional<WorkerFailure> failure = RunGuarded(work)) onFailure(*failure);
   }
   return result;
 }

@@ -86,6 +86,7 @@ struct ColumnDecodeResult {
   int readErrno = 0;
   bool changed = false;  // a piece did not hold the lines and frames it was counted with
   FieldTally tally;
+  std::optional<std::string> failure;  // what a piece's decoding threw
 };
 // Second pass: each piece decoded on one of settings.jobs threads straight into its rows.
 // A damaged field is NaN, as the csv format leaves its cell empty; problems counts the

@@ -9,6 +9,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -160,6 +161,7 @@ py::tuple ReadColumns(const std::shared_ptr<ColumnBuffers>& buffers, const py::o
                      : DecodeColumns(*s.bytes, pieces, settings, rows, to);
   }
   if (result.readFailed) RaiseOsError(result.readErrno, s.path.value_or(""));
+  if (result.failure) throw std::runtime_error(Where(s) + "decoding failed: " + *result.failure);
   if (result.changed)
     throw py::value_error(Where(s) + "the capture changed while it was read, or was miscounted");
   if (const std::optional<char> other = result.tally.wrongSeparator(settings.fmt)) {

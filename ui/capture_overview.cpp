@@ -77,6 +77,7 @@ void CaptureOverview::start(std::int64_t fromOffset, std::int64_t recordsBefore)
   // A followed log's last line may be half written; it is read when it has ended.
   request.wholeLinesOnly = session_.follow() != nullptr && session_.followOn();
   request.pieceSize = pieceSize_;
+  request.beforePiece = beforePiece_;
   taskIsWhole_ = fromOffset == 0;
   if (taskIsWhole_ && search_) {
     // A search of the capture read before would find a record of another capture.
@@ -115,6 +116,8 @@ void CaptureOverview::finished() {
   }
   endOffset_ = result.endOffset;
   progress_ = 1;
+  // A read error or a failure of the pass: the overview holds what came before it.
+  if (result.error) session_.noteWorkerFailure(tr("The overview"), *result.error);
   Q_EMIT changed();
   // A followed log may have grown while it was read.
   if (!result.error && session_.logPath() == path_ && session_.markedLines() > buckets_->records())
@@ -156,6 +159,7 @@ void CaptureOverview::findMark(const MarkQuery& query, std::int64_t from, bool f
   search_ = new MarkSearchTask(std::move(request), this);
   connect(search_, &MarkSearchTask::finished, this, [this] {
     const std::optional<std::int64_t> found = search_->found();
+    if (search_->failure()) session_.noteWorkerFailure(tr("The search"), *search_->failure());
     search_->deleteLater();
     search_ = nullptr;
     Q_EMIT markSearched(found);

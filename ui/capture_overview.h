@@ -3,6 +3,7 @@
 
 #include <QObject>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -36,6 +37,8 @@ class CaptureOverview : public QObject {
   void refresh();
   // Pieces for the workers; tests make them small so a pass has several.
   void setPieceSize(std::size_t bytes) { pieceSize_ = bytes; }
+  // Tests: called before each piece a pass decodes (see OverviewRequest::beforePiece).
+  void setBeforePiece(std::function<void()> hook) { beforePiece_ = std::move(hook); }
 
   // Looks for the next (or previous) marked record after (before) capture record `from`.
   void findMark(const MarkQuery& query, std::int64_t from, bool forward);
@@ -59,6 +62,7 @@ class CaptureOverview : public QObject {
   std::int64_t endOffset_ = 0;
   double progress_ = 1;
   std::size_t pieceSize_ = std::size_t{8} << 20;
+  std::function<void()> beforePiece_;
   OverviewTask* task_ = nullptr;      // a child, deleted through the loop
   bool taskIsWhole_ = false;          // the task reads from the start
   MarkSearchTask* search_ = nullptr;  // a child, deleted through the loop

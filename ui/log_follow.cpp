@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "decoding/worker_guard.h"
+
 namespace ormis {
 namespace {
 
@@ -74,22 +76,29 @@ void LogFollow::readNow() {
   if (paused_ || restarting_ || reading_) return;
   reading_ = true;
   if (worker_.joinable()) worker_.join();  // the last read's, long done
-  worker_ = std::jthread([this] {
-    Read read;
-    // Deleted to be written again, or rotated away: nothing to read until the name is back.
-    read.gone = !QFileInfo::exists(path_);
-    // Appending leaves the bytes read as they were; anything else changed what is on screen.
-    read.marksHeld = !read.gone && marks_.holdIn(path_);
-    if (read.marksHeld) {
-      read.growth = load_->readAppendedStaged(pace_.bytesPerUpdate);
-      if (read.growth == LogFileLoad::Growth::Appended) {
-        read.bytesRead = load_->bytesRead();
-        read.marks = ReadMarks::Take(path_, read.bytesRead);
-      }
-    }
-    done_ = std::move(read);
-    QMetaObject::invokeMethod(this, &LogFollow::takeRead, Qt::QueuedConnection);
-  });
+  worker_ = GuardedThread(
+      [this] {
+        Read read;
+        // Deleted to be written again, or rotated away: nothing to read until the name is back.
+        read.gone = !QFileInfo::exists(path_);
+        // Appending leaves the bytes read as they were; anything else changed what is on screen.
+        read.marksHeld = !read.gone && marks_.holdIn(path_);
+        if (read.marksHeld) {
+          read.growth = load_->readAppendedStaged(pace_.bytesPerUpdate);
+          if (read.growth == LogFileLoad::Growth::Appended) {
+            read.bytesRead = load_->bytesRead();
+            read.marks = ReadMarks::Take(path_, read.bytesRead);
+          }
+        }
+        done_ = std::move(read);
+        QMetaObject::invokeMethod(this, &LogFollow::takeRead, Qt::QueuedConnection);
+      },
+      [this](const WorkerFailure& failure) {
+        Read read;
+        read.failure = QString::fromLocal8Bit(failure.text());
+        done_ = std::move(read);
+        QMetaObject::invokeMethod(this, &LogFollow::takeRead, Qt::QueuedConnection);
+      });
 }
 
 void LogFollow::settle() {
@@ -111,6 +120,11 @@ void LogFollow::takeRead() {
 }
 
 void LogFollow::apply(const Read& read) {
+  if (read.failure) {
+    // What was on screen stays; the next look tries again.
+    Q_EMIT failed(*read.failure);
+    return;
+  }
   if (read.gone != gone_) {
     gone_ = read.gone;
     Q_EMIT goneChanged(gone_);

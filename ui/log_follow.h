@@ -80,12 +80,15 @@ class LogFollow : public QObject {
   // one again; while it is gone the follower keeps looking, and once it is back asks for a
   // restart.
   void goneChanged(bool gone);
+  // A read failed in a way no file error covers (it threw): the text for the user.
+  void failed(const QString& text);
 
  private:
   // What one read on the worker found.
   struct Read {
-    bool gone = false;       // no file by the log's name
-    bool marksHeld = false;  // the bytes read so far are still there
+    std::optional<QString> failure;  // what the read threw
+    bool gone = false;               // no file by the log's name
+    bool marksHeld = false;          // the bytes read so far are still there
     LogFileLoad::Growth growth = LogFileLoad::Growth::None;
     ReadMarks marks;  // of the bytes read, after this read
     qint64 bytesRead = 0;

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/log_load_task.h"
 
+#include <string>
 #include <utility>
+
+#include "decoding/worker_guard.h"
 
 namespace ormis {
 
@@ -12,7 +15,15 @@ RecordRange RangeShown(RecordRange asked, const LoadOutcome& outcome) {
 
 LogLoadTask::LogLoadTask(LoadRequest request, QObject* parent)
     : QObject(parent), request_(std::move(request)) {
-  worker_ = std::jthread([this](const std::stop_token& stop) { run(stop); });
+  worker_ = GuardedThread([this](const std::stop_token& stop) { run(stop); },
+                          [this](const WorkerFailure& failure) {
+                            // Whatever the load had is dropped: it ends as a read error.
+                            result_ = LoadResult();
+                            result_.error = FileError{
+                                request_.path, std::string("the load stopped: ") + failure.text()};
+                            QMetaObject::invokeMethod(
+                                this, [this] { Q_EMIT finished(); }, Qt::QueuedConnection);
+                          });
 }
 
 LogLoadTask::~LogLoadTask() {

@@ -53,7 +53,8 @@ OverviewTask::OverviewTask(OverviewRequest request, QObject* parent)
     : QObject(parent), request_(std::move(request)), buckets_(request_.capacity, request_.limits) {
   nextOffset_ = request_.startOffset;
   recordsTaken_ = request_.recordsBefore;
-  fd_ = ::open(request_.path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Not blocking on the window's thread, should a FIFO have taken the log's name.
+  fd_ = ::open(request_.path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   struct stat info {};
   if (fd_ < 0 || ::fstat(fd_, &info) != 0) {
     error_ = ReadError(request_.path, errno);
@@ -65,7 +66,8 @@ OverviewTask::OverviewTask(OverviewRequest request, QObject* parent)
       std::clamp(request_.workers, 1u, std::max(1u, std::thread::hardware_concurrency()));
   running_ = workers;
   for (unsigned i = 0; i < workers; ++i)
-    workers_.emplace_back([this](const std::stop_token& stop) { work(stop); });
+    workers_.push_back(GuardedThread([this](const std::stop_token& stop) { work(stop); },
+                                     [this](const WorkerFailure& failure) { fail(failure); }));
 }
 
 OverviewTask::~OverviewTask() {
@@ -141,11 +143,13 @@ void OverviewTask::work(const std::stop_token& stop) {
       const std::lock_guard lock(readMutex_);
       if (stop.stop_requested() || !takePiece(piece)) break;
     }
+    if (request_.beforePiece) request_.beforePiece();
     // On the pass's grid already, so appending merges a few buckets, not thousands.
     OverviewBuckets own(request_.capacity, request_.limits, piece.level);
     AddLogText(piece.text, piece.offset, piece.recordsBefore, request_.format, own);
     std::unique_lock lock(mutex_);
-    if (!merged_.wait(lock, stop, [&] { return mergedPieces_ == piece.index; })) return;
+    if (!merged_.wait(lock, stop, [&] { return mergedPieces_ == piece.index || failed_; })) return;
+    if (failed_) break;  // the pieces before this one will never all be in
     buckets_.append(own);
     ++mergedPieces_;
     bytesMerged_ += static_cast<std::int64_t>(piece.text.size());
@@ -160,8 +164,25 @@ void OverviewTask::work(const std::stop_token& stop) {
           this, [this, done, total] { Q_EMIT progressed(done, total); }, Qt::QueuedConnection);
     }
   }
-  std::unique_lock lock(mutex_);
   if (stop.stop_requested()) return;
+  leave();
+}
+
+void OverviewTask::fail(const WorkerFailure& failure) {
+  {
+    const std::scoped_lock lock(readMutex_, mutex_);
+    if (!error_)
+      error_ = QStringLiteral("%1: %2").arg(QString::fromLocal8Bit(request_.path.c_str()),
+                                            QString::fromLocal8Bit(failure.text()));
+    failed_ = true;
+    ended_ = true;
+  }
+  merged_.notify_all();
+  leave();
+}
+
+void OverviewTask::leave() {
+  std::unique_lock lock(mutex_);
   // The pieces are merged in order, so every piece taken is in once the last worker leaves.
   if (--running_ > 0) return;
   const qint64 done = bytesMerged_;
@@ -200,28 +221,35 @@ std::vector<MarkSearchRequest::Stretch> StretchesToSearch(const OverviewBuckets&
 
 MarkSearchTask::MarkSearchTask(MarkSearchRequest request, QObject* parent)
     : QObject(parent), request_(std::move(request)) {
-  worker_ = std::jthread([this](const std::stop_token& stop) {
-    const int fd = ::open(request_.path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd >= 0) {
-      for (const MarkSearchRequest::Stretch& s : request_.stretches) {
-        std::int64_t at = s.offset;
-        const ReadBytes read = [&](char* into, std::size_t max) -> std::size_t {
-          if (stop.stop_requested()) return 0;
-          const ssize_t n = ::pread(fd, into, max, static_cast<off_t>(at));
-          if (n <= 0) return 0;
-          at += n;
-          return static_cast<std::size_t>(n);
-        };
-        found_ = FindMarkedRecord(read, s.recordsBefore, request_.format, request_.limits,
-                                  request_.query, s.low, s.high, !request_.forward);
-        if (found_ || stop.stop_requested()) break;
-      }
-      ::close(fd);
-    }
-    if (stop.stop_requested()) return;
-    QMetaObject::invokeMethod(
-        this, [this] { Q_EMIT finished(); }, Qt::QueuedConnection);
-  });
+  worker_ = GuardedThread(
+      [this](const std::stop_token& stop) {
+        const int fd = ::open(request_.path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        if (fd >= 0) {
+          for (const MarkSearchRequest::Stretch& s : request_.stretches) {
+            std::int64_t at = s.offset;
+            const ReadBytes read = [&](char* into, std::size_t max) -> std::size_t {
+              if (stop.stop_requested()) return 0;
+              const ssize_t n = ::pread(fd, into, max, static_cast<off_t>(at));
+              if (n <= 0) return 0;
+              at += n;
+              return static_cast<std::size_t>(n);
+            };
+            found_ = FindMarkedRecord(read, s.recordsBefore, request_.format, request_.limits,
+                                      request_.query, s.low, s.high, !request_.forward);
+            if (found_ || stop.stop_requested()) break;
+          }
+          ::close(fd);
+        }
+        if (stop.stop_requested()) return;
+        QMetaObject::invokeMethod(
+            this, [this] { Q_EMIT finished(); }, Qt::QueuedConnection);
+      },
+      [this](const WorkerFailure& failure) {
+        found_.reset();
+        failure_ = QString::fromLocal8Bit(failure.text());
+        QMetaObject::invokeMethod(
+            this, [this] { Q_EMIT finished(); }, Qt::QueuedConnection);
+      });
 }
 
 MarkSearchTask::~MarkSearchTask() {

@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <stop_token>
@@ -15,6 +16,7 @@
 
 #include "decoding/limits.h"
 #include "decoding/number_format.h"
+#include "decoding/worker_guard.h"
 #include "presentation/overview_buckets.h"
 #include "presentation/record_marks.h"
 
@@ -33,6 +35,8 @@ struct OverviewRequest {
   bool wholeLinesOnly = false;
   std::size_t pieceSize = std::size_t{8} << 20;
   unsigned workers = 2;
+  // Called by a worker before it decodes each piece; tests make it throw.
+  std::function<void()> beforePiece;
 };
 
 struct OverviewResult {
@@ -76,6 +80,11 @@ class OverviewTask : public QObject {
   };
 
   void work(const std::stop_token& stop);
+  // A worker's task threw: the pass ends with the failure as its error, the other workers
+  // leave, and the last one out says it has finished.
+  void fail(const WorkerFailure& failure);
+  // A worker is done; the last one posts the end.
+  void leave();
   // Takes the next piece under readMutex_; false at the end of what is read.
   bool takePiece(Piece& piece);
   void end();
@@ -99,6 +108,7 @@ class OverviewTask : public QObject {
   std::int64_t bytesMerged_ = 0;
   std::int64_t lastReport_ = 0;  // steady-clock ms of the last progress posted
   unsigned running_ = 0;
+  bool failed_ = false;  // a worker threw: nothing more is merged
   OverviewBuckets buckets_;
   std::vector<std::jthread> workers_;  // last: they stop and join before the rest goes
 };
@@ -138,6 +148,8 @@ class MarkSearchTask : public QObject {
   const MarkSearchRequest& request() const { return request_; }
   // After finished(): the record found, if any.
   std::optional<std::int64_t> found() const { return found_; }
+  // What the search threw, if it did; it then found nothing.
+  const std::optional<QString>& failure() const { return failure_; }
 
  Q_SIGNALS:
   void finished();
@@ -145,6 +157,7 @@ class MarkSearchTask : public QObject {
  private:
   MarkSearchRequest request_;
   std::optional<std::int64_t> found_;
+  std::optional<QString> failure_;
   std::jthread worker_;
 };
 

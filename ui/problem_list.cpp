@@ -11,6 +11,7 @@
 
 #include "decoding/channel_names.h"
 #include "decoding/telemetry_loading.h"
+#include "decoding/worker_guard.h"
 #include "ui/file_names.h"
 
 namespace ormis {
@@ -181,18 +182,33 @@ void ProblemListWindow::list(ProblemSource source) {
   // The log is read again on a worker, so a large one does not hold up the viewer.
   Scan* scan = scan_.get();
   const std::uint64_t generation = ++scanGeneration_;
-  scan->worker = std::jthread([this, scan, generation](const std::stop_token& stop) {
-    while (!stop.stop_requested() && scan->reader->readInto(scan->problems.collector())) {
-      scan->bytesRead = scan->reader->bytesRead();
-    }
-    if (stop.stop_requested()) return;
-    QMetaObject::invokeMethod(
-        this,
-        [this, generation] {
-          if (scan_ && generation == scanGeneration_) finishReading();
-        },
-        Qt::QueuedConnection);
-  });
+  scan->worker = GuardedThread(
+      [this, scan, generation](const std::stop_token& stop) {
+        while (!stop.stop_requested() && scan->reader->readInto(scan->problems.collector())) {
+          scan->bytesRead = scan->reader->bytesRead();
+        }
+        if (stop.stop_requested()) return;
+        QMetaObject::invokeMethod(
+            this,
+            [this, generation] {
+              if (scan_ && generation == scanGeneration_) finishReading();
+            },
+            Qt::QueuedConnection);
+      },
+      [this, generation](const WorkerFailure& failure) {
+        const QString text = QString::fromLocal8Bit(failure.text());
+        QMetaObject::invokeMethod(
+            this,
+            [this, generation, text] {
+              if (!scan_ || generation != scanGeneration_) return;
+              reading_.stop();
+              scan_->worker.join();
+              scan_.reset();
+              model_.setRows({});
+              status_->setText(tr("The log could not be read again: %1").arg(text));
+            },
+            Qt::QueuedConnection);
+      });
 }
 
 void ProblemListWindow::showProgress() {

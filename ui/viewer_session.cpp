@@ -216,6 +216,8 @@ void ViewerSession::settleLoad(const std::string& path, LoadResult result,
         follow_.get(), &LogFollow::restartNeeded, this, [this] { loadAgain(range_); },
         Qt::QueuedConnection);
     connect(follow_.get(), &LogFollow::goneChanged, this, &ViewerSession::noticeChanged);
+    connect(follow_.get(), &LogFollow::failed, this,
+            [this](const QString& text) { noteWorkerFailure(tr("Follow"), text); });
   }
   outputs_ = OutputNames::ForLog(path);
   logPath_ = path;
@@ -230,6 +232,10 @@ void ViewerSession::settleLoad(const std::string& path, LoadResult result,
 
 void ViewerSession::commit(std::unique_ptr<RecordStore> store, const LoadOutcome& outcome) {
   store_ = std::move(store);
+  if (!workerFailures_.isEmpty()) {
+    workerFailures_.clear();  // of the source before
+    Q_EMIT noticeChanged();
+  }
   csvBytes_.reset();
   loadedOnce_ = true;
   markedLines_ = outcome.markedLines;
@@ -476,6 +482,14 @@ QString ViewerSession::outputsText() const {
   return tr("%1, %2").arg(report, QFileInfo(DisplayText(outputs_.csvPath)).fileName());
 }
 
+void ViewerSession::noteWorkerFailure(const QString& what, const QString& text) {
+  const QString notice = tr("%1 stopped: %2").arg(what, text);
+  if (workerFailures_.contains(notice)) return;
+  workerFailures_ << notice;
+  Q_EMIT noticeChanged();
+  Q_EMIT noticeShown(notice);
+}
+
 void ViewerSession::setSettingNotice(const QString& text) {
   settingNotice_ = text;
   Q_EMIT noticeChanged();
@@ -487,6 +501,7 @@ NoticeText ViewerSession::notice() const {
   for (const OutputProblem& problem : outputProblems_) {
     if (problem.reported) notices.push_back({problem.text, problem.text, true});
   }
+  for (const QString& failure : workerFailures_) notices.push_back({failure, failure, true});
   notices.push_back(loadNotice_);
   if (follow_ && follow_->gone()) {
     // Not a failure: a log rotated or written anew comes back under its name.

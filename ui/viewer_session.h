@@ -3,6 +3,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -106,6 +107,9 @@ class ViewerSession : public QObject {
   bool limitsInUse() const { return !limitsInUse_.isEmpty(); }
 
   void setSettingNotice(const QString& text);
+  // A worker of the window's (the overview, a search, the problem list, Follow) stopped on a
+  // failure: a failure notice until the next source is loaded. `what` names the worker.
+  void noteWorkerFailure(const QString& what, const QString& text);
   // All notices in one: what was not written first, the setting for the whole run last.
   NoticeText notice() const;
   // Why the current file of `output` missed its last write; nothing when it is up to date.
@@ -197,10 +201,11 @@ class ViewerSession : public QObject {
   // The files the viewer wrote, as it left them, in this session or (from the settings) an
   // earlier one: it may replace those whatever they hold.
   std::unordered_map<std::string, WrittenStamp> writtenFiles_;
-  QString settingNotice_;  // the regional setting could not be used as it stands
-  NoticeText loadNotice_;  // what the latest load could not take in
-  QString limitsNotice_;   // the remembered limits file could not be used
-  QString limitsInUse_;    // the path of the limits file in use, for the notice line
+  QString settingNotice_;       // the regional setting could not be used as it stands
+  QStringList workerFailures_;  // of the source on screen
+  NoticeText loadNotice_;       // what the latest load could not take in
+  QString limitsNotice_;        // the remembered limits file could not be used
+  QString limitsInUse_;         // the path of the limits file in use, for the notice line
   std::size_t loadPieceSize_ = std::size_t{4} << 20;
   std::function<void(int)> loadPieceHook_;
   LogLoadTask* loadTask_ = nullptr;  // the load under way, a child deleted through the loop

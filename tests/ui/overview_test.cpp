@@ -5,7 +5,9 @@
 #include <QAction>
 #include <QTableWidget>
 #include <QtTest>
+#include <atomic>
 #include <cmath>
+#include <stdexcept>
 
 #include "presentation/number_text.h"
 #include "tests/ui/main_window_fixtures.h"
@@ -138,6 +140,38 @@ class OverviewTest : public QObject {
   Q_OBJECT
 
  private Q_SLOTS:
+  // A worker whose piece throws ends the pass with the failure: the other worker, waiting to
+  // merge after it, leaves too, and nothing ends the program.
+  void aWorkerThatThrowsEndsThePassWithItsFailure() {
+    testing::Bench bench;
+    const QString path = bench.writeLog(QStringLiteral("ramp.txt"), RampLog());
+    OverviewRequest request;
+    request.path = QFile::encodeName(path).toStdString();
+    request.pieceSize = 3000;
+    std::atomic<int> pieces{0};
+    request.beforePiece = [&pieces] {
+      if (++pieces == 3) throw std::length_error("basic_string::_M_create");
+    };
+    const OverviewResult result = RunPass(request);
+    QVERIFY(result.error);
+    QVERIFY2(result.error->endsWith(QStringLiteral("ramp.txt: basic_string::_M_create")),
+             qPrintable(*result.error));
+
+    // In the window: the overview stops, and the notice strip says so as a failure.
+    bench.form.overview().setPieceSize(3000);
+    bench.form.overview().setBeforePiece(
+        [] { throw std::length_error("basic_string::_M_create"); });
+    bench.openThroughMenu(bench.writeLog(QStringLiteral("again.txt"), RampLog()));
+    QTRY_VERIFY_WITH_TIMEOUT(!bench.form.overview().reading(), testing::kConditionWaitMs);
+    QVERIFY2(bench.ui.noticeStrip->toolTip().contains(QStringLiteral("The overview stopped: ")),
+             qPrintable(bench.ui.noticeStrip->toolTip()));
+    QVERIFY(bench.ui.noticeStrip->toolTip().contains(QStringLiteral("basic_string::_M_create")));
+    QVERIFY(bench.ui.noticeStrip->autoFillBackground());  // white on red
+    // The window goes on: another record shows.
+    bench.form.navigator().setPosition(2);
+    QCOMPARE(bench.form.navigator().position(), 2);
+  }
+
   void twoWorkersOnSmallPiecesGiveTheBucketsOfOneReading() {
     testing::Bench bench;
     const QByteArray log = RampLog();
