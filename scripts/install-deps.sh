@@ -1,8 +1,13 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Installs the Debian packages the build, the viewer, the tests and the .deb need, when missing.
+# Installs the Debian packages the build, the viewer, the tests and the .deb need, when missing;
+# with --programs, only those that building and running the viewer and the batch decoder need.
 set -euo pipefail
 
+programs=(
+  build-essential cmake pkg-config dpkg-dev
+  qt6-base-dev qt6-charts-dev libqt6opengl6-dev qt6-svg-dev qt6-qpa-plugins fonts-dejavu-core
+)
 packages=(
   build-essential cmake pkg-config
   libgtest-dev libbenchmark-dev
@@ -13,6 +18,8 @@ packages=(
   parallel rsync python3-pandas python3-numpy gnuplot-nox miller sqlite3 lintian
   python3-dev pybind11-dev python3-dask python3-distributed
 )
+
+if [ "${1:-}" = "--programs" ]; then packages=("${programs[@]}"); fi
 
 missing=()
 for p in "${packages[@]}"; do
