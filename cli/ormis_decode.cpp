@@ -278,21 +278,6 @@ struct RunResult {
   std::int64_t records = 0;
 };
 
-// Puts every file output in place, the problem report and the report before the CSV, which
-// an archive job most likely waits for. Every file is closed and complete before the first
-// rename, so what can fail for want of space fails while all earlier files still stand.
-std::optional<FileError> CommitAll(std::initializer_list<Sink*> sinks) {
-  for (Sink* sink : sinks) {
-    if (!sink) continue;
-    if (auto error = sink->prepare()) return error;
-  }
-  for (Sink* sink : sinks) {
-    if (!sink) continue;
-    if (auto error = sink->commit()) return error;
-  }
-  return std::nullopt;
-}
-
 // One log, start to end: every output is opened first, written, and put in place only when
 // the whole run has succeeded, so a failure at any step leaves every earlier file as it was.
 // The caller owns the temporaries' list and its signal watch, shared by every run.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,5 +29,22 @@ class Sink {
   OutputTarget target_;
   std::optional<AtomicFile> file_;
 };
+
+// Puts every output of a log in place, in the order given (the problem report and the report
+// before the CSV, which an archive job most likely waits for; null ones are skipped). Every
+// file is closed and complete before the first rename, so what can fail for want of space
+// fails while all earlier files still stand, and no output is half old and half new.
+template <class Output>
+std::optional<FileError> CommitAll(std::initializer_list<Output*> outputs) {
+  for (Output* output : outputs) {
+    if (!output) continue;
+    if (auto error = output->prepare()) return error;
+  }
+  for (Output* output : outputs) {
+    if (!output) continue;
+    if (auto error = output->commit()) return error;
+  }
+  return std::nullopt;
+}
 
 }  // namespace ormis

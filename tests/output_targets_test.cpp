@@ -7,10 +7,12 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "cli/messages.h"
+#include "cli/sink.h"
 #include "presentation/output_names.h"
 #include "test_files.h"
 
@@ -93,6 +95,7 @@ TEST(OutputTargets, RefusesEveryOutputThatWouldLoseAFile) {
   std::filesystem::create_symlink("q.txt", "l_syst.csv");
   ASSERT_EQ(::mkfifo("f_syst.csv", 0600), 0);
   std::filesystem::create_directory("out");
+  std::filesystem::create_directory_symlink(".", "here");
   WriteBytes("ro.csv", "");
   const int readOnly = ::open("ro.csv", O_RDONLY);
   const std::string readOnlyFd = "/dev/fd/" + std::to_string(readOnly);
@@ -132,6 +135,13 @@ TEST(OutputTargets, RefusesEveryOutputThatWouldLoseAFile) {
        2,
        "the logs pass.2026-12-01.txt and pass.2026-12-02.txt would both write pass_syst.csv"},
       {{"pass.2026-12-01.txt", "sub/pass.txt"}, 0, ""},
+      // One output reached through two spellings: the same file, not the same text.
+      {{"pass.2026-12-01.txt", "./sub/../pass.2026-12-02.txt"},
+       2,
+       "the logs pass.2026-12-01.txt and ./sub/../pass.2026-12-02.txt would both write"},
+      {{"pass.2026-12-01.txt", "here/pass.2026-12-02.txt"},
+       2,
+       "the logs pass.2026-12-01.txt and here/pass.2026-12-02.txt would both write"},
       {{"-O", "out", "pass.2026-12-01.txt", "sub/pass.txt"},
        2,
        "the logs pass.2026-12-01.txt and sub/pass.txt would both write out/pass_syst.csv"},
@@ -215,6 +225,44 @@ TEST(Messages, ControlCharactersInANameCannotFakeALine) {
       {"caf\xc3\xa9 \xc2\xa0", "caf\xc3\xa9 \xc2\xa0"},
   };
   for (const auto& c : cases) EXPECT_EQ(EscapedControls(c.text), c.shown) << c.shown;
+}
+
+}  // namespace
+}  // namespace ormis
+
+namespace ormis {
+namespace {
+
+// An output that records what was done to it, and fails its prepare when told to.
+struct FakeOutput {
+  std::vector<std::string>& done;
+  std::string name;
+  bool failPrepare = false;
+  std::optional<FileError> prepare() {
+    done.push_back("prepare " + name);
+    if (failPrepare) return FileError{name, "No space left on device"};
+    return std::nullopt;
+  }
+  std::optional<FileError> commit() {
+    done.push_back("commit " + name);
+    return std::nullopt;
+  }
+};
+
+// Every output is prepared before any is put in place: a later one that fails at prepare
+// leaves every earlier file as it was, not renamed over.
+TEST(CommitAll, NothingIsRenamedUntilEveryOutputIsPrepared) {
+  std::vector<std::string> done;
+  FakeOutput problems{done, "problems"}, report{done, "report"}, csv{done, "csv"};
+  EXPECT_FALSE(CommitAll({&problems, static_cast<FakeOutput*>(nullptr), &csv}));
+  EXPECT_EQ(done, (std::vector<std::string>{"prepare problems", "prepare csv", "commit problems",
+                                            "commit csv"}));
+  done.clear();
+  csv.failPrepare = true;
+  const std::optional<FileError> error = CommitAll({&problems, &report, &csv});
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->message(), "csv: No space left on device");
+  EXPECT_EQ(done, (std::vector<std::string>{"prepare problems", "prepare report", "prepare csv"}));
 }
 
 }  // namespace
