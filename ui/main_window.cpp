@@ -434,19 +434,15 @@ void MainWindow::showPosition(int position) {
 void MainWindow::readNeighbourAhead(int position) {
   // Two pages from an edge, the range beyond it is read on a worker, so the step across
   // shows it at once instead of waiting for a read of the whole log.
-  const int margin = 2 * navigatorBar_->pageStep();
+  if (const std::optional<std::int64_t> first =
+          shownRanges().readAhead(position, 2 * navigatorBar_->pageStep()))
+    session_->prefetch({RecordRange::Kind::From, *first});
+}
+
+RangeNavigator MainWindow::shownRanges() const {
   const int count = session_->store().recordCount;
-  const qint64 first = session_->shownFirst();
-  const qint64 last = first + count - 1;
-  const qint64 total = session_->markedLines();
-  if (count < 1 || position < 1) return;
-  if (position > count - margin && last < total) {
-    // As a step onward loads it: from the record after, as far as the capture allows.
-    session_->prefetch({RecordRange::Kind::From,
-                        std::max<qint64>(1, std::min(last + 1, total - MAX_RECORDS + 1))});
-  } else if (position <= margin && first > 1) {
-    session_->prefetch({RecordRange::Kind::From, std::max<qint64>(1, first - MAX_RECORDS)});
-  }
+  return RangeNavigator(session_->shownFirst(), count,
+                        std::max<std::int64_t>(session_->markedLines(), count));
 }
 
 void MainWindow::ShowRecord(int n) {
@@ -492,16 +488,13 @@ void MainWindow::goToRecord() {
 }
 
 void MainWindow::showCaptureRecord(qint64 record) {
-  const int count = session_->store().recordCount;
-  const qint64 slot = record - session_->shownFirst() + 1;
-  if (slot >= 1 && slot <= count) {
-    navigator_->setPosition(static_cast<int>(slot));
+  const RangeNavigator ranges = shownRanges();
+  if (const std::optional<int> slot = ranges.slotOf(record)) {
+    navigator_->setPosition(*slot);
     return;
   }
   // Outside the range shown: the range around it.
-  const qint64 total = std::max<qint64>(session_->markedLines(), count);
-  showInOtherRange(record, std::max<qint64>(1, std::min<qint64>(record - MAX_RECORDS / 2,
-                                                                total - MAX_RECORDS + 1)));
+  showInOtherRange(record, ranges.around(record));
 }
 
 void MainWindow::showInOtherRange(qint64 record, qint64 first) {

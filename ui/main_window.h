@@ -18,6 +18,7 @@
 #include "decoding/number_format.h"
 #include "decoding/record_store.h"
 #include "presentation/output_names.h"
+#include "presentation/range_navigator.h"
 #include "ui/log_follow.h"
 #include "ui/viewer_session.h"
 
@@ -231,6 +232,8 @@ class MainWindow : public QMainWindow {
   void showPosition(int position);
   // Near either end of the range shown, has the session read the range beyond it ahead.
   void readNeighbourAhead(int position);
+  // The range shown, for the arithmetic of steps and ranges.
+  RangeNavigator shownRanges() const;
   void goToRecord();
   // The same source again in `range`, with the channel kept.
   void loadAgain(RecordRange range);

@@ -120,34 +120,28 @@ bool MainWindow::stepByKey(QKeyEvent* event) {
 
 bool MainWindow::stepAcrossRange(int action) {
   if (session_->loading()) return false;
-  const int count = session_->store().recordCount;
-  const int position = navigator_->position();
-  const qint64 first = session_->shownFirst();
-  const qint64 last = first + count - 1;
-  const qint64 total = session_->markedLines();
-  qint64 record = 0;
+  int by = 0;
   switch (action) {
     case QAbstractSlider::SliderSingleStepAdd:
+      by = 1;
+      break;
     case QAbstractSlider::SliderPageStepAdd:
-      if (position < count || last >= total) return false;
-      record = std::min(
-          total,
-          last + (action == QAbstractSlider::SliderSingleStepAdd ? 1 : navigatorBar_->pageStep()));
-      // Onward, the new range starts at the record, as far as the capture allows.
-      showInOtherRange(record, std::max<qint64>(1, std::min(record, total - MAX_RECORDS + 1)));
-      return true;
+      by = navigatorBar_->pageStep();
+      break;
     case QAbstractSlider::SliderSingleStepSub:
+      by = -1;
+      break;
     case QAbstractSlider::SliderPageStepSub:
-      if (position > 1 || first <= 1) return false;
-      record = std::max<qint64>(
-          1,
-          first - (action == QAbstractSlider::SliderSingleStepSub ? 1 : navigatorBar_->pageStep()));
-      // Back, it ends at the record.
-      showInOtherRange(record, std::max<qint64>(1, record - MAX_RECORDS + 1));
-      return true;
+      by = -navigatorBar_->pageStep();
+      break;
     default:
       return false;
   }
+  const std::optional<RangeNavigator::Crossing> crossing =
+      shownRanges().step(navigator_->position(), by);
+  if (!crossing) return false;
+  showInOtherRange(crossing->record, crossing->first);
+  return true;
 }
 
 }  // namespace ormis

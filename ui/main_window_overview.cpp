@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "presentation/range_navigator.h"
 #include "presentation/record_marks.h"
 #include "ui/capture_overview.h"
 #include "ui/channel_panel.h"
@@ -38,8 +39,7 @@ void MainWindow::buildOverview() {
     if (first == session_->shownFirst() || !session_->loadedOnce()) return;
     // The record on screen keeps its place in the range when it is still in it.
     const std::int64_t record = session_->shownFirst() + navigator_->position() - 1;
-    const std::int64_t kept = std::clamp<std::int64_t>(record, first, first + MAX_RECORDS - 1);
-    showInOtherRange(kept, first);
+    showInOtherRange(RangeNavigator::KeptIn(record, first), first);
   });
 
   QAction* statistics = viewMenu()->addAction(tr("&Statistics\u2026"));

@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "decoding/record_store.h"
+#include "presentation/range_navigator.h"
 #include "ui/limit_lines.h"
 #include "ui/qt_chart_style.h"
 
@@ -93,9 +94,7 @@ double OverviewChart::recordAt(double pixel) const {
 }
 
 std::int64_t OverviewChart::rangeAround(double record) const {
-  const std::int64_t total = totalRecords();
-  const auto first = static_cast<std::int64_t>(std::llround(record)) - MAX_RECORDS / 2;
-  return std::max<std::int64_t>(1, std::min<std::int64_t>(first, total - MAX_RECORDS + 1));
+  return RangeNavigator(1, 0, totalRecords()).around(std::llround(record));
 }
 
 void OverviewChart::paintChannel(QPainter& painter, const QRectF& plot, int channel, int index) {
