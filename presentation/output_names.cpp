@@ -54,4 +54,8 @@ std::string OutputNames::tablePath(TableFormat format) const {
   return {};
 }
 
+std::string OutputNames::chartPath() const {
+  return log.empty() ? std::string("chart.png") : stem + "_chart.png";
+}
+
 }  // namespace ormis

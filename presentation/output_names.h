@@ -28,6 +28,9 @@ struct OutputNames {
   OutputNames in(const std::string& folder) const;
   // The output of a table format for other programs: <stem>.csv, .tsv or .jsonl.
   std::string tablePath(TableFormat format) const;
+  // What the viewer offers for an exported chart: <stem>_chart.png beside a log, chart.png
+  // in the current directory for text without a file.
+  std::string chartPath() const;
 
   bool operator==(const OutputNames&) const = default;
 };

@@ -37,6 +37,9 @@ TEST(OutputNames, TheTableFormatsAndTheOutputFolderFollowTheOneRule) {
   EXPECT_EQ(OutputNames::ForText().in("out").csvPath, "out/temp_syst.csv");
   EXPECT_EQ(OutputNames::ForText().tablePath(TableFormat::Tsv), "temp.tsv");
   EXPECT_EQ(OutputNames().in("out"), OutputNames()) << "no source, no outputs";
+  // The viewer's chart export, by the same rule.
+  EXPECT_EQ(log.chartPath(), "logs/pass_chart.png");
+  EXPECT_EQ(OutputNames::ForText().chartPath(), "chart.png");
 }
 
 TEST(OutputTargets, StreamsAreNamedByDashDevAndProcSelfFd) {

@@ -18,12 +18,8 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <cstring>
-#include <fstream>
 #include <iterator>
-#include <sstream>
 
 #include "presentation/output_file.h"
 #include "presentation/record_report.h"
@@ -44,22 +40,6 @@ namespace {
 QString NameOf(int channel) {
   const std::string_view name = kChannelTable[static_cast<std::size_t>(channel)].name;
   return QString::fromLocal8Bit(name.data(), static_cast<qsizetype>(name.size()));
-}
-
-// The current file's bytes, read by its name's bytes; an error names the path and the reason.
-std::optional<std::string> ReadCurrentFile(const std::string& path, QString& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = DisplayText(path + ": " + std::strerror(errno));
-    return std::nullopt;
-  }
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  if (in.bad()) {
-    error = DisplayText(path + ": read error");
-    return std::nullopt;
-  }
-  return std::move(bytes).str();
 }
 
 }  // namespace
@@ -218,10 +198,8 @@ void MainWindow::exportChart() {
   }
   const QString png = tr("PNG image (*.png)");
   const QString svg = tr("SVG drawing (*.svg)");
-  const std::string stem =
-      outputs.log.empty() ? std::string("chart") : CutAtFirstDot(outputs.log) + "_chart";
   const std::optional<UserPrompt::SaveAnswer> answer = prompt_.askSavePath(
-      this, title, QDir::current().absoluteFilePath(DisplayText(stem) + ".png"), {png, svg});
+      this, title, QDir::current().absoluteFilePath(DisplayText(outputs.chartPath())), {png, svg});
   if (!answer) return;
   // The suffix decides; a name without a known one takes the chosen filter's.
   QString path = answer->path;
@@ -261,16 +239,10 @@ void MainWindow::saveOutputAs(ViewerSession::Output output) {
       prompt_.askSavePath(this, title, QDir::current().absoluteFilePath(DisplayText(source)),
                           {filter, tr("All files (*)")});
   if (!answer) return;
-  QString readError;
-  const std::optional<std::string> bytes = ReadCurrentFile(source, readError);
-  if (!bytes) {
-    prompt_.showSaveError(this, title,
-                          tr("The current file could not be read.\n\n%1").arg(readError));
-    return;
-  }
   const std::string target = QFile::encodeName(answer->path).toStdString();
   if (SameFile(target, source)) return;  // already there
-  if (const auto error = WriteOutputFile(target, *bytes, outputs.log)) {
+  // What the current file was last given: the same bytes, through the one output road.
+  if (const auto error = WriteOutputFile(target, session_->lastWritten(output), outputs.log)) {
     prompt_.showSaveError(this, title, DisplayText(error->message()));
   }
 }

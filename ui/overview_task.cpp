@@ -12,6 +12,7 @@
 #include <cstring>
 #include <utility>
 
+#include "decoding/file_error.h"
 #include "decoding/piece_cuts.h"
 
 namespace ormis {
@@ -25,7 +26,7 @@ std::int64_t NowMs() {
 
 QString ReadError(const std::string& path, int error) {
   return QStringLiteral("%1: %2").arg(QString::fromLocal8Bit(path.c_str()),
-                                      QString::fromLocal8Bit(std::strerror(error)));
+                                      QString::fromStdString(ErrorText(error)));
 }
 
 // Reads up to `size` bytes at `offset` into the end of `into`; the bytes read, -1 on error.

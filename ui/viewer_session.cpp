@@ -436,6 +436,7 @@ void ViewerSession::writeOutput(Output output, const std::string& bytes) {
   chosen.chosenName = true;
   if (!error) error = WriteOutputFile(path, bytes, outputs_.log, chosen);
   if (!error) {
+    lastWritten_[output] = bytes;
     if (const std::optional<WrittenStamp> stamp = StampOf(path)) {
       writtenFiles_[path] = *stamp;
       keepWritten(path, *stamp);

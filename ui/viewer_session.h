@@ -114,6 +114,9 @@ class ViewerSession : public QObject {
   NoticeText notice() const;
   // Why the current file of `output` missed its last write; nothing when it is up to date.
   std::optional<QString> outputProblem(Output output) const;
+  // The bytes last written to an output, for a copy elsewhere: what the file holds, without
+  // reading it back.
+  const std::string& lastWritten(Output output) const { return lastWritten_[output]; }
   // Where the current source's report and CSV go.
   QString outputsText() const;
 
@@ -188,7 +191,8 @@ class ViewerSession : public QObject {
   OutputNames outputs_;  // where the shown record's report and the CSV go
   // The CSV of the store as it stands: it does not change with the record shown.
   std::optional<std::string> csvBytes_;
-  RecordRange range_;    // which records of a long source are shown
+  std::array<std::string, kOutputCount> lastWritten_;  // the bytes each output last got
+  RecordRange range_;                                  // which records of a long source are shown
   std::string logPath_;  // the log on screen, as the system's bytes; empty for pasted text
   std::string pastedText_;
   std::int64_t markedLines_ = 0;  // in the source on screen
