@@ -66,6 +66,11 @@ void LogFollow::setPaused(bool paused) {
   changed();
 }
 
+void LogFollow::resume() {
+  restarting_ = false;
+  changed();
+}
+
 void LogFollow::changed() {
   if (paused_ || restarting_ || reading_ || next_.isActive()) return;
   const qint64 wait = 1000 / std::max(1, pace_.updatesPerSecond) - sinceRead_.elapsed();
@@ -83,6 +88,8 @@ void LogFollow::readNow() {
         read.gone = !QFileInfo::exists(path_);
         // Appending leaves the bytes read as they were; anything else changed what is on screen.
         read.marksHeld = !read.gone && marks_.holdIn(path_);
+        // Bytes that could not be read because the file went meanwhile: gone, not rewritten.
+        if (!read.gone && !read.marksHeld) read.gone = !QFileInfo::exists(path_);
         if (read.marksHeld) {
           read.growth = load_->readAppendedStaged(pace_.bytesPerUpdate);
           if (read.growth == LogFileLoad::Growth::Appended) {

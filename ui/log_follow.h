@@ -66,6 +66,8 @@ class LogFollow : public QObject {
   void settle();
   // While another load stages over the same store, nothing may be committed into it.
   void setPaused(bool paused);
+  // The load again that restartNeeded() asked for failed: look on as before.
+  void resume();
   // Bytes read and committed so far, the load's included: each byte of the log once.
   qint64 bytesRead() const { return bytesCommitted_; }
   // No file has the log's name at the last look.

@@ -84,6 +84,7 @@ void ViewerSession::openLog(const std::string& path, std::function<void()> then)
 
 void ViewerSession::startLoad(const std::string& path, RecordRange range,
                               std::function<void()> then) {
+  followReload_ = false;
   cancelLoad();
   dropPrefetch();
   // The log followed until now must not change the store while this load reads.
@@ -179,6 +180,7 @@ bool ViewerSession::showPrefetched(std::int64_t record, std::function<void()> th
     return false;
   }
   // Still reading: it becomes the load under way, with its progress and its end.
+  followReload_ = false;
   if (follow_) follow_->setPaused(true);
   loadTask_ = prefetchTask_;
   prefetchTask_ = nullptr;
@@ -193,6 +195,17 @@ bool ViewerSession::showPrefetched(std::int64_t record, std::function<void()> th
 
 void ViewerSession::settleLoad(const std::string& path, LoadResult result,
                                std::function<void()> then) {
+  if (result.error && std::exchange(followReload_, false) && follow_) {
+    // The followed log changed and could not be read again, most likely taken away in the
+    // middle of a rotation: no box to click, the records stay, and Follow keeps watching.
+    follow_->resume();
+    followProblem_ = tr("The log could not be read again: %1. Follow keeps trying.")
+                         .arg(DisplayText(result.error->message()));
+    Q_EMIT noticeChanged();
+    Q_EMIT loadEnded();
+    return;
+  }
+  followReload_ = false;
   if (result.error) {
     forgetIfGone(path);
     QString message =
@@ -213,7 +226,11 @@ void ViewerSession::settleLoad(const std::string& path, LoadResult result,
     connect(follow_.get(), &LogFollow::appended, this, &ViewerSession::takeAppended);
     // Queued: loading again replaces the follower that asks for it.
     connect(
-        follow_.get(), &LogFollow::restartNeeded, this, [this] { loadAgain(range_); },
+        follow_.get(), &LogFollow::restartNeeded, this,
+        [this] {
+          loadAgain(range_);
+          followReload_ = loadTask_ != nullptr;
+        },
         Qt::QueuedConnection);
     connect(follow_.get(), &LogFollow::goneChanged, this, &ViewerSession::noticeChanged);
     connect(follow_.get(), &LogFollow::failed, this,
@@ -232,8 +249,9 @@ void ViewerSession::settleLoad(const std::string& path, LoadResult result,
 
 void ViewerSession::commit(std::unique_ptr<RecordStore> store, const LoadOutcome& outcome) {
   store_ = std::move(store);
-  if (!workerFailures_.isEmpty()) {
+  if (!workerFailures_.isEmpty() || !followProblem_.isEmpty()) {
     workerFailures_.clear();  // of the source before
+    followProblem_.clear();
     Q_EMIT noticeChanged();
   }
   csvBytes_.reset();
@@ -503,6 +521,7 @@ NoticeText ViewerSession::notice() const {
     if (problem.reported) notices.push_back({problem.text, problem.text, true});
   }
   for (const QString& failure : workerFailures_) notices.push_back({failure, failure, true});
+  if (!followProblem_.isEmpty()) notices.push_back({followProblem_, followProblem_, true});
   notices.push_back(loadNotice_);
   if (follow_ && follow_->gone()) {
     // Not a failure: a log rotated or written anew comes back under its name.

@@ -207,6 +207,8 @@ class ViewerSession : public QObject {
   std::unordered_map<std::string, WrittenStamp> writtenFiles_;
   QString settingNotice_;       // the regional setting could not be used as it stands
   QStringList workerFailures_;  // of the source on screen
+  bool followReload_ = false;   // the load under way was asked for by Follow
+  QString followProblem_;       // why Follow's last load again failed
   NoticeText loadNotice_;       // what the latest load could not take in
   QString limitsNotice_;        // the remembered limits file could not be used
   QString limitsInUse_;         // the path of the limits file in use, for the notice line

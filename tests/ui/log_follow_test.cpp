@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -76,6 +77,7 @@ class LogFollowTest : public QObject {
   void aShrunkOrReplacedLogLoadsAgain_data();
   void aShrunkOrReplacedLogLoadsAgain();
   void aDeletedLogIsWaitedForAndReadOnceWrittenAgain();
+  void aFailedLoadAgainKeepsFollowing();
   void theBytesReadAreKnownAgain_data();
   void theBytesReadAreKnownAgain();
   void followOffStopsReadingAndTakesTheUnendedLine();
@@ -193,6 +195,26 @@ void LogFollowTest::aDeletedLogIsWaitedForAndReadOnceWrittenAgain() {
   QTRY_COMPARE_WITH_TIMEOUT(bench.count(), QStringLiteral("SYST: 5"), kShows);
   bench.form.navigator().setPosition(5);
   QCOMPARE(bench.value0(), QStringLiteral("2020"));
+  QVERIFY(bench.prompt.loadErrors.isEmpty());
+}
+
+// A load again that Follow asks for and that fails (here the name holds a folder for a
+// while, as it can in the middle of a rotation) asks nothing of the user: the records stay,
+// the notice strip says why, and Follow reads the file once one is there again.
+void LogFollowTest::aFailedLoadAgainKeepsFollowing() {
+  Bench bench;
+  bench.open(Capture(6));
+  QVERIFY(QFile::remove(bench.log));
+  QVERIFY(QDir().mkdir(bench.log));
+  QTRY_VERIFY_WITH_TIMEOUT(
+      bench.ui.noticeStrip->toolTip().contains(QStringLiteral("could not be read again")), kShows);
+  QCOMPARE(bench.count(), QStringLiteral("SYST: 6"));
+  QVERIFY(bench.ui.noticeStrip->autoFillBackground());  // a failure: white on red
+  QVERIFY(bench.prompt.loadErrors.isEmpty());
+  QVERIFY(QDir().rmdir(bench.log));
+  WriteFile(bench.log, Capture(3, 100));
+  QTRY_COMPARE_WITH_TIMEOUT(bench.count(), QStringLiteral("SYST: 3"), kShows);
+  QVERIFY(!bench.ui.noticeStrip->toolTip().contains(QStringLiteral("could not be read again")));
   QVERIFY(bench.prompt.loadErrors.isEmpty());
 }
 
