@@ -428,17 +428,24 @@ LoadRequest ViewerSession::requestFor(const std::string& path, RecordRange range
 }
 
 void ViewerSession::writeRecordFiles(const RecordView& shown) {
-  writeOutput(kReportFile, RecordReportText(shown));
-  if (!csvBytes_) csvBytes_ = CsvText(store_->records(), format_);
+  writeOutput(kReportFile, std::make_shared<const std::string>(RecordReportText(shown)));
+  if (!csvBytes_)
+    csvBytes_ = std::make_shared<const std::string>(CsvText(store_->records(), format_));
   // Written again at every record shown, as designed: a CSV removed meanwhile comes back.
-  writeOutput(kCsvFile, *csvBytes_);
+  writeOutput(kCsvFile, csvBytes_);
 }
 
 void ViewerSession::writeReportStart() {
-  writeOutput(kReportFile, RecordReportStartText());
+  writeOutput(kReportFile, std::make_shared<const std::string>(RecordReportStartText()));
 }
 
-void ViewerSession::writeOutput(Output output, const std::string& bytes) {
+const std::string& ViewerSession::lastWritten(Output output) const {
+  static const std::string kNone;
+  return lastWritten_[output] ? *lastWritten_[output] : kNone;
+}
+
+void ViewerSession::writeOutput(Output output, std::shared_ptr<const std::string> shared) {
+  const std::string& bytes = *shared;
   const std::string& path = output == kCsvFile ? outputs_.csvPath : outputs_.reportPath;
   if (path.empty()) {
     noteOutput(output, std::nullopt);
@@ -454,7 +461,7 @@ void ViewerSession::writeOutput(Output output, const std::string& bytes) {
   chosen.chosenName = true;
   if (!error) error = WriteOutputFile(path, bytes, outputs_.log, chosen);
   if (!error) {
-    lastWritten_[output] = bytes;
+    lastWritten_[output] = std::move(shared);  // shared, not copied: the CSV goes out at every step
     if (const std::optional<WrittenStamp> stamp = StampOf(path)) {
       writtenFiles_[path] = *stamp;
       keepWritten(path, *stamp);

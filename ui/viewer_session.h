@@ -116,7 +116,7 @@ class ViewerSession : public QObject {
   std::optional<QString> outputProblem(Output output) const;
   // The bytes last written to an output, for a copy elsewhere: what the file holds, without
   // reading it back.
-  const std::string& lastWritten(Output output) const { return lastWritten_[output]; }
+  const std::string& lastWritten(Output output) const;
   // Where the current source's report and CSV go.
   QString outputsText() const;
 
@@ -176,7 +176,7 @@ class ViewerSession : public QObject {
   QString rangeNotice(const LoadOutcome& outcome) const;
   // A log file load of `range` with this session's settings.
   LoadRequest requestFor(const std::string& path, RecordRange range) const;
-  void writeOutput(Output output, const std::string& bytes);
+  void writeOutput(Output output, std::shared_ptr<const std::string> bytes);
   // Keeps the stamp of a file just written in the settings, for the next start.
   void keepWritten(const std::string& path, const WrittenStamp& stamp);
   void noteOutput(Output output, const std::optional<FileError>& error);
@@ -190,9 +190,9 @@ class ViewerSession : public QObject {
   std::unique_ptr<RecordStore> store_ = std::make_unique<RecordStore>();
   OutputNames outputs_;  // where the shown record's report and the CSV go
   // The CSV of the store as it stands: it does not change with the record shown.
-  std::optional<std::string> csvBytes_;
-  std::array<std::string, kOutputCount> lastWritten_;  // the bytes each output last got
-  RecordRange range_;                                  // which records of a long source are shown
+  std::shared_ptr<const std::string> csvBytes_;
+  std::array<std::shared_ptr<const std::string>, kOutputCount> lastWritten_;  // what each last got
+  RecordRange range_;    // which records of a long source are shown
   std::string logPath_;  // the log on screen, as the system's bytes; empty for pasted text
   std::string pastedText_;
   std::int64_t markedLines_ = 0;  // in the source on screen
