@@ -7,10 +7,10 @@
 #include <string_view>
 
 #include "cli/csv_pipeline.h"
-#include "cli/piece_reader.h"
 #include "cli/problem_rows.h"
 #include "decoding/file_error.h"
 #include "decoding/limits.h"
+#include "decoding/piece_reader.h"
 #include "decoding/record_store.h"
 #include "decoding/sys_line_decoder.h"
 #include "decoding/text_encoding.h"

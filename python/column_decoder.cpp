@@ -16,6 +16,7 @@
 #include "decoding/capture_time.h"
 #include "decoding/channel_table.h"
 #include "decoding/frame_scanner.h"
+#include "decoding/piece_reader.h"
 #include "decoding/worker_guard.h"
 #include "presentation/table_formats.h"
 
@@ -90,26 +91,37 @@ bool CaptureBytes::view(std::uint64_t offset, std::size_t n, std::string& buffer
   return true;
 }
 
+std::int64_t CaptureBytes::copy(std::uint64_t offset, char* into, std::size_t n) const {
+  if (offset >= size_) return 0;
+  n = static_cast<std::size_t>(std::min<std::uint64_t>(n, size_ - offset));
+  if (fd_ < 0) {
+    std::copy_n(memory_.data() + offset, n, into);
+    return static_cast<std::int64_t>(n);
+  }
+  for (;;) {
+    const ssize_t r = ::pread(fd_, into, n, static_cast<off_t>(base_ + offset));
+    if (r < 0 && errno == EINTR) continue;
+    return r;  // fewer when the file was cut short while read
+  }
+}
+
 namespace {
 
-// The piece from `at` on: about pieceBytes, up to a line start (more when a line is longer),
-// or the rest. Empty `text` when nothing is left (the file may have shrunk).
-bool NextPiece(const CaptureBytes& bytes, std::uint64_t at, std::size_t pieceBytes,
-               std::string& buffer, std::string_view& text, std::size_t& take) {
-  std::size_t want = std::max<std::size_t>(pieceBytes, 1);
-  for (;;) {
-    if (!bytes.view(at, want, buffer, text)) return false;
-    if (text.empty() || at + text.size() >= bytes.size() || text.size() < want) {
-      take = text.size();
-      return true;
+// The bytes from `from` up to `end` as a stream, for a piece reader; a read error ends the
+// stream and is kept in `error`.
+PieceReader::Read ReadStretch(const CaptureBytes& bytes, std::uint64_t from, std::uint64_t end,
+                              int& error) {
+  return [&bytes, at = from, end, &error](char* into, std::size_t max) mutable -> std::size_t {
+    if (error != 0 || at >= end) return 0;
+    const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(max, end - at));
+    const std::int64_t got = bytes.copy(at, into, n);
+    if (got < 0) {
+      error = errno != 0 ? errno : EIO;
+      return 0;
     }
-    const std::size_t cut = LastLineCut(text);
-    if (cut != std::string_view::npos) {
-      take = cut;
-      return true;
-    }
-    want *= 2;  // a line longer than a piece
-  }
+    at += static_cast<std::uint64_t>(got);
+    return static_cast<std::size_t>(got);
+  };
 }
 
 }  // namespace
@@ -117,25 +129,26 @@ bool NextPiece(const CaptureBytes& bytes, std::uint64_t at, std::size_t pieceByt
 bool CutCapture(const CaptureBytes& bytes, const ColumnSettings& settings,
                 std::vector<CapturePiece>& pieces) {
   pieces.clear();
-  std::string buffer;
-  std::uint64_t at = 0;
+  int error = 0;
+  PieceReader reader(ReadStretch(bytes, 0, bytes.size(), error), settings.pieceBytes);
+  PieceText text;
   std::int64_t lines = 0;
   std::int64_t records = 0;
-  while (at < bytes.size()) {
-    std::string_view text;
-    std::size_t take = 0;
-    if (!NextPiece(bytes, at, settings.pieceBytes, buffer, text, take)) return false;
-    if (text.empty()) return true;  // the file shrank
+  while (reader.next(text)) {
     CapturePiece piece;
-    piece.offset = at;
-    piece.size = take;
-    piece.count = CountLinesAndFrames(text.substr(0, take));
+    piece.offset = reader.pieceOffset();
+    piece.size = reader.pieceSpan();
+    piece.kept = text.size();
+    piece.count = CountLinesAndFrames(text.view());
     piece.lineBase = lines;
     piece.recordBase = records;
     lines += piece.count.lines;
     records += piece.count.frames;
     pieces.push_back(piece);
-    at += take;
+  }
+  if (error != 0) {
+    errno = error;
+    return false;
   }
   return true;
 }
@@ -229,30 +242,27 @@ ColumnDecodeResult DecodeCounted(const CaptureBytes& bytes, PieceCount count,
                                  const ColumnSettings& settings, const ColumnTargets& to) {
   ColumnDecodeResult result;
   const std::int64_t rows = KeptOf(RecordsBefore(settings), count.frames, settings);
-  std::string buffer;
-  CapturePiece piece;
-  for (std::uint64_t at = 0; at < bytes.size(); at += piece.size) {
-    std::string_view text;
-    std::size_t take = 0;
-    if (!NextPiece(bytes, at, settings.pieceBytes, buffer, text, take)) {
-      result.readFailed = true;
-      result.readErrno = errno;
-      return result;
-    }
-    if (text.empty()) break;
-    piece.recordBase += piece.count.frames;
-    piece.lineBase += piece.count.lines;
-    piece.size = take;
+  int error = 0;
+  PieceReader reader(ReadStretch(bytes, 0, bytes.size(), error), settings.pieceBytes);
+  PieceText text;
+  PieceCount before;
+  while (reader.next(text)) {
     // Counted as it is decoded; no row past the counted ones is written.
-    piece.count = DecodePiece(text.substr(0, take), piece.lineBase, piece.recordBase, rows,
-                              settings, rows, to, result.tally);
-    if (piece.recordBase + piece.count.frames > count.frames) {
+    const PieceCount found = DecodePiece(text.view(), before.lines, before.frames, rows, settings,
+                                         rows, to, result.tally);
+    before.lines += found.lines;
+    before.frames += found.frames;
+    if (before.frames > count.frames) {
       result.changed = true;
       return result;
     }
   }
-  result.changed |= piece.lineBase + piece.count.lines != count.lines ||
-                    piece.recordBase + piece.count.frames != count.frames;
+  if (error != 0) {
+    result.readFailed = true;
+    result.readErrno = error;
+    return result;
+  }
+  result.changed |= before.lines != count.lines || before.frames != count.frames;
   return result;
 }
 
@@ -269,7 +279,7 @@ ColumnDecodeResult DecodeColumns(const CaptureBytes& bytes, const std::vector<Ca
   std::atomic<std::size_t> next{0};
   std::mutex mutex;
   auto work = [&] {
-    std::string buffer;
+    PieceText text;
     FieldTally tally;
     bool failed = false;
     int failure = 0;
@@ -279,14 +289,21 @@ ColumnDecodeResult DecodeColumns(const CaptureBytes& bytes, const std::vector<Ca
       const std::int64_t end = piece.recordBase + KeptOf(RecordsBefore(settings) + piece.recordBase,
                                                          piece.count.frames, settings);
       if (end <= piece.recordBase) continue;  // past max_records
-      std::string_view text;
-      if (!bytes.view(piece.offset, static_cast<std::size_t>(piece.size), buffer, text)) {
+      // Read again as the first pass read it, so an over-long line is dropped again and the
+      // piece stays as small as it was then. Asked for more than it holds, the reader reads
+      // the whole stretch rather than cut it at a line end of its own.
+      int error = 0;
+      PieceReader reader(ReadStretch(bytes, piece.offset, piece.offset + piece.size, error),
+                         piece.kept + 1);
+      if (!reader.next(text)) text.clear();
+      if (error != 0) {
         failed = true;
-        failure = errno;
+        failure = error;
         break;
       }
-      const PieceCount found =
-          DecodePiece(text, piece.lineBase, piece.recordBase, end, settings, rows, to, tally);
+      if (text.size() != piece.kept) changed = true;
+      const PieceCount found = DecodePiece(text.view(), piece.lineBase, piece.recordBase, end,
+                                           settings, rows, to, tally);
       // Rows left unwritten or numbered wrong: the capture changed between the passes.
       if (found.frames != piece.count.frames || found.lines != piece.count.lines) changed = true;
     }

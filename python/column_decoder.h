@@ -31,6 +31,9 @@ class CaptureBytes {
   void narrow(std::uint64_t offset, std::uint64_t length);
 
   std::uint64_t size() const { return size_; }
+  // Copies up to n bytes from offset on into `into`: how many (0 at the end), -1 on a read
+  // error with errno kept.
+  std::int64_t copy(std::uint64_t offset, char* into, std::size_t n) const;
   // The bytes from offset on, n of them (fewer at the end); `buffer` holds them when they
   // have to be read. false on a read error, with errno kept.
   bool view(std::uint64_t offset, std::size_t n, std::string& buffer, std::string_view& out) const;
@@ -46,10 +49,11 @@ class CaptureBytes {
 // A piece of a capture and what comes before it.
 struct CapturePiece {
   std::uint64_t offset = 0;
-  std::uint64_t size = 0;
+  std::uint64_t size = 0;  // of the capture's bytes, over-long lines' dropped ends included
   PieceCount count;
   std::int64_t lineBase = 0;    // lines before it
   std::int64_t recordBase = 0;  // records before it
+  std::size_t kept = 0;         // the bytes the piece holds once its over-long lines are cut
 };
 
 struct ColumnSettings {

@@ -10,10 +10,10 @@
 
 #include "cli/csv_pipeline.h"
 #include "cli/piece_decoder.h"
-#include "cli/piece_reader.h"
 #include "cli/problem_rows.h"
 #include "decoding/capture_time.h"
 #include "decoding/piece_cuts.h"
+#include "decoding/piece_reader.h"
 #include "decoding/record_collector.h"
 #include "piece_roads.h"
 #include "presentation/csv_export.h"
@@ -69,9 +69,20 @@ TEST(PieceReader, PiecesScannedApartFindTheFramesAndLinesOfTheWhole) {
         std::int64_t lines = 0, cutLines = 0;
         PieceText buffer;
         std::string joined;
+        std::uint64_t spans = 0;
         while (pieces.next(buffer)) {
           const std::string_view piece = buffer.view();
           ASSERT_LE(piece.size(), pieceBytes + 40 + kMaxLine + 1);
+          // Each piece says where it lies in the text, and its stretch read alone (as the
+          // Python module reads a piece again) gives it back byte for byte.
+          ASSERT_EQ(pieces.pieceOffset(), spans);
+          spans += pieces.pieceSpan();
+          ASSERT_EQ(pieces.offset(), spans);
+          const std::string stretch = text.substr(pieces.pieceOffset(), pieces.pieceSpan());
+          PieceReader again(ReadsOf(stretch, {7}), piece.size() + 1, kMaxLine, 40);
+          PieceText alone;
+          ASSERT_EQ(again.next(alone), !piece.empty());
+          ASSERT_EQ(alone.view(), piece);
           // A piece that is not the last ends with its line.
           if (!joined.empty()) {
             ASSERT_TRUE(joined.back() == '\n' || joined.back() == '\r');
@@ -90,7 +101,40 @@ TEST(PieceReader, PiecesScannedApartFindTheFramesAndLinesOfTheWhole) {
         EXPECT_EQ(frames, whole.frames);
         EXPECT_EQ(lines, whole.lines);
         EXPECT_EQ(cutLines, whole.cutLines);
+        EXPECT_EQ(spans, text.size());
       }
+    }
+  }
+}
+
+// A log still being written: its last line, unended, is left for a later look, and the
+// reader says where that look starts.
+TEST(PieceReader, WholeLinesOnlyLeavesAnUnendedLastLineUnread) {
+  struct Case {
+    std::string text;
+    std::string handedOut;
+    std::size_t nextOffset;
+  };
+  const std::string longLine(100, 'w');
+  const std::vector<Case> cases = {
+      {"SYS 1\nSYS 2", "SYS 1\n", 6},
+      {"SYS 1\nSYS 2\n", "SYS 1\nSYS 2\n", 12},
+      {"SYS 1\r", "", 0},  // the CR may yet be half of a CR LF
+      {"SYS 1\rSYS 2\r", "SYS 1\r", 6},
+      {"half a line", "", 0},
+      {"SYS 1\n" + longLine, "SYS 1\n", 6},
+      {longLine + "\nSYS 2", longLine.substr(0, 17) + "\n", 101},
+  };
+  for (const Case& c : cases) {
+    for (const std::size_t pieceBytes : {std::size_t{1}, std::size_t{5}, std::size_t{1000}}) {
+      SCOPED_TRACE("\"" + c.text + "\", pieces of " + std::to_string(pieceBytes));
+      PieceReader pieces(ReadsOf(c.text, {3}), pieceBytes, 16, 40);
+      pieces.setWholeLinesOnly(true);
+      PieceText piece;
+      std::string joined;
+      while (pieces.next(piece)) joined += piece.view();
+      EXPECT_EQ(joined, c.handedOut);
+      EXPECT_EQ(pieces.offset(), c.nextOffset);
     }
   }
 }

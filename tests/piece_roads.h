@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "cli/piece_decoder.h"
-#include "cli/piece_reader.h"
 #include "cli/problem_rows.h"
 #include "decoding/capture_time.h"
+#include "decoding/piece_reader.h"
 #include "decoding/record_collector.h"
 #include "presentation/csv_export.h"
 #include "presentation/problem_report.h"

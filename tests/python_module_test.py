@@ -316,6 +316,32 @@ class ErrorsAreExceptions(unittest.TestCase):
         self.assertEqual((result.stdout, result.stderr), (b"", b""))
 
 
+class MemoryStaysBounded(unittest.TestCase):
+    def test_a_capture_without_line_ends_is_never_held_whole(self):
+        # 256 MiB in one line, then a frame: the line is kept only to its 1 MiB limit, in
+        # the first pass and when its piece is read again, on one thread and on two.
+        path = os.path.join(WORK, "endless.txt")
+        with open(path, "wb") as f:
+            f.write(b"SYS ")
+            block = b"7" * (1 << 20)
+            for _ in range(256):
+                f.write(block)
+            f.write(b"\nSYS " + b" ".join([b"1.5"] * 29) + b"\n")
+        script = ("import resource, sys, ormis\n"
+                  f"ormis.read_log({Captures.sample!r})\n"
+                  "before = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss\n"
+                  "for jobs in (1, 2):\n"
+                  f"    df = ormis.read_log({path!r}, jobs=jobs)\n"
+                  "    assert len(df) == 2 and list(df['line']) == [1, 2], df\n"
+                  "    assert df[ormis.CHANNELS[0]].iloc[1] == 1.5\n"
+                  "print(resource.getrusage(resource.RUSAGE_SELF).ru_maxrss - before)\n")
+        result = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True)
+        os.remove(path)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        grown_kib = int(result.stdout)
+        self.assertLess(grown_kib, 64 * 1024, "the peak grew by more than a few pieces")
+
+
 class DaskBlocksMatchTheLocalRead(unittest.TestCase):
     def test_blocks_of_every_size_give_the_rows_of_each_file(self):
         import ormis.dask
