@@ -35,13 +35,13 @@ std::string EscapedControls(std::string_view message) {
   return out;
 }
 
-void Say(const Voice& voice, const std::string& message) {
-  const std::string line = EscapedControls(voice.prefix + message) + "\n";
+void Say(const MessageOrigin& origin, const std::string& message) {
+  const std::string line = EscapedControls(origin.prefix + message) + "\n";
   (void)!::write(STDERR_FILENO, line.data(), line.size());
 }
 
 void Say(const std::string& message) {
-  Say(Voice{}, message);
+  Say(MessageOrigin{}, message);
 }
 
 }  // namespace ormis

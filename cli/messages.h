@@ -8,7 +8,7 @@ namespace ormis {
 
 // Who speaks: "ormis-decode: ", and the log's name when there are several, since their
 // lines come in as each finishes.
-struct Voice {
+struct MessageOrigin {
   std::string prefix = "ormis-decode: ";
 };
 
@@ -17,7 +17,7 @@ struct Voice {
 std::string EscapedControls(std::string_view message);
 
 // One line on standard error, in one write, so parallel runs never mix within a line.
-void Say(const Voice& voice, const std::string& message);
+void Say(const MessageOrigin& origin, const std::string& message);
 void Say(const std::string& message);
 
 }  // namespace ormis

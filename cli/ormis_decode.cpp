@@ -41,17 +41,17 @@
 namespace ormis {
 namespace {
 
-int UsageError(const Voice& voice, const std::string& message) {
-  Say(voice, message);
+int UsageError(const MessageOrigin& origin, const std::string& message) {
+  Say(origin, message);
   Say("try 'ormis-decode --help' for more information");
   return 2;
 }
 int UsageError(const std::string& message) {
-  return UsageError(Voice{}, message);
+  return UsageError(MessageOrigin{}, message);
 }
 
-int Failure(const Voice& voice, const FileError& error) {
-  Say(voice, error.message());
+int Failure(const MessageOrigin& origin, const FileError& error) {
+  Say(origin, error.message());
   return 1;
 }
 
@@ -282,7 +282,7 @@ struct RunResult {
 // the whole run has succeeded, so a failure at any step leaves every earlier file as it was.
 // The caller owns the temporaries' list and its signal watch, shared by every run.
 RunResult Run(const BatchOptions& o, const OutputTargets& targets, TemporaryNames& temporaries,
-              const Voice& voice) {
+              const MessageOrigin& origin) {
   RunResult result;
   auto status = [&result](int code) {
     result.status = code;
@@ -293,26 +293,26 @@ RunResult Run(const BatchOptions& o, const OutputTargets& targets, TemporaryName
   if (!o.limits.empty()) {
     LimitsParse parsed = ReadLimitsFile(o.limits);
     if (parsed.error) {
-      Say(voice, parsed.error->message());
+      Say(origin, parsed.error->message());
       return status(2);
     }
     limits = std::move(parsed.limits);
   }
   LogReader reader;
-  if (auto error = OpenLog(o, reader)) return status(Failure(voice, *error));
+  if (auto error = OpenLog(o, reader)) return status(Failure(origin, *error));
   if (auto error = CheckOutputsSpareTheLog(reader.fd(), targets))
-    return status(Failure(voice, *error));
+    return status(Failure(origin, *error));
   const NumberFormat fmt = ChooseNumberFormat(o);
   Sink csv(temporaries);
-  if (auto error = csv.open(targets.csv)) return status(Failure(voice, *error));
+  if (auto error = csv.open(targets.csv)) return status(Failure(origin, *error));
   Sink report(temporaries);
   if (targets.report.wanted()) {
-    if (auto error = report.open(targets.report)) return status(Failure(voice, *error));
+    if (auto error = report.open(targets.report)) return status(Failure(origin, *error));
   }
   Sink problemSink(temporaries);
   std::optional<ProblemLog> problems;
   if (targets.problems.wanted()) {
-    if (auto error = problemSink.open(targets.problems)) return status(Failure(voice, *error));
+    if (auto error = problemSink.open(targets.problems)) return status(Failure(origin, *error));
     problems.emplace(problemSink, limits, fmt, o.format);
   }
   // Reading stops at --max-records when no problem report wants the lines beyond it; that
@@ -325,32 +325,32 @@ RunResult Run(const BatchOptions& o, const OutputTargets& targets, TemporaryName
                                             limits, workers)
                             : DecodeToCsv(o, reader, csv, fmt, problems ? &*problems : nullptr,
                                           limits.has_value(), live);
-  if (decoded.error) return status(Failure(voice, *decoded.error));
+  if (decoded.error) return status(Failure(origin, *decoded.error));
   std::string summary = Summary(o, decoded, csv.where());
   // Settings that read nothing right fail the run, and nothing is committed.
   if (const std::optional<Utf16Order> utf16 = decoded.outcome.utf16;
       utf16 && decoded.records == 0) {
-    Say(voice, summary);
-    Say(voice, std::string("the log looks like UTF-16 (") +
-                   (*utf16 == Utf16Order::LittleEndian ? "little" : "big") +
-                   "-endian), whose frames cannot be read: convert it first, e.g. "
-                   "iconv -f UTF-16 -t UTF-8 LOG > LOG.txt; no output was written");
+    Say(origin, summary);
+    Say(origin, std::string("the log looks like UTF-16 (") +
+                    (*utf16 == Utf16Order::LittleEndian ? "little" : "big") +
+                    "-endian), whose frames cannot be read: convert it first, e.g. "
+                    "iconv -f UTF-16 -t UTF-8 LOG > LOG.txt; no output was written");
     return status(1);
   }
   if (const std::optional<char> theirs = decoded.outcome.wrongSeparator) {
-    Say(voice, summary);
-    Say(voice, std::string("no field with decimals converted with '") + fmt.decimalSeparator +
-                   "' as decimal separator, and '" + *theirs +
-                   "' reads them: try --decimal-separator " + *theirs + "; no output was written");
+    Say(origin, summary);
+    Say(origin, std::string("no field with decimals converted with '") + fmt.decimalSeparator +
+                    "' as decimal separator, and '" + *theirs +
+                    "' reads them: try --decimal-separator " + *theirs + "; no output was written");
     return status(1);
   }
   if (o.report > 0) {
     if (o.report > decoded.records) {
-      Say(voice, summary);
+      Say(origin, summary);
       // Below the limit the log has no more; at it, the rest was not read.
       const bool limited = o.maxRecords >= 0 && decoded.records >= o.maxRecords;
       return status(UsageError(
-          voice,
+          origin,
           "--report " + std::to_string(o.report) +
               (limited ? ": only " + Plural(decoded.records, " record was", " records were") +
                              " kept (--max-records " + std::to_string(o.maxRecords) + ")"
@@ -358,20 +358,20 @@ RunResult Run(const BatchOptions& o, const OutputTargets& targets, TemporaryName
               "; no output was written"));
     }
     if (auto error = report.write(RecordReportText(MakeRecordView(decoded.reported, fmt)))) {
-      return status(Failure(voice, *error));
+      return status(Failure(origin, *error));
     }
   }
   if (auto error =
           CommitAll({problems ? &problemSink : nullptr, o.report > 0 ? &report : nullptr, &csv})) {
-    return status(Failure(voice, *error));
+    return status(Failure(origin, *error));
   }
   if (o.report > 0) {
     summary += "; report of record " + std::to_string(o.report) + " written to " + report.where();
   }
   if (!o.quiet) {
-    Say(voice, summary);
+    Say(origin, summary);
   } else if (const std::string warnings = QuietSummary(decoded); !warnings.empty()) {
-    Say(voice, warnings);
+    Say(origin, warnings);
   }
   result.records = decoded.records;
   return result;
@@ -403,9 +403,9 @@ int RunAll(const BatchOptions& options, const StandardStreams& streams) {
   std::vector<OutputTargets> targets;
   for (const std::string& log : logs) targets.push_back(ChooseTargets(options, log));
   if (const auto refusal = CheckTargets(options, targets, streams)) {
-    const Voice voice;
-    return refusal->status == 2 ? UsageError(voice, refusal->message)
-                                : (Say(voice, refusal->message), refusal->status);
+    const MessageOrigin origin;
+    return refusal->status == 2 ? UsageError(origin, refusal->message)
+                                : (Say(origin, refusal->message), refusal->status);
   }
 
   // Declared first so it outlives every temporary; every thread started later inherits the
@@ -418,7 +418,7 @@ int RunAll(const BatchOptions& options, const StandardStreams& streams) {
   if (logs.size() == 1) {
     BatchOptions o = options;
     o.log = logs[0];
-    return Run(o, targets[0], temporaries, Voice{}).status;
+    return Run(o, targets[0], temporaries, MessageOrigin{}).status;
   }
   unsigned jobs = options.jobs > 0 ? static_cast<unsigned>(options.jobs) : Cores();
   jobs = static_cast<unsigned>(std::min<std::size_t>(jobs, logs.size()));
@@ -432,12 +432,12 @@ int RunAll(const BatchOptions& options, const StandardStreams& streams) {
       BatchOptions o = options;
       o.log = logs[i];
       o.jobs = workersPerLog;
-      const Voice voice{"ormis-decode: " + logs[i] + ": "};
+      const MessageOrigin origin{"ormis-decode: " + logs[i] + ": "};
       // What escapes one log's run (memory ran out) fails that log, not the process.
       try {
-        results[i] = Run(o, targets[i], temporaries, voice);
+        results[i] = Run(o, targets[i], temporaries, origin);
       } catch (const std::exception& e) {
-        Say(voice, e.what());
+        Say(origin, e.what());
         results[i].status = 1;
       }
     }

@@ -18,11 +18,11 @@
 namespace ormis {
 namespace {
 
-OutputTarget Typed(const std::string& path) {
+OutputTarget NamedByUser(const std::string& path) {
   return OutputTarget{path, false, StreamOfPath(path).value_or(-1)};
 }
 
-OutputTarget Chosen(const std::string& path) {
+OutputTarget NamedByDecoder(const std::string& path) {
   return OutputTarget{path, true, -1};
 }
 
@@ -139,13 +139,14 @@ OutputTargets ChooseTargets(const BatchOptions& o, const std::string& log) {
   if (!o.outputDir.empty()) names = names.in(o.outputDir);
   OutputTargets t;
   if (!o.output.empty()) {
-    t.csv = Typed(o.output);
+    t.csv = NamedByUser(o.output);
   } else {
-    t.csv = Chosen(o.format ? names.tablePath(*o.format) : names.csvPath);
+    t.csv = NamedByDecoder(o.format ? names.tablePath(*o.format) : names.csvPath);
   }
   if (o.report > 0)
-    t.report = o.reportOutput.empty() ? Chosen(names.reportPath) : Typed(o.reportOutput);
-  if (!o.problems.empty()) t.problems = Typed(o.problems);
+    t.report =
+        o.reportOutput.empty() ? NamedByDecoder(names.reportPath) : NamedByUser(o.reportOutput);
+  if (!o.problems.empty()) t.problems = NamedByUser(o.problems);
   return t;
 }
 

@@ -51,7 +51,7 @@ class FrameScanner {
  private:
   void appendPartial(const char* from, const char* to);
   template <typename F>
-  static void hand(F& onFrame, std::string_view line, std::size_t marker, Place place);
+  static void deliverFrame(F& onFrame, std::string_view line, std::size_t marker, Place place);
   template <typename F, typename B>
   void endPartial(F&& onFrame, B&& onBare);
   // Past the line end at t; a CR at the end of the piece waits for the next one.

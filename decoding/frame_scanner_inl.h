@@ -9,7 +9,8 @@ namespace ormis {
 
 // Callers that do not need the place keep the two-argument form.
 template <typename F>
-void FrameScanner::hand(F& onFrame, std::string_view line, std::size_t marker, Place place) {
+void FrameScanner::deliverFrame(F& onFrame, std::string_view line, std::size_t marker,
+                                Place place) {
   if constexpr (std::is_invocable_v<F&, std::string_view, std::size_t, Place>) {
     onFrame(line, marker, place);
   } else {
@@ -24,8 +25,8 @@ void FrameScanner::endPartial(F&& onFrame, B&& onBare) {
   if (cut_) ++cutLines_;
   const char* begin = partial_.data();
   if (const char* marker = FindMarker(begin, begin + partial_.size(), level_)) {
-    hand(onFrame, std::string_view(partial_), static_cast<std::size_t>(marker - begin),
-         Place{lines_, cut_});
+    deliverFrame(onFrame, std::string_view(partial_), static_cast<std::size_t>(marker - begin),
+                 Place{lines_, cut_});
   } else if (const std::string_view bare = FindBareMarker(partial_); !bare.empty()) {
     onBare(lines_, bare);
   }
@@ -91,8 +92,9 @@ void FrameScanner::feed(std::string_view bytes, F&& onFrame, B&& onBare) {
       lines_ += CountLineEnds(counted, lineStart, level_);
       counted = lineStart;
       if (marker) {
-        hand(onFrame, std::string_view(lineStart, static_cast<std::size_t>(lineEnd - lineStart)),
-             static_cast<std::size_t>(marker - lineStart), Place{lines_ + 1, false});
+        deliverFrame(onFrame,
+                     std::string_view(lineStart, static_cast<std::size_t>(lineEnd - lineStart)),
+                     static_cast<std::size_t>(marker - lineStart), Place{lines_ + 1, false});
       } else {
         onBare(lines_ + 1, bare);
       }

@@ -44,7 +44,8 @@ TelemetryRecord& RecordCollector::stagedRecord() {
   return staged_[at];
 }
 
-void RecordCollector::take(std::string_view line, std::size_t marker, FrameScanner::Place place) {
+void RecordCollector::collectFrame(std::string_view line, std::size_t marker,
+                                   FrameScanner::Place place) {
   ++markedLines_;
   if (!keeps(markedLines_)) {
     if (onBeyond_) onBeyond_(FrameOrigin{place.line, line, marker, place.cut, {}});
@@ -76,7 +77,7 @@ void RecordCollector::take(std::string_view line, std::size_t marker, FrameScann
   if (onFrame_) onFrame_(*record, FrameOrigin{place.line, line, marker, place.cut, conversion});
 }
 
-void RecordCollector::bare(std::int64_t line, std::string_view marker) {
+void RecordCollector::collectBareMarker(std::int64_t line, std::string_view marker) {
   ++bareMarkerLines_;
   if (onBare_) onBare_(line, marker);
 }
@@ -88,15 +89,17 @@ void RecordCollector::feed(std::string_view bytes) {
   scanner_.feed(
       bytes,
       [this](std::string_view line, std::size_t marker, FrameScanner::Place place) {
-        take(line, marker, place);
+        collectFrame(line, marker, place);
       },
-      [this](std::int64_t line, std::string_view marker) { bare(line, marker); });
+      [this](std::int64_t line, std::string_view marker) { collectBareMarker(line, marker); });
 }
 
 void RecordCollector::finish() {
-  scanner_.finish([this](std::string_view line, std::size_t marker,
-                         FrameScanner::Place place) { take(line, marker, place); },
-                  [this](std::int64_t line, std::string_view marker) { bare(line, marker); });
+  scanner_.finish(
+      [this](std::string_view line, std::size_t marker, FrameScanner::Place place) {
+        collectFrame(line, marker, place);
+      },
+      [this](std::int64_t line, std::string_view marker) { collectBareMarker(line, marker); });
 }
 
 LoadOutcome RecordCollector::outcome() const {

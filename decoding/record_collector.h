@@ -108,8 +108,8 @@ class RecordCollector {
   void commit();
 
  private:
-  void take(std::string_view line, std::size_t marker, FrameScanner::Place place);
-  void bare(std::int64_t line, std::string_view marker);
+  void collectFrame(std::string_view line, std::size_t marker, FrameScanner::Place place);
+  void collectBareMarker(std::int64_t line, std::string_view marker);
   bool keeps(std::int64_t markedLine) const;
   TelemetryRecord& stagedRecord();
 
