@@ -15,7 +15,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "ui/qt_chart_surface.h"
+#include "ui/chart/qt_chart_surface.h"
 
 namespace {
 

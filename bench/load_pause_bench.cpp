@@ -13,8 +13,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "ui/dialog_prompt.h"
-#include "ui/main_window.h"
+#include "ui/window/dialog_prompt.h"
+#include "ui/window/main_window.h"
 
 int main(int argc, char** argv) {
   if (argc < 2) {

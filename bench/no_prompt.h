@@ -5,7 +5,7 @@
 #include <memory>
 #include <optional>
 
-#include "ui/user_prompt.h"
+#include "ui/window/user_prompt.h"
 
 namespace ormis::bench {
 

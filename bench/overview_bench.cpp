@@ -24,11 +24,11 @@
 #include <memory>
 #include <string>
 
-#include "ui/capture_overview.h"
-#include "ui/dialog_prompt.h"
-#include "ui/main_window.h"
-#include "ui/overview_chart.h"
-#include "ui/statistics_window.h"
+#include "ui/chart/overview_chart.h"
+#include "ui/session/capture_overview.h"
+#include "ui/window/dialog_prompt.h"
+#include "ui/window/main_window.h"
+#include "ui/window/statistics_window.h"
 
 namespace {
 

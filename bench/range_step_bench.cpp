@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "no_prompt.h"
-#include "ui/main_window.h"
-#include "ui/record_navigator.h"
+#include "ui/window/main_window.h"
+#include "ui/window/record_navigator.h"
 #include "window_load.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <QEventLoop>
 #include <QObject>
 
-#include "ui/main_window.h"
+#include "ui/window/main_window.h"
 
 namespace ormis::bench {
 

@@ -7,10 +7,10 @@
 
 #include "decoding/number_format.h"
 #include "ormis_version.h"
-#include "ui/dialog_prompt.h"
-#include "ui/file_names.h"
-#include "ui/main_window.h"
-#include "ui/viewer_options.h"
+#include "ui/session/display_text.h"
+#include "ui/session/viewer_options.h"
+#include "ui/window/dialog_prompt.h"
+#include "ui/window/main_window.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 
 #include "decoding/sys_line_decoder.h"
 #include "tests/ui/test_main.h"
-#include "ui/channel_plot.h"
-#include "ui/chart_texts.h"
-#include "ui/qt_chart_surface.h"
+#include "ui/chart/channel_plot.h"
+#include "ui/chart/chart_texts.h"
+#include "ui/chart/qt_chart_surface.h"
 
 using namespace ormis;
 

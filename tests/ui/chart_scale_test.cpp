@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "tests/ui/test_main.h"
-#include "ui/channel_plot.h"
-#include "ui/chart_scale.h"
-#include "ui/chart_texts.h"
+#include "ui/chart/channel_plot.h"
+#include "ui/chart/chart_scale.h"
+#include "ui/chart/chart_texts.h"
 
 using namespace ormis;
 

@@ -28,10 +28,10 @@
 #include "decoding/telemetry_loading.h"
 #include "tests/ui/test_main.h"
 #include "tests/ui/test_waits.h"
-#include "ui/channel_plot.h"
-#include "ui/chart_export.h"
-#include "ui/chart_texts.h"
-#include "ui/qt_chart_surface.h"
+#include "ui/chart/channel_plot.h"
+#include "ui/chart/chart_export.h"
+#include "ui/chart/chart_texts.h"
+#include "ui/chart/qt_chart_surface.h"
 
 using namespace ormis;
 

@@ -17,11 +17,11 @@
 #include "tests/ui/test_waits.h"
 #include "tests/ui/ui_fixtures.h"
 #include "tests/ui/window_bench.h"
-#include "ui/chart_surface.h"
-#include "ui/main_window.h"
-#include "ui/qt_chart_surface.h"
-#include "ui/recent_logs.h"
-#include "ui/record_navigator.h"
+#include "ui/chart/chart_surface.h"
+#include "ui/chart/qt_chart_surface.h"
+#include "ui/session/recent_logs.h"
+#include "ui/window/main_window.h"
+#include "ui/window/record_navigator.h"
 
 using namespace ormis;
 using namespace ormis::testing;

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "tests/ui/test_main.h"
-#include "ui/file_names.h"
+#include "ui/session/display_text.h"
 
 using namespace ormis;
 

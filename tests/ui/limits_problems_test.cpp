@@ -11,13 +11,13 @@
 #include "tests/ui/test_waits.h"
 #include "tests/ui/ui_fixtures.h"
 #include "tests/ui/window_bench.h"
-#include "ui/limit_lines.h"
-#include "ui/main_window.h"
-#include "ui/problem_list.h"
-#include "ui/qt_chart_surface.h"
-#include "ui/recent_logs.h"
-#include "ui/record_navigator.h"
-#include "ui/value_box.h"
+#include "ui/chart/limit_lines.h"
+#include "ui/chart/qt_chart_surface.h"
+#include "ui/session/viewer_settings.h"
+#include "ui/window/main_window.h"
+#include "ui/window/problem_list.h"
+#include "ui/window/record_navigator.h"
+#include "ui/window/value_box.h"
 
 using namespace ormis;
 using namespace ormis::testing;
@@ -31,7 +31,7 @@ const QByteArray kLimits =
     "[1]\nred low = -5\n";
 
 struct Bench {
-  bool freshSettings = (ViewerSettings()->clear(), true);  // before the window reads them
+  bool freshSettings = (ViewerSettings().clear(), true);  // before the window reads them
   QTemporaryDir dir;
   CurrentDirScope cwd{dir.path()};
   FakePrompt prompt;
@@ -188,8 +188,7 @@ void LimitsProblemsTest::aBadLimitsFileKeepsTheLimitsInUse() {
            qPrintable(bench.prompt.limitsErrors[0]));
   QCOMPARE(bench.box(0)->limitLevel(), LimitLevel::Yellow);
   QCOMPARE(bench.chartLines(LimitLevel::Red), 1);
-  QCOMPARE(ViewerSettings()->value(QStringLiteral("limitsFile")).toByteArray(),
-           QFile::encodeName(good));
+  QCOMPARE(ViewerSettings().limitsFile(), QFile::encodeName(good).toStdString());
 
   // A cancelled dialog changes nothing either.
   bench.prompt.limitsAnswer.reset();

@@ -7,7 +7,7 @@
 
 #include "tests/ui/test_main.h"
 #include "tests/ui/test_waits.h"
-#include "ui/dialog_prompt.h"
+#include "ui/window/dialog_prompt.h"
 
 using namespace ormis;
 

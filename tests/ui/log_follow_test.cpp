@@ -16,12 +16,13 @@
 #include "tests/ui/test_waits.h"
 #include "tests/ui/ui_fixtures.h"
 #include "tests/ui/window_bench.h"
-#include "ui/log_follow.h"
-#include "ui/main_window.h"
-#include "ui/problem_list.h"
-#include "ui/qt_chart_surface.h"
-#include "ui/recent_logs.h"
-#include "ui/record_navigator.h"
+#include "ui/chart/qt_chart_surface.h"
+#include "ui/session/log_follow.h"
+#include "ui/session/recent_logs.h"
+#include "ui/window/follow_indicator.h"
+#include "ui/window/main_window.h"
+#include "ui/window/problem_list.h"
+#include "ui/window/record_navigator.h"
 
 using namespace ormis;
 using namespace ormis::testing;

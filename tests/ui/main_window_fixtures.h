@@ -14,8 +14,8 @@
 #include "decoding/channel_table.h"
 #include "tests/ui/ui_fixtures.h"
 #include "tests/ui/window_bench.h"
-#include "ui/main_window.h"
-#include "ui/qt_chart_surface.h"
+#include "ui/chart/qt_chart_surface.h"
+#include "ui/window/main_window.h"
 
 // What the main window's stories look at, shared by the tests of the window, its channel
 // panel and its notice strip.

@@ -39,13 +39,13 @@
 #include "tests/ui/test_waits.h"
 #include "tests/ui/ui_fixtures.h"
 #include "tests/ui/window_bench.h"
-#include "ui/about_box.h"
-#include "ui/dialog_prompt.h"
-#include "ui/main_window.h"
-#include "ui/qt_chart_surface.h"
-#include "ui/recent_logs.h"
-#include "ui/record_navigator.h"
-#include "ui/value_box.h"
+#include "ui/chart/qt_chart_surface.h"
+#include "ui/session/recent_logs.h"
+#include "ui/window/about_box.h"
+#include "ui/window/dialog_prompt.h"
+#include "ui/window/main_window.h"
+#include "ui/window/record_navigator.h"
+#include "ui/window/value_box.h"
 
 using namespace ormis;
 using namespace ormis::testing;

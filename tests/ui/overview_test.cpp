@@ -13,11 +13,11 @@
 #include "tests/ui/main_window_fixtures.h"
 #include "tests/ui/test_main.h"
 #include "tests/ui/test_waits.h"
-#include "ui/capture_overview.h"
-#include "ui/overview_chart.h"
-#include "ui/overview_task.h"
-#include "ui/record_navigator.h"
-#include "ui/statistics_window.h"
+#include "ui/chart/overview_chart.h"
+#include "ui/session/capture_overview.h"
+#include "ui/session/overview_task.h"
+#include "ui/window/record_navigator.h"
+#include "ui/window/statistics_window.h"
 
 namespace ormis {
 namespace {

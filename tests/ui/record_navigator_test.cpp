@@ -4,7 +4,7 @@
 #include <QtTest>
 
 #include "tests/ui/test_main.h"
-#include "ui/record_navigator.h"
+#include "ui/window/record_navigator.h"
 
 using ormis::RecordNavigator;
 

@@ -15,11 +15,11 @@
 #include "tests/ui/test_waits.h"
 #include "tests/ui/ui_fixtures.h"
 #include "tests/ui/window_bench.h"
-#include "ui/main_window.h"
-#include "ui/qt_chart_surface.h"
-#include "ui/recent_logs.h"
-#include "ui/record_navigator.h"
-#include "ui/saved_view.h"
+#include "ui/chart/qt_chart_surface.h"
+#include "ui/session/saved_view.h"
+#include "ui/session/viewer_settings.h"
+#include "ui/window/main_window.h"
+#include "ui/window/record_navigator.h"
 
 using namespace ormis;
 using namespace ormis::testing;
@@ -97,7 +97,7 @@ class SavedViewTest : public QObject {
 };
 
 void SavedViewTest::init() {
-  ViewerSettings()->clear();
+  ViewerSettings().clear();
   dir_ = std::make_unique<QTemporaryDir>();
   QDir::setCurrent(dir_->path());
 }
@@ -201,7 +201,7 @@ void SavedViewTest::savedGeometryOffTheScreenComesBackOntoIt() {
     earlier.setGeometry(saved);
     SavedView view;
     view.geometry = earlier.saveGeometry();
-    WriteSavedView(*ViewerSettings(), view);
+    ViewerSettings().setSavedView(view);
   }
   Run next;
   const QRect available = next.form->screen()->availableGeometry();
@@ -245,15 +245,15 @@ void SavedViewTest::keepOnScreenMovesAndShrinksOnlyWhatItMust() {
 
 void SavedViewTest::damagedSettingsOpenTheDesignedView() {
   {
-    const std::unique_ptr<QSettings> settings = ViewerSettings();
-    settings->setValue(QStringLiteral("view/channel"), 42);
-    settings->setValue(QStringLiteral("view/plotted"), QVariantList{3, 3, -1, 99, 4});
-    settings->setValue(QStringLiteral("view/xAxis"), 7);
-    settings->setValue(QStringLiteral("view/range"), 2);
-    settings->setValue(QStringLiteral("view/rangeFirst"), 0);
-    settings->setValue(QStringLiteral("view/geometry"), QByteArray("not a geometry"));
+    ViewerSettings settings;
+    settings.file().setValue(QStringLiteral("view/channel"), 42);
+    settings.file().setValue(QStringLiteral("view/plotted"), QVariantList{3, 3, -1, 99, 4});
+    settings.file().setValue(QStringLiteral("view/xAxis"), 7);
+    settings.file().setValue(QStringLiteral("view/range"), 2);
+    settings.file().setValue(QStringLiteral("view/rangeFirst"), 0);
+    settings.file().setValue(QStringLiteral("view/geometry"), QByteArray("not a geometry"));
   }
-  const SavedView view = ReadSavedView(*ViewerSettings());
+  const SavedView view = ViewerSettings().savedView();
   QCOMPARE(view.channel, 0);
   QCOMPARE(view.plotted, (std::vector<int>{3, 4}));
   QCOMPARE(view.xMode, ChartXMode::Record);

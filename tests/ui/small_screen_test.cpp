@@ -17,7 +17,7 @@
 #include "tests/ui/test_main.h"
 #include "tests/ui/test_waits.h"
 #include "tests/ui/ui_fixtures.h"
-#include "ui/main_window.h"
+#include "ui/window/main_window.h"
 
 using namespace ormis;
 using namespace ormis::testing;

@@ -22,7 +22,7 @@
 #include <optional>
 
 #include "decoding/channel_table.h"
-#include "ui/user_prompt.h"
+#include "ui/window/user_prompt.h"
 
 namespace ormis::testing {
 

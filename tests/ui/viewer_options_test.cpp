@@ -5,7 +5,7 @@
 
 #include "ormis_version.h"
 #include "tests/ui/test_main.h"
-#include "ui/viewer_options.h"
+#include "ui/session/viewer_options.h"
 
 using namespace ormis;
 

@@ -13,8 +13,9 @@
 #include "tests/ui/test_main.h"
 #include "tests/ui/test_waits.h"
 #include "tests/ui/ui_fixtures.h"
-#include "ui/recent_logs.h"
-#include "ui/viewer_session.h"
+#include "ui/session/recent_logs.h"
+#include "ui/session/viewer_session.h"
+#include "ui/session/viewer_settings.h"
 
 using namespace ormis;
 using namespace ormis::testing;
@@ -35,7 +36,7 @@ void WaitForLoad(ViewerSession& session) {
 
 // A session in a fresh folder that is the current directory, with fresh settings.
 struct SessionBench {
-  bool freshSettings = (ViewerSettings()->clear(), true);
+  bool freshSettings = (ViewerSettings().clear(), true);
   QTemporaryDir dir;
   CurrentDirScope cwd{dir.path()};
   ViewerSession session{NumberFormat{'.'}};

@@ -7,8 +7,8 @@
 #include <QTemporaryDir>
 
 #include "tests/ui/ui_fixtures.h"
-#include "ui/main_window.h"
-#include "ui/recent_logs.h"
+#include "ui/session/viewer_settings.h"
+#include "ui/window/main_window.h"
 
 namespace ormis::testing {
 
@@ -25,7 +25,7 @@ inline void WaitForLoad(MainWindow& form) {
 // A main window with its own prompt, in a fresh folder that is the current directory, with
 // the viewer's settings cleared before the window reads them.
 struct WindowBench {
-  bool freshSettings = (ViewerSettings()->clear(), true);
+  bool freshSettings = (ViewerSettings().clear(), true);
   QTemporaryDir dir;
   CurrentDirScope cwd{dir.path()};
   FakePrompt prompt;

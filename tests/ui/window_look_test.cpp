@@ -20,12 +20,12 @@
 #include "tests/ui/test_main.h"
 #include "tests/ui/ui_fixtures.h"
 #include "tests/ui/window_bench.h"
-#include "ui/about_box.h"
-#include "ui/main_window.h"
-#include "ui/notice_strip.h"
-#include "ui/record_navigator.h"
-#include "ui/value_box.h"
-#include "ui/widget_look.h"
+#include "ui/window/about_box.h"
+#include "ui/window/main_window.h"
+#include "ui/window/notice_strip.h"
+#include "ui/window/record_navigator.h"
+#include "ui/window/value_box.h"
+#include "ui/window/widget_look.h"
 
 using namespace ormis;
 using namespace ormis::testing;
