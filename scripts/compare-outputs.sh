@@ -9,7 +9,13 @@
 set -u
 [ $# -eq 2 ] || { echo "usage: $0 OLD_BUILD NEW_BUILD" >&2; exit 2; }
 root="$(cd "$(dirname "$0")/.." && pwd)"
-old=$1 new=$2
+# Absolute, since the viewer runs from a folder of its own.
+old=$(cd "$1" 2>/dev/null && pwd) || { echo "$0: no build folder $1" >&2; exit 2; }
+new=$(cd "$2" 2>/dev/null && pwd) || { echo "$0: no build folder $2" >&2; exit 2; }
+for b in "$old" "$new"; do
+  [ -x "$b/cli/ormis-decode" ] && [ -x "$b/ui/ormis-viewer" ] ||
+    { echo "$0: $b holds no ormis-decode and ormis-viewer" >&2; exit 2; }
+done
 work=$(mktemp -d "${TMPDIR:-/tmp}/compare-outputs.XXXX")
 gen="$new/tools/ormis-loggen"
 mkdir -p "$work/in"
