@@ -37,7 +37,6 @@
 #include "ui/window/user_prompt.h"
 #include "ui/window/value_box.h"
 #include "ui/window/widget_look.h"
-#include "ui/window/window_placement.h"
 
 namespace ormis {
 namespace {
@@ -73,8 +72,6 @@ MainWindow::MainWindow(NumberFormat format, UserPrompt& prompt, QWidget* parent)
   buildLimitsAndProblemsMenus();
   buildControls();
   resize(designedSize());
-  placement_ = new WindowPlacement(
-      *this, [this] { return designedSize(); }, [this] { letChartGiveWay(); });
 
   chart_ = std::make_unique<QtChartSurface>(chartView_, format);
   navigator_ = new RecordNavigator(navigatorBar_, 1, 1, 1);
@@ -163,6 +160,80 @@ void MainWindow::endLoadDisplay() {
   loadProgress_.reset();
   unsetCursor();
   showRangeChoice();
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+  if (!placed_) {
+    placed_ = true;
+    letChartGiveWay();
+    placeOnScreen();
+  }
+  if (!watchedFraming_) {
+    watchedFraming_ = true;
+    watchFraming();
+  }
+  QMainWindow::showEvent(event);
+}
+
+void MainWindow::placeOnScreen() {
+  // A screen smaller than the window, as at a scale of 1.5 on 1920 x 1080, would put the
+  // title bar above the screen and the navigator below it. The chart gives up height first.
+  const QSize designed = designedSize();
+  if (PlaceOnScreen(this, designed).height() < designed.height()) {
+    // Room for the scroll bar beside the content, so that only the height scrolls; a menu bar
+    // a pixel taller at a fractional scale may still need it once the chart gave way.
+    PlaceOnScreen(this, designed + QSize(style()->pixelMetric(QStyle::PM_ScrollBarExtent), 0));
+  }
+}
+
+bool MainWindow::event(QEvent* event) {
+  const bool done = QMainWindow::event(event);
+  if (framingChecks_ > 0 &&
+      (event->type() == QEvent::Move || event->type() == QEvent::WindowActivate))
+    checkFraming();
+  return done;
+}
+
+void MainWindow::watchFraming() {
+  // The window manager frames the window after it is placed, and under load the frame's
+  // real size can come in after the first moves, seconds later on a busy machine; Qt
+  // announces no event for that. So for half a minute the frame is looked at again, at every
+  // move and a few times a second: a look costs one geometry query, and only a frame new
+  // since the last look is acted on.
+  framingChecks_ = 3;
+  if (!framingClock_) {
+    framingClock_ = new QTimer(this);
+    framingClock_->setInterval(250);
+    connect(framingClock_, &QTimer::timeout, this, [this] {
+      if (framingSince_.elapsed() > kFramingWatchMs) {
+        framingClock_->stop();
+        framingChecks_ = 0;
+        return;
+      }
+      checkFraming();
+    });
+  }
+  framingSince_.start();
+  framingClock_->start();
+}
+
+void MainWindow::checkFraming() {
+  // The first placing could only guess the window manager's frame; a frame taller than
+  // guessed must not push the bottom off the screen. Only a frame new since the last look
+  // counts, so that neither a move nor a resize of the user's is undone.
+  if (framingChecks_ <= 0 || (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) return;
+  const QRect frame = frameGeometry();
+  const QRect inner = geometry();
+  const QMargins margins(inner.left() - frame.left(), inner.top() - frame.top(),
+                         frame.right() - inner.right(), frame.bottom() - inner.bottom());
+  if (margins.isNull() || margins == framingSeen_) return;
+  framingSeen_ = margins;
+  if (!screen() || screen()->availableGeometry().contains(frame)) return;
+  --framingChecks_;  // bounded, should a frame never fit
+  if (restored_)
+    keepOnScreen();
+  else
+    placeOnScreen();
 }
 
 void MainWindow::openFromDialog() {

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QElapsedTimer>
 #include <QMainWindow>
+#include <QMargins>
 #include <QString>
 #include <array>
 #include <cstddef>
@@ -53,7 +55,6 @@ class RecordNavigator;
 class StatisticsWindow;
 struct MarkQuery;
 class UserPrompt;
-class WindowPlacement;
 struct SavedView;
 
 // "#" position " / " maximum.
@@ -139,8 +140,10 @@ class MainWindow : public QMainWindow {
   void loadEnded();
 
  protected:
+  void showEvent(QShowEvent* event) override;
   // Keeps what restoreSavedView takes back at the next start.
   void closeEvent(QCloseEvent* event) override;
+  bool event(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;
@@ -175,11 +178,17 @@ class MainWindow : public QMainWindow {
   void saveView();
   // The saved channels, on the first load after the start.
   void applySavedChannels();
+  // A restored geometry moved and shrunk onto the screen it opens on.
+  void keepOnScreen();
 
   // Controls (main_window_layout.cpp).
   void buildControls();
   // The client area at the designed size plus the menu bar.
   QSize designedSize() const;
+  // The designed size, or as much of it as the screen holds, with the frame on the screen.
+  void placeOnScreen();
+  void watchFraming();
+  void checkFraming();
   // The least the window takes before its content scrolls: the chart at its smallest.
   QSize smallestSize() const;
   // Once the window is on a screen, a shorter window shortens the chart before the content
@@ -313,7 +322,14 @@ class MainWindow : public QMainWindow {
   std::vector<int> plotted_;                   // the channels on the chart, at most kMaxChartSeries
   bool shownStale_ = false;                    // the record on screen is outside the current load
   std::unique_ptr<SavedView> savedChannels_;   // until the first load shows them
-  WindowPlacement* placement_ = nullptr;       // on the screen at the first show, and kept there
+  bool placed_ = false;
+  bool restored_ = false;  // the geometry is the one saved at the last close
+  bool watchedFraming_ = false;
+  static constexpr int kFramingWatchMs = 30000;
+  int framingChecks_ = 0;  // re-placings left while the window manager's frame settles
+  QMargins framingSeen_;   // the frame last looked at
+  QTimer* framingClock_ = nullptr;
+  QElapsedTimer framingSince_;
 };
 
 }  // namespace ormis

@@ -12,18 +12,33 @@
 #include "ui/window/channel_panel.h"
 #include "ui/window/main_window.h"
 #include "ui/window/widget_look.h"
-#include "ui/window/window_placement.h"
 
 namespace ormis {
 
 void MainWindow::restoreSavedView() {
   SavedView view = ViewerSettings().savedView();
-  if (!view.geometry.isEmpty() && restoreGeometry(view.geometry)) placement_->restored();
+  if (!view.geometry.isEmpty() && restoreGeometry(view.geometry)) {
+    // The designed placing must not undo it at the first show.
+    placed_ = true;
+    restored_ = true;
+    keepOnScreen();
+  }
   chooseXMode(view.xMode);
   // Capture time stays chosen while nothing is loaded; the first load without times falls
   // back to the record number.
   if (!session_->loadedOnce()) session_->loadAgain(view.range);
   savedChannels_ = std::make_unique<SavedView>(std::move(view));
+}
+
+void MainWindow::keepOnScreen() {
+  if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) return;
+  // The screen the window opens on: the one under its middle, or the first one when a
+  // screen it stood on is gone.
+  QScreen* screen = QGuiApplication::screenAt(geometry().center());
+  if (!screen) screen = QGuiApplication::primaryScreen();
+  if (!screen) return;
+  const QRect kept = KeepOnScreen(geometry(), FrameMargins(this), screen->availableGeometry());
+  if (kept != geometry()) setGeometry(kept);
 }
 
 void MainWindow::applySavedChannels() {
