@@ -36,6 +36,8 @@ const char* FrameScanner::afterLineEnd(const char* t, const char* end) {
 }
 
 const char* FindLastLineEnd(const char* from, const char* to) noexcept {
+  // An empty text may have no buffer at all, and memrchr takes no null pointer.
+  if (from == to) return nullptr;
   const auto* lf =
       static_cast<const char*>(::memrchr(from, '\n', static_cast<std::size_t>(to - from)));
   const char* after = lf ? lf + 1 : from;

@@ -112,7 +112,6 @@ bool PieceReader::next(PieceText& piece) {
     }
     if (!readMore(piece)) ended_ = true;
   }
-  if (piece.empty()) return false;  // nothing read, not even a buffer to look into
   std::size_t cut = piece.size();
   if (wholeLinesOnly_) {
     cut = LastLineCut(piece.view());
