@@ -132,7 +132,7 @@ int main(int argc, char** argv) {
   form.openLog(log);
   ormis::bench::WaitForLoad(form);
   const int fd = ::open(log.toLocal8Bit().constData(), O_WRONLY | O_APPEND);
-  form.navigator().setPosition(form.store().recordCount);
+  form.navigator().setPosition(form.session().store().recordCount);
   PaintWatch watch(valueBox);
   std::mt19937 random(7);
   std::vector<qint64> latency;
@@ -163,13 +163,13 @@ int main(int argc, char** argv) {
   ormis::bench::WaitForLoad(form);
   const int growFd = ::open(grown.toLocal8Bit().constData(), O_WRONLY | O_APPEND);
   int updates = 0;
-  QObject::connect(form.follow(), &ormis::LogFollow::appended, [&] { ++updates; });
+  QObject::connect(form.session().follow(), &ormis::LogFollow::appended, [&] { ++updates; });
   // Warm up to a full window first, so the start figure holds 1000 records as the end does.
   std::string burst;
   int n = 1;
   for (; n <= ormis::MAX_RECORDS; ++n) burst += Frame(n);
   AppendAll(growFd, burst);
-  SpinUntil([&] { return form.store().recordCount == ormis::MAX_RECORDS; }, 10000);
+  SpinUntil([&] { return form.session().store().recordCount == ormis::MAX_RECORDS; }, 10000);
   const long rssStart = RssKiB();
   updates = 0;
   QElapsedTimer run;
@@ -182,18 +182,18 @@ int main(int argc, char** argv) {
   }
   ::close(growFd);
   const qint64 size = QFileInfo(grown).size();
-  SpinUntil([&] { return form.follow()->bytesRead() == size; }, 10000);
+  SpinUntil([&] { return form.session().follow()->bytesRead() == size; }, 10000);
   QApplication::processEvents();
   const double seconds = static_cast<double>(run.elapsed()) / 1000;
   const long rssEnd = RssKiB();
-  const bool once = form.follow()->bytesRead() == size;
+  const bool once = form.session().follow()->bytesRead() == size;
   std::printf(
       "growing capture: %d frames in bursts of 10 every %d ms (%.1f s), %d updates (%.1f/s)\n"
       "  bytes read %lld of a file of %lld bytes: %s\n"
       "  newest record shown: frame %.0f of %d, RSS %ld KiB at start, %ld KiB at end (%+ld KiB)\n",
       frames, gapMs, seconds, updates, updates / seconds,
-      static_cast<long long>(form.follow()->bytesRead()), static_cast<long long>(size),
-      once ? "each byte once" : "MISMATCH", form.store().slot(ormis::MAX_RECORDS).value[2], n - 1,
+      static_cast<long long>(form.session().follow()->bytesRead()), static_cast<long long>(size),
+      once ? "each byte once" : "MISMATCH", form.session().store().slot(ormis::MAX_RECORDS).value[2], n - 1,
       rssStart, rssEnd, rssEnd - rssStart);
   return once ? 0 : 1;
 }

@@ -55,6 +55,6 @@ int main(int argc, char** argv) {
   const qint64 loadNs = load.nsecsElapsed();
   std::printf("load of %s%s: %.0f ms, %d records; 10 ms timer: %d ticks, longest gap %.1f ms\n",
               argv[1], last ? " (last 1000)" : "", static_cast<double>(loadNs) / 1e6,
-              window.store().recordCount, ticks, static_cast<double>(longestGapNs) / 1e6);
+              window.session().store().recordCount, ticks, static_cast<double>(longestGapNs) / 1e6);
   return 0;
 }

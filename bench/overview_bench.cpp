@@ -24,6 +24,7 @@
 #include <memory>
 #include <string>
 
+#include "ui/window/chart_pane.h"
 #include "ui/chart/overview_chart.h"
 #include "ui/session/capture_overview.h"
 #include "ui/window/dialog_prompt.h"
@@ -115,8 +116,8 @@ int main(int argc, char** argv) {
     qint64 openNs = 0;
     bool started = false;
     const QMetaObject::Connection watch =
-        QObject::connect(&window.overview(), &ormis::CaptureOverview::changed, &app, [&] {
-          if (window.overview().reading()) {
+        QObject::connect(&window.chartPane().overview(), &ormis::CaptureOverview::changed, &app, [&] {
+          if (window.chartPane().overview().reading()) {
             if (!started) overview.start();
             started = true;
             reading = true;
@@ -135,14 +136,14 @@ int main(int argc, char** argv) {
     });
     app.exec();
     QObject::disconnect(watch);
-    while (window.loading()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    while (window.session().loading()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
 
     const double overviewSeconds = static_cast<double>(overviewNs) / 1e9;
     bestDecode = std::min(bestDecode, decodeSeconds);
     bestOverview = std::min(bestOverview, overviewSeconds);
     worstPauseNs = std::max(worstPauseNs, longestOverviewGapNs);
     std::printf("round %d: %s, %lld records\n", round, qPrintable(log),
-                static_cast<long long>(window.overview().buckets()->records()));
+                static_cast<long long>(window.chartPane().overview().buckets()->records()));
     std::printf("  ormis-decode -j 2 -o /dev/null: %.2f s\n", decodeSeconds);
     std::printf("  overview: %.2f s, %.2fx the batch decoder\n", overviewSeconds,
                 overviewSeconds / decodeSeconds);
@@ -167,17 +168,17 @@ int main(int argc, char** argv) {
     bool ok = false;
     const int channel = option("--channel").toInt(&ok);
     if (ok) window.findChild<QRadioButton*>(QStringLiteral("Option1_%1").arg(channel))->click();
-    while (window.loading()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    while (window.session().loading()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     // The band in the second fifth of the capture, as a click there on the overview puts it.
-    const std::int64_t records = window.overview().buckets()->records();
-    Q_EMIT window.overviewChart().rangeAsked(std::max<std::int64_t>(1, records * 2 / 5));
-    while (window.loading()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    const std::int64_t records = window.chartPane().overview().buckets()->records();
+    Q_EMIT window.chartPane().overviewChart().rangeAsked(std::max<std::int64_t>(1, records * 2 / 5));
+    while (window.session().loading()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     window.findChild<QAction*>(QStringLiteral("MenuViewStatistics"))->trigger();
     QApplication::processEvents();
     window.grab().save(shots + QStringLiteral("/overview-window.png"));
-    window.statistics()->grab().save(shots + QStringLiteral("/statistics.png"));
+    window.chartPane().statistics()->grab().save(shots + QStringLiteral("/statistics.png"));
     // The overview zoomed by the wheel into the stretch around the band.
-    ormis::OverviewChart& chart = window.overviewChart();
+    ormis::OverviewChart& chart = window.chartPane().overviewChart();
     const QPointF at(chart.pixelOf(static_cast<double>(window.session().shownFirst() + 500)),
                      chart.plotRect().center().y());
     for (int notch = 0; notch < 12; ++notch) {

@@ -78,13 +78,13 @@ int main(int argc, char** argv) {
     QElapsedTimer step;
     step.start();
     key(Qt::Key_Right);
-    RunUntil([&] { return !window.loading() && position->text() != before; });
+    RunUntil([&] { return !window.session().loading() && position->text() != before; });
     readAhead.push_back(static_cast<double>(step.nsecsElapsed()) / 1e6);
 
     // The peer: what a step across did before anything was read ahead, a load of the range
     // beyond (which drops the read ahead that End has just started).
     key(Qt::Key_End);
-    const qint64 next = window.session().shownFirst() + window.store().recordCount;
+    const qint64 next = window.session().shownFirst() + window.session().store().recordCount;
     step.start();
     window.session().loadAgain({ormis::RecordRange::Kind::From, next});
     ormis::bench::WaitForLoad(window);

@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
     form.openLog(QString::fromLocal8Bit(argv[1]));
     ormis::bench::WaitForLoad(form);
     std::printf("open %s: %.1f ms, %d records\n", argv[1],
-                static_cast<double>(t.nsecsElapsed()) / 1e6, form.store().recordCount);
+                static_cast<double>(t.nsecsElapsed()) / 1e6, form.session().store().recordCount);
     return 0;
   }
 
@@ -83,5 +83,5 @@ int main(int argc, char** argv) {
               MedianMs(openPainted));
   std::printf("navigator step:       %.2f ms (%.2f ms with its repaint)\n", MedianMs(step),
               MedianMs(stepPainted));
-  return form.store().recordCount == ormis::MAX_RECORDS ? 0 : 1;
+  return form.session().store().recordCount == ormis::MAX_RECORDS ? 0 : 1;
 }

@@ -10,7 +10,7 @@ namespace ormis::bench {
 
 // The window reads logs on a worker: a timed open lasts until the load has ended.
 inline void WaitForLoad(MainWindow& window) {
-  while (window.loading()) {
+  while (window.session().loading()) {
     QEventLoop loop;
     QObject::connect(&window, &MainWindow::loadEnded, &loop, &QEventLoop::quit);
     loop.exec();

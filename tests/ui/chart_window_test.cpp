@@ -17,6 +17,7 @@
 #include "tests/ui/test_waits.h"
 #include "tests/ui/ui_fixtures.h"
 #include "tests/ui/window_bench.h"
+#include "ui/window/chart_pane.h"
 #include "ui/chart/chart_surface.h"
 #include "ui/chart/qt_chart_surface.h"
 #include "ui/session/recent_logs.h"
@@ -60,7 +61,7 @@ struct Bench : WindowBench {
 
   // The viewport point over record n's place on the X axis, half way up the plot.
   QPoint chartPointOf(int n) {
-    QtChartSurface& chart = form.chart();
+    QtChartSurface& chart = form.chartPane().surface();
     const QRectF plot = chart.chart()->plotArea();
     const double x = chart.recordX()[static_cast<std::size_t>(n - 1)];
     const QPointF inChart(chart.xScale().pixelOf(x), plot.center().y());
@@ -84,8 +85,8 @@ struct Bench : WindowBench {
   }
 };
 
-QString ReportText(const MainWindow& form) {
-  return QString::fromLatin1(ReadFile(QString::fromStdString(form.outputs().reportPath)));
+QString ReportText(MainWindow& form) {
+  return QString::fromLatin1(ReadFile(QString::fromStdString(form.session().outputs().reportPath)));
 }
 
 QList<double> SeriesValues(QtChartSurface& chart, int index) {
@@ -125,37 +126,37 @@ void ChartWindowTest::clickOnTheChartMovesTheNavigatorThere() {
   QCOMPARE(bench.ui.sysLineBox->text(), QString::fromLatin1(SysLine(30).mid(7)));
   QVERIFY(ReportText(bench.form).contains(QString::fromLatin1(SysLine(30).mid(7))));
   QCOMPARE(bench.ui.positionBox->text(), QStringLiteral("#30 / 40"));
-  QCOMPARE(bench.form.chart().marker(), 30);
+  QCOMPARE(bench.form.chartPane().surface().marker(), 30);
 }
 
 void ChartWindowTest::markerFollowsTheNavigatorAndANewLoadResetsTheView() {
   Bench bench;
   bench.open(QStringLiteral("pass.txt"), Capture(40));
-  QCOMPARE(bench.form.chart().marker(), 1);
+  QCOMPARE(bench.form.chartPane().surface().marker(), 1);
   bench.form.navigator().setPosition(12);
-  QCOMPARE(bench.form.chart().marker(), 12);
+  QCOMPARE(bench.form.chartPane().surface().marker(), 12);
   QTest::keyClick(bench.ui.navigatorBar, Qt::Key_Right);
-  QCOMPARE(bench.form.chart().marker(), 13);
+  QCOMPARE(bench.form.chartPane().surface().marker(), 13);
 
-  bench.form.chart().zoomTo({10, 20});
-  QVERIFY(bench.form.chart().isZoomed());
+  bench.form.chartPane().surface().zoomTo({10, 20});
+  QVERIFY(bench.form.chartPane().surface().isZoomed());
   bench.open(QStringLiteral("other.txt"), Capture(30, 100));
-  QVERIFY(!bench.form.chart().isZoomed());
-  QCOMPARE(bench.form.chart().marker(), bench.form.navigator().position());
-  QCOMPARE(bench.form.chart().fullX(), (AxisSpan{0.5, 30.5}));
+  QVERIFY(!bench.form.chartPane().surface().isZoomed());
+  QCOMPARE(bench.form.chartPane().surface().marker(), bench.form.navigator().position());
+  QCOMPARE(bench.form.chartPane().surface().fullX(), (AxisSpan{0.5, 30.5}));
 }
 
 void ChartWindowTest::ctrlClickLaysChannelsOverTheChart() {
   Bench bench;
   const WindowControls& ui = bench.ui;
-  QtChartSurface& chart = bench.form.chart();
+  QtChartSurface& chart = bench.form.chartPane().surface();
   bench.open(QStringLiteral("pass.txt"), Capture(12));
-  QCOMPARE(bench.form.plottedChannels(), (std::vector<int>{0}));
+  QCOMPARE(bench.form.chartPane().plotted(), (std::vector<int>{0}));
 
   bench.ctrlClick(ui.channelRadios[1]);
   bench.ctrlClick(ui.nameLabels[17]);
   bench.ctrlClick(ui.valueBoxes[6]);
-  QCOMPARE(bench.form.plottedChannels(), (std::vector<int>{0, 1, 17, 6}));
+  QCOMPARE(bench.form.chartPane().plotted(), (std::vector<int>{0, 1, 17, 6}));
   QCOMPARE(chart.seriesCount(), 4);
   QCOMPARE(SeriesValues(chart, 1).mid(0, 3), (QList<double>{1, 2, 3}));
   QCOMPARE(SeriesValues(chart, 2).mid(0, 2), (QList<double>{1.25, 2.25}));
@@ -168,19 +169,19 @@ void ChartWindowTest::ctrlClickLaysChannelsOverTheChart() {
   // A fifth does not fit, and the user is told so.
   QVERIFY(bench.prompt.inputErrors.isEmpty());
   bench.ctrlClick(ui.channelRadios[20]);
-  QCOMPARE(bench.form.plottedChannels(), (std::vector<int>{0, 1, 17, 6}));
+  QCOMPARE(bench.form.chartPane().plotted(), (std::vector<int>{0, 1, 17, 6}));
   QCOMPARE(bench.prompt.inputErrors.size(), 1);
   QVERIFY(bench.prompt.inputErrors.first().contains(QStringLiteral("at most 4 channels")));
   // The radios have no caption; their tooltip names the channel.
   QVERIFY(ui.channelRadios[20]->toolTip().startsWith(QStringLiteral("Plot MEMS GYRO X Axis;")));
   bench.ctrlClick(ui.channelRadios[1]);
   bench.ctrlClick(ui.channelRadios[0]);
-  QCOMPARE(bench.form.plottedChannels(), (std::vector<int>{17, 6}));
+  QCOMPARE(bench.form.chartPane().plotted(), (std::vector<int>{17, 6}));
   QCOMPARE(chart.seriesCount(), 2);
 
   // A plain click plots that one channel, as before overlays existed.
   QTest::mouseClick(ui.channelRadios[20], Qt::LeftButton);
-  QCOMPARE(bench.form.plottedChannels(), (std::vector<int>{20}));
+  QCOMPARE(bench.form.chartPane().plotted(), (std::vector<int>{20}));
   QCOMPARE(chart.seriesCount(), 1);
   QCOMPARE(ui.graphFrame->title(),
            QString::fromLatin1(kChannelTable[20].name.data(),
@@ -189,7 +190,7 @@ void ChartWindowTest::ctrlClickLaysChannelsOverTheChart() {
 
 void ChartWindowTest::xAxisChoiceFollowsWhatTheLogHolds() {
   Bench bench;
-  QtChartSurface& chart = bench.form.chart();
+  QtChartSurface& chart = bench.form.chartPane().surface();
   QAction* byRecord = bench.action("MenuViewXAxisRecord");
   QAction* byOnBoard = bench.action("MenuViewXAxisOnBoard");
   QAction* byCapture = bench.action("MenuViewXAxisTime");
@@ -259,14 +260,14 @@ void ChartWindowTest::saveAsCopiesTheCurrentFilesAndRefusesTheLog() {
 
   bench.open(QStringLiteral("pass.txt"), Capture(12));
   bench.form.navigator().setPosition(7);
-  const MainWindow& form = bench.form;
+  MainWindow& form = bench.form;
   bench.save("MenuFileSaveCsvAs", bench.path(QStringLiteral("copy.csv")));
   bench.save("MenuFileSaveReportAs", bench.path(QStringLiteral("copy.info")));
   QCOMPARE(prompt.saveErrors.size(), 1);
   QCOMPARE(ReadFile(bench.path(QStringLiteral("copy.csv"))),
-           ReadFile(QString::fromStdString(form.outputs().csvPath)));
+           ReadFile(QString::fromStdString(form.session().outputs().csvPath)));
   QCOMPARE(ReadFile(bench.path(QStringLiteral("copy.info"))),
-           ReadFile(QString::fromStdString(form.outputs().reportPath)));
+           ReadFile(QString::fromStdString(form.session().outputs().reportPath)));
   QVERIFY(ReadFile(bench.path(QStringLiteral("copy.info"))).contains(SysLine(7).mid(7)));
 
   const QString logPath = bench.path(QStringLiteral("pass.txt"));
@@ -361,10 +362,10 @@ void ChartWindowTest::ctrlCSaysDamagedWhereTheReportKeepsTheDesignsValue() {
 void ChartWindowTest::rightClickMenuActsOnTheChart() {
   Bench bench;
   const WindowControls& ui = bench.ui;
-  QtChartSurface& chart = bench.form.chart();
+  QtChartSurface& chart = bench.form.chartPane().surface();
   bench.open(QStringLiteral("pass.txt"), Capture(40));
   bench.ctrlClick(ui.channelRadios[17]);
-  QCOMPARE(bench.form.plottedChannels(), (std::vector<int>{0, 17}));
+  QCOMPARE(bench.form.chartPane().plotted(), (std::vector<int>{0, 17}));
   chart.zoomTo({10, 20});
   QWidget* viewport = ui.chartView->viewport();
   const QPoint at = bench.chartPointOf(12);
@@ -394,15 +395,15 @@ void ChartWindowTest::rightClickMenuActsOnTheChart() {
   QCOMPARE(QGuiApplication::clipboard()->text(), readout);
   menu->close();
 
-  menu = bench.form.chartContextMenu();
+  menu = bench.form.chartPane().contextMenu();
   Child<QAction>(*menu, QStringLiteral("ChartResetZoom"))->trigger();
   QVERIFY(!chart.isZoomed());
   Child<QAction>(*menu, QStringLiteral("ChartRemove_0"))->trigger();
-  QCOMPARE(bench.form.plottedChannels(), (std::vector<int>{17}));
+  QCOMPARE(bench.form.chartPane().plotted(), (std::vector<int>{17}));
   menu->close();
 
   // Nothing to reset, and the one channel left is not offered for removal.
-  menu = bench.form.chartContextMenu();
+  menu = bench.form.chartPane().contextMenu();
   QVERIFY(!Child<QAction>(*menu, QStringLiteral("ChartResetZoom"))->isEnabled());
   QVERIFY(!menu->findChild<QAction*>(QStringLiteral("ChartRemove_17")));
   menu->close();
@@ -411,7 +412,7 @@ void ChartWindowTest::rightClickMenuActsOnTheChart() {
 void ChartWindowTest::aRangeOfALongCaptureIsNamedByTheCapturesNumbers() {
   Bench bench;
   const WindowControls& ui = bench.ui;
-  QtChartSurface& chart = bench.form.chart();
+  QtChartSurface& chart = bench.form.chartPane().surface();
   bench.open(QStringLiteral("long.txt"), Capture(1200));
   bench.prompt.recordAnswer = QStringLiteral("1100");
   bench.action("MenuFileGoTo")->trigger();
@@ -446,7 +447,7 @@ void ChartWindowTest::aRangeOfALongCaptureIsNamedByTheCapturesNumbers() {
                    Qt::NoModifier);
   QApplication::sendEvent(viewport, &move);
   QVERIFY(chart.readoutText().startsWith(QLatin1String("Record 1103\n")));
-  QMenu* menu = bench.form.chartContextMenu();
+  QMenu* menu = bench.form.chartPane().contextMenu();
   Child<QAction>(*menu, QStringLiteral("ChartCopyValue"))->trigger();
   QCOMPARE(QGuiApplication::clipboard()->text(), chart.readoutText());
   menu->close();

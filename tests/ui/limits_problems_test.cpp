@@ -11,6 +11,7 @@
 #include "tests/ui/test_waits.h"
 #include "tests/ui/ui_fixtures.h"
 #include "tests/ui/window_bench.h"
+#include "ui/window/chart_pane.h"
 #include "ui/chart/limit_lines.h"
 #include "ui/chart/qt_chart_surface.h"
 #include "ui/session/viewer_settings.h"
@@ -235,10 +236,10 @@ void LimitsProblemsTest::anOverlaysLimitLinesWearItsColour() {
   // Channel 1 (red low -5) laid over Time (yellow high 20, red high 35).
   QTest::mouseClick(bench.ui.channelRadios[1], Qt::LeftButton, Qt::ControlModifier,
                     QPoint(4, bench.ui.channelRadios[1]->height() / 2));
-  QCOMPARE(bench.form->plottedChannels(), (std::vector<int>{0, 1}));
+  QCOMPARE(bench.form->chartPane().plotted(), (std::vector<int>{0, 1}));
   QCOMPARE(lines(LimitColour(LimitLevel::Red), Qt::DashLine), 1);
   QCOMPARE(lines(LimitColour(LimitLevel::Yellow), Qt::DashLine), 1);
-  const QColor overlay = bench.form->chart().series(1)->pen().color();
+  const QColor overlay = bench.form->chartPane().surface().series(1)->pen().color();
   QCOMPARE(lines(overlay, Qt::DashLine), 1);
   QCOMPARE(lines(overlay, Qt::DotLine), 0);
 }
@@ -281,7 +282,7 @@ void LimitsProblemsTest::theProblemListGoesToTheRecordOfARow() {
   log += Capture(MAX_RECORDS - 3, 4);
   log += SysLine(MAX_RECORDS + 1) + "\r\n";
   bench.open(bench.write(QStringLiteral("pass.txt"), log));
-  QCOMPARE(bench.form->store().recordCount, MAX_RECORDS);
+  QCOMPARE(bench.form->session().store().recordCount, MAX_RECORDS);
 
   ProblemListWindow* list = bench.openProblems();
   QVERIFY(list);
@@ -367,7 +368,7 @@ void LimitsProblemsTest::theProblemListNumbersRecordsOverTheWholeLogInAnotherRan
   Child<QAction>(*bench.form, QStringLiteral("MenuViewRecordsLast"))->trigger();
   WaitForLoad(*bench.form);
   bench.open(bench.write(QStringLiteral("pass.txt"), log));
-  QCOMPARE(bench.form->store().recordCount, MAX_RECORDS);
+  QCOMPARE(bench.form->session().store().recordCount, MAX_RECORDS);
 
   ProblemListWindow* list = bench.openProblems();
   QVERIFY(list);

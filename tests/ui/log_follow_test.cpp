@@ -16,6 +16,7 @@
 #include "tests/ui/test_waits.h"
 #include "tests/ui/ui_fixtures.h"
 #include "tests/ui/window_bench.h"
+#include "ui/window/chart_pane.h"
 #include "ui/chart/qt_chart_surface.h"
 #include "ui/session/log_follow.h"
 #include "ui/session/recent_logs.h"
@@ -47,7 +48,7 @@ QByteArrayList Lines(const QByteArray& bytes) {
 
 QList<double> ChartValues(MainWindow& form) {
   QList<double> values;
-  for (const QPointF& point : form.chart().series()->points()) values << point.y();
+  for (const QPointF& point : form.chartPane().surface().series()->points()) values << point.y();
   return values;
 }
 
@@ -104,7 +105,7 @@ void LogFollowTest::appendedFramesShowAndAnUnendedLineWaits() {
   const QByteArray fourth = SysLine(4);
   bench.open(Capture(3) + fourth.left(20));
   QCOMPARE(bench.count(), QStringLiteral("SYST: 3"));
-  QVERIFY(bench.form.follow());
+  QVERIFY(bench.form.session().follow());
   QCOMPARE(bench.ui.noticeStrip->text(),
            QStringLiteral("The last line has no line end yet: it is read once it has one."));
 
@@ -113,8 +114,8 @@ void LogFollowTest::appendedFramesShowAndAnUnendedLineWaits() {
   QCOMPARE(bench.form.navigator().maximum(), 6);
   QCOMPARE(bench.ui.noticeStrip->text(), QString());
   QCOMPARE(ChartValues(bench.form), QList<double>({10, 20, 30, 40, 50, 60}));
-  QCOMPARE(bench.form.store().slot(4).sysText, fourth.mid(fourth.indexOf("SYS")).toStdString());
-  QCOMPARE(bench.form.follow()->bytesRead(), QFileInfo(bench.log).size());
+  QCOMPARE(bench.form.session().store().slot(4).sysText, fourth.mid(fourth.indexOf("SYS")).toStdString());
+  QCOMPARE(bench.form.session().follow()->bytesRead(), QFileInfo(bench.log).size());
   QCOMPARE(Lines(ReadFile(bench.dir.filePath(QStringLiteral("pass_syst.csv")))).size(), 7);
 }
 
@@ -177,7 +178,7 @@ void LogFollowTest::aDeletedLogIsWaitedForAndReadOnceWrittenAgain() {
   auto* indicator = Child<QLabel>(bench.form, QStringLiteral("FollowIndicator"));
   bench.open(Capture(6));
   QVERIFY(QFile::remove(bench.log));
-  QTRY_VERIFY_WITH_TIMEOUT(bench.form.follow() && bench.form.follow()->gone(), kShows);
+  QTRY_VERIFY_WITH_TIMEOUT(bench.form.session().follow() && bench.form.session().follow()->gone(), kShows);
   QTRY_VERIFY_WITH_TIMEOUT(bench.ui.noticeStrip->toolTip().contains(QStringLiteral("Follow waits")),
                            kShows);
   QTRY_COMPARE_WITH_TIMEOUT(indicator->text(),
@@ -185,12 +186,12 @@ void LogFollowTest::aDeletedLogIsWaitedForAndReadOnceWrittenAgain() {
   QCOMPARE(bench.count(), QStringLiteral("SYST: 6"));  // what was read stays on screen
   // Several looks later it is still waiting, with nothing asked of the user.
   QTest::qWait(4 * LogFollow::kPollMs);
-  QVERIFY(bench.form.follow() && bench.form.follow()->gone());
+  QVERIFY(bench.form.session().follow() && bench.form.session().follow()->gone());
   QVERIFY(bench.prompt.loadErrors.isEmpty());
 
   WriteFile(bench.log, Capture(2, 100));
   QTRY_COMPARE_WITH_TIMEOUT(bench.count(), QStringLiteral("SYST: 2"), kShows);
-  QVERIFY(bench.form.follow() && !bench.form.follow()->gone());
+  QVERIFY(bench.form.session().follow() && !bench.form.session().follow()->gone());
   QVERIFY(!bench.ui.noticeStrip->toolTip().contains(QStringLiteral("Follow waits")));
   Append(bench.log, Capture(3, 200));
   QTRY_COMPARE_WITH_TIMEOUT(bench.count(), QStringLiteral("SYST: 5"), kShows);
@@ -257,7 +258,7 @@ void LogFollowTest::followOffStopsReadingAndTakesTheUnendedLine() {
   QCOMPARE(bench.count(), QStringLiteral("SYST: 3"));
   bench.follow->trigger();
   QVERIFY(!bench.follow->isChecked());
-  QVERIFY(!bench.form.follow());
+  QVERIFY(!bench.form.session().follow());
   QCOMPARE(bench.count(), QStringLiteral("SYST: 4"));
 
   Append(bench.log, "\r\n" + Capture(2, 5));
@@ -276,7 +277,7 @@ void LogFollowTest::pastingStopsFollowingTheLog() {
   Bench bench;
   bench.open(Capture(3));
   bench.ui.pasteBox->setPlainText(QString::fromLatin1(SysLine(9)));
-  QVERIFY(!bench.form.follow());
+  QVERIFY(!bench.form.session().follow());
   Append(bench.log, Capture(2, 4));
   QTest::qWait(4 * LogFollow::kPollMs);
   QCOMPARE(bench.count(), QStringLiteral("SYST: 1"));
@@ -441,10 +442,10 @@ void LogFollowTest::aLargeAppendIsReadOnWithoutWaitingForAPoll() {
 
 void LogFollowTest::theWindowFollowsAtThePaceItIsGiven() {
   Bench bench;
-  bench.form.setFollowPace(SlowPollSmallReads());
+  bench.form.session().setFollowPace(SlowPollSmallReads());
   bench.open(Capture(3));
-  QVERIFY(bench.form.follow());
-  QSignalSpy updates(bench.form.follow(), &LogFollow::appended);
+  QVERIFY(bench.form.session().follow());
+  QSignalSpy updates(bench.form.session().follow(), &LogFollow::appended);
   const QByteArray append = Capture(200, 4);
   Append(bench.log, append);
   QTRY_COMPARE_WITH_TIMEOUT(bench.count(), QStringLiteral("SYST: 203"), kShows);

@@ -14,6 +14,7 @@
 #include "decoding/channel_table.h"
 #include "tests/ui/ui_fixtures.h"
 #include "tests/ui/window_bench.h"
+#include "ui/window/chart_pane.h"
 #include "ui/chart/qt_chart_surface.h"
 #include "ui/window/main_window.h"
 
@@ -52,7 +53,7 @@ inline QString Box(const WindowControls& ui, int channel) {
 
 inline QList<double> ChartValues(MainWindow& form) {
   QList<double> values;
-  for (const QPointF& point : form.chart().series()->points()) values << point.y();
+  for (const QPointF& point : form.chartPane().surface().series()->points()) values << point.y();
   return values;
 }
 

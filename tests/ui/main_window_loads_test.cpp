@@ -40,6 +40,7 @@
 #include "tests/ui/test_waits.h"
 #include "tests/ui/ui_fixtures.h"
 #include "tests/ui/window_bench.h"
+#include "ui/window/chart_pane.h"
 #include "ui/chart/qt_chart_surface.h"
 #include "ui/session/recent_logs.h"
 #include "ui/window/about_box.h"
@@ -143,9 +144,9 @@ void MainWindowLoadsTest::unreadableLogKeepsTheRecordsOnScreen() {
   QVERIFY2(message.contains(bad + QStringLiteral(": ") + reason), qPrintable(message));
   QVERIFY2(message.contains(QStringLiteral("previous load")), qPrintable(message));
   QCOMPARE(bench.prompt.progressUpdates, 0);
-  QCOMPARE(form.store().recordCount, 12);
-  QVERIFY(form.outputs() == OutputNames::ForLog(good.toStdString()));
-  QCOMPARE(form.outputs().reportPath, bench.path("pass.info").toStdString());
+  QCOMPARE(form.session().store().recordCount, 12);
+  QVERIFY(form.session().outputs() == OutputNames::ForLog(good.toStdString()));
+  QCOMPARE(form.session().outputs().reportPath, bench.path("pass.info").toStdString());
   QCOMPARE(ui.pathStrip->text(), good);
   for (int i = 0; i < CHANNEL_COUNT; ++i) QCOMPARE(Box(ui, i), boxesBefore.at(i));
   QCOMPARE(ui.positionBox->text(), QStringLiteral("#4 / 12"));
@@ -164,8 +165,8 @@ void MainWindowLoadsTest::logCutShortWhileReadKeepsThePreviousLoad() {
   const QString second = bench.writeLog("second.txt", pass);
 
   // Another program truncates the log in the middle of a line while the viewer reads it.
-  form.setLoadPieceSize(256);
-  form.setLoadPieceHook([&](int piece) {
+  form.session().setLoadPieceSize(256);
+  form.session().setLoadPieceHook([&](int piece) {
     if (piece == 2) QFile::resize(second, pass.size() / 2 + 7);
   });
   bench.openThroughMenu(second);
@@ -175,10 +176,10 @@ void MainWindowLoadsTest::logCutShortWhileReadKeepsThePreviousLoad() {
            qPrintable(bench.prompt.loadErrors.first()));
   QVERIFY2(bench.prompt.loadErrors.first().contains(QStringLiteral("cut short")),
            qPrintable(bench.prompt.loadErrors.first()));
-  QCOMPARE(form.store().recordCount, 12);
-  QCOMPARE(form.store().slot(1).value[0], 10.0);
-  QCOMPARE(form.store().slot(13).value[0], 0.0);
-  QVERIFY(form.outputs() == OutputNames::ForLog(first.toStdString()));
+  QCOMPARE(form.session().store().recordCount, 12);
+  QCOMPARE(form.session().store().slot(1).value[0], 10.0);
+  QCOMPARE(form.session().store().slot(13).value[0], 0.0);
+  QVERIFY(form.session().outputs() == OutputNames::ForLog(first.toStdString()));
   QCOMPARE(ui.pathStrip->text(), first);
   QCOMPARE(Box(ui, 0), QStringLiteral("20"));
   QCOMPARE(ui.countLabel->text(), QStringLiteral("SYST: 12"));
@@ -194,15 +195,15 @@ void MainWindowLoadsTest::cancelledProgressKeepsThePreviousLoad() {
   bench.openThroughMenu(first);
   form.navigator().setPosition(2);
 
-  form.setLoadPieceSize(256);
+  form.session().setLoadPieceSize(256);
   bench.prompt.cancelAtUpdate = 3;
   bench.openThroughMenu(bench.writeLog("second.txt", Capture(40, 500)));
 
   QCOMPARE(bench.prompt.progressUpdates, 3);
   QVERIFY(bench.prompt.loadErrors.isEmpty());
-  QCOMPARE(form.store().recordCount, 12);
-  QCOMPARE(form.store().slot(1).value[0], 10.0);
-  QVERIFY(form.outputs() == OutputNames::ForLog(first.toStdString()));
+  QCOMPARE(form.session().store().recordCount, 12);
+  QCOMPARE(form.session().store().slot(1).value[0], 10.0);
+  QVERIFY(form.session().outputs() == OutputNames::ForLog(first.toStdString()));
   QCOMPARE(ui.pathStrip->text(), first);
   QCOMPARE(Box(ui, 0), QStringLiteral("20"));
   QCOMPARE(ui.countLabel->text(), QStringLiteral("SYST: 12"));
@@ -233,15 +234,15 @@ void MainWindowLoadsTest::aNewLoadCancelsTheOneStillReading() {
   const QString next = bench.writeLog("next.txt", Capture(7));
   QSignalSpy notices(&form, &MainWindow::noticeShown);
 
-  form.setLoadPieceSize(256);
+  form.session().setLoadPieceSize(256);
   QSemaphore held;
-  form.setLoadPieceHook([&held](int piece) {
+  form.session().setLoadPieceHook([&held](int piece) {
     if (piece == 1) held.acquire();
   });
   QVERIFY(form.openLogFile(slow.toStdString()));
-  QVERIFY(form.loading());
+  QVERIFY(form.session().loading());
   QCOMPARE(ui.countLabel->text(), QString());
-  form.setLoadPieceHook({});
+  form.session().setLoadPieceHook({});
   if (pasted) {
     ui.pasteBox->setPlainText(QString::fromLatin1(Capture(7)));
   } else {
@@ -251,8 +252,8 @@ void MainWindowLoadsTest::aNewLoadCancelsTheOneStillReading() {
   WaitForLoad(form);
 
   QCOMPARE(ui.countLabel->text(), QStringLiteral("SYST: 7"));
-  QCOMPARE(form.store().recordCount, 7);
-  QCOMPARE(form.store().slot(8).value[0], 0.0);
+  QCOMPARE(form.session().store().recordCount, 7);
+  QCOMPARE(form.session().store().slot(8).value[0], 0.0);
   QCOMPARE(Box(ui, 0), QStringLiteral("10"));
   QVERIFY(!QFile::exists(bench.path("slow.info")));
   QVERIFY(!QFile::exists(bench.path("slow_syst.csv")));
@@ -260,7 +261,7 @@ void MainWindowLoadsTest::aNewLoadCancelsTheOneStillReading() {
   QCOMPARE(notices.count(), 0);
   QVERIFY(bench.prompt.loadErrors.isEmpty());
   QCOMPARE(form.cursor().shape(), Qt::ArrowCursor);
-  QVERIFY(!form.loading());
+  QVERIFY(!form.session().loading());
 }
 
 // Cancel in the real progress dialog reaches the worker through the event loop; the window
@@ -272,9 +273,9 @@ void MainWindowLoadsTest::theProgressDialogsCancelStopsTheLoad() {
   MainWindow form(NumberFormat{'.'}, prompt);
   form.show();
   const QString log = WriteFile(dir.filePath(QStringLiteral("slow.txt")), Capture(40));
-  form.setLoadPieceSize(256);
+  form.session().setLoadPieceSize(256);
   QSemaphore held;
-  form.setLoadPieceHook([&held](int piece) {
+  form.session().setLoadPieceHook([&held](int piece) {
     if (piece == 2) held.acquire();
   });
   QSignalSpy ended(&form, &MainWindow::loadEnded);
@@ -289,8 +290,8 @@ void MainWindowLoadsTest::theProgressDialogsCancelStopsTheLoad() {
   held.release();
   QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, kConditionWaitMs);
 
-  QVERIFY(!form.loading());
-  QCOMPARE(form.store().recordCount, 0);
+  QVERIFY(!form.session().loading());
+  QCOMPARE(form.session().store().recordCount, 0);
   QCOMPARE(WindowControls(form).countLabel->text(), QString());
   QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("slow.info"))));
   QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("slow_syst.csv"))));
@@ -313,7 +314,7 @@ void MainWindowLoadsTest::nameThatIsNotUtf8OpensByItsBytes() {
   WaitForLoad(form);
   QVERIFY(bench.prompt.loadErrors.isEmpty());
   QCOMPARE(ui.countLabel->text(), QStringLiteral("SYST: 3"));
-  QVERIFY(form.outputs() == OutputNames::ForLog(log));
+  QVERIFY(form.session().outputs() == OutputNames::ForLog(log));
   QCOMPARE(ui.pathStrip->text(), bench.dir.path() + QStringLiteral("/caf\\xE9.txt"));
   // The outputs take the log's bytes too.
   QVERIFY(std::filesystem::is_regular_file(folder + "/caf\xE9.info"));
@@ -326,7 +327,7 @@ void MainWindowLoadsTest::nameThatIsNotUtf8OpensByItsBytes() {
   QVERIFY2(message.contains(bench.dir.path() + QStringLiteral("/gone\\xE9.txt: ")),
            qPrintable(message));
   QVERIFY(!message.contains(QChar::ReplacementCharacter));
-  QVERIFY(form.outputs() == OutputNames::ForLog(log));
+  QVERIFY(form.session().outputs() == OutputNames::ForLog(log));
 }
 
 void MainWindowLoadsTest::firstLoadErrorSpeaksOfNoPreviousLoad() {
@@ -365,7 +366,7 @@ void MainWindowLoadsTest::aLogsFilesAreTheBatchDecodersWhateverWasLoadedBefore()
 
   // The chart has gaps where the line gave nothing, not a.txt's values.
   QTest::mouseClick(ui.channelRadios[1], Qt::LeftButton);
-  const QList<QPointF> points = bench.form.chart().series()->points();
+  const QList<QPointF> points = bench.form.chartPane().surface().series()->points();
   QCOMPARE(points.size(), 4);
   QCOMPARE(points[0].y(), 7.0);
   QCOMPARE(points[1].y(), 2.0);

@@ -39,6 +39,7 @@
 #include "tests/ui/test_waits.h"
 #include "tests/ui/ui_fixtures.h"
 #include "tests/ui/window_bench.h"
+#include "ui/window/chart_pane.h"
 #include "ui/chart/qt_chart_surface.h"
 #include "ui/session/recent_logs.h"
 #include "ui/window/about_box.h"
@@ -104,7 +105,7 @@ void MainWindowTest::startsWithNamesAndNothingLoaded() {
   QVERIFY(!ui.navigatorBar->isEnabled());
   QCOMPARE(form.navigator().position(), 1);
   QCOMPARE(ui.pasteBox->toPlainText(), QStringLiteral("... paste telemetry here\n"));
-  QCOMPARE(form.store().recordCount, 0);
+  QCOMPARE(form.session().store().recordCount, 0);
   QVERIFY(QDir(bench.dir.path()).isEmpty());
 }
 
@@ -121,7 +122,7 @@ void MainWindowTest::loadShowsTheRecordAtTheNavigatorPosition() {
   QCOMPARE(ui.positionBox->text(), QStringLiteral("#5 / 12"));
   QCOMPARE(ui.countLabel->text(), QStringLiteral("SYST: 12"));
   QCOMPARE(ui.pathStrip->text(), log);
-  QVERIFY(form.outputs() == OutputNames::ForLog(log.toStdString()));
+  QVERIFY(form.session().outputs() == OutputNames::ForLog(log.toStdString()));
   QCOMPARE(Box(ui, 0), QStringLiteral("1050"));
   QCOMPARE(Box(ui, 4), QStringLiteral("RAW"));
   QCOMPARE(Box(ui, 5), QStringLiteral("205"));
@@ -159,8 +160,8 @@ void MainWindowTest::cancelledOpenEmptiesPathAndFirstBoxesOnly() {
   bench.openThroughMenu(std::nullopt);
 
   QCOMPARE(ui.pathStrip->text(), QString());
-  QCOMPARE(form.outputs().csvPath, std::string());
-  QCOMPARE(form.outputs().reportPath, bench.path("pass.info").toStdString());
+  QCOMPARE(form.session().outputs().csvPath, std::string());
+  QCOMPARE(form.session().outputs().reportPath, bench.path("pass.info").toStdString());
   for (int i = 0; i < CHANNEL_COUNT; ++i) {
     QCOMPARE(Box(ui, i), i <= 3 ? QString() : boxesBefore.at(i));
   }
@@ -171,7 +172,7 @@ void MainWindowTest::cancelledOpenEmptiesPathAndFirstBoxesOnly() {
   QCOMPARE(HighlightedBoxes(ui), QList<int>{6});
   QCOMPARE(CheckedRadios(ui), QList<int>{6});
   QCOMPARE(ChartValues(form), chartBefore);
-  QCOMPARE(form.store().recordCount, 12);
+  QCOMPARE(form.session().store().recordCount, 12);
 }
 
 void MainWindowTest::clearShowsAnEmptySlotAndEmptiesTheChart() {
@@ -195,7 +196,7 @@ void MainWindowTest::clearShowsAnEmptySlotAndEmptiesTheChart() {
   QCOMPARE(CheckedRadios(ui), QList<int>{});
   QCOMPARE(ui.graphFrame->title(), PaddedName(form, 0));
   QCOMPARE(ChartValues(form), QList<double>());
-  QVERIFY(form.outputs() == OutputNames::ForText());
+  QVERIFY(form.session().outputs() == OutputNames::ForText());
 
   const QByteArrayList report = Lines(ReadFile(bench.path("temp.info")));
   QCOMPARE(report.size(), 34);
@@ -277,12 +278,12 @@ void MainWindowTest::axisThinningAt200IsKeptAfterSmallLoad() {
   bench.openThroughMenu(bench.writeLog("big.txt", Capture(200)));
   QStringList every10th;
   for (int row = 1; row <= 200; row += 10) every10th << QString::number(row);
-  QCOMPARE(form.chart().categoryAxis()->categoriesLabels(), every10th);
+  QCOMPARE(form.chartPane().surface().categoryAxis()->categoriesLabels(), every10th);
 
   bench.openThroughMenu(bench.writeLog("small.txt", Capture(10)));
   QCOMPARE(ChartValues(form).size(), 10);
-  QCOMPARE(form.chart().categoryAxis()->categoriesLabels(), QStringList{QStringLiteral("1")});
-  QCOMPARE(form.chart().labelStep(), 10);
+  QCOMPARE(form.chartPane().surface().categoryAxis()->categoriesLabels(), QStringList{QStringLiteral("1")});
+  QCOMPARE(form.chartPane().surface().labelStep(), 10);
 }
 
 void MainWindowTest::pasteBoxReloadsAtEveryKeystroke() {
@@ -336,8 +337,8 @@ void MainWindowTest::pasteBoxCountsItsLines() {
   ui.pasteBox->setPlainText(text);
   QCOMPARE(changes.count(), 1);
   QCOMPARE(ui.countLabel->text(), QStringLiteral("SYST: %1").arg(records));
-  QCOMPARE(form.store().recordCount, records);
-  QCOMPARE(form.outputs().reportPath, std::string("temp.info"));
+  QCOMPARE(form.session().store().recordCount, records);
+  QCOMPARE(form.session().outputs().reportPath, std::string("temp.info"));
 }
 
 void MainWindowTest::pathStripNamesWhereAPasteIsWritten() {
@@ -412,7 +413,7 @@ void MainWindowTest::droppedFileOpensLikeFileOpen() {
   QTRY_COMPARE_WITH_TIMEOUT(ui.countLabel->text(), QStringLiteral("SYST: 12"), kConditionWaitMs);
   QCOMPARE(ui.pathStrip->text(), log);
   QCOMPARE(ui.pasteBox->toPlainText(), QStringLiteral("... paste telemetry here\n"));
-  QVERIFY(form.outputs() == OutputNames::ForLog(log.toStdString()));
+  QVERIFY(form.session().outputs() == OutputNames::ForLog(log.toStdString()));
   QVERIFY(QFile::exists(bench.path("pass_syst.csv")));
 }
 
@@ -750,7 +751,7 @@ void MainWindowTest::stepsGoOnIntoTheNextRange() {
   QCOMPARE(ui.positionBox->text(), QStringLiteral("#1000 / 1200"));
   QTRY_VERIFY_WITH_TIMEOUT(form.session().prefetched(), kConditionWaitMs);
   QTest::keyClick(ui.navigatorBar, Qt::Key_Right);
-  QVERIFY(!form.loading());
+  QVERIFY(!form.session().loading());
   QCOMPARE(ui.positionBox->text(), QStringLiteral("#1001 / 1200"));
   QCOMPARE(Box(ui, 0), QStringLiteral("10010"));
   // View > Records names the range by the capture's numbers.

@@ -189,8 +189,8 @@ void NoticeStripTest::fieldsThatDidNotConvertAreCounted() {
   QCOMPARE(strip1.pixelColor(strip1.width() - 2, strip1.height() / 2) == QColor(190, 0, 0), error);
   QCOMPARE(ui.noticeStrip->palette().color(QPalette::WindowText) == QColor(Qt::white), error);
   // The files are written all the same.
-  QVERIFY(form.store().recordCount > 0);
-  QCOMPARE(Lines(ReadFile(dir.filePath("pass_syst.csv"))).size(), form.store().recordCount + 1);
+  QVERIFY(form.session().store().recordCount > 0);
+  QCOMPARE(Lines(ReadFile(dir.filePath("pass_syst.csv"))).size(), form.session().store().recordCount + 1);
 
   // The paste box counts the same way, and a clean load clears the notice.
   ui.pasteBox->setPlainText(QString::fromLatin1(capture));
@@ -221,7 +221,7 @@ void NoticeStripTest::aUtf16LogIsAFailedLoadThatSaysHowToConvertIt() {
   Bench bench;
   const WindowControls& ui = bench.ui;
   bench.openThroughMenu(bench.writeLog("wide.txt", capture));
-  QCOMPARE(bench.form.store().recordCount, 0);
+  QCOMPARE(bench.form.session().store().recordCount, 0);
   // First, since it explains whatever else the strip says of the load.
   QVERIFY2(ui.noticeStrip->text().startsWith(
                QStringLiteral("The log looks like UTF-16, so no frame could be read.")),
@@ -231,7 +231,7 @@ void NoticeStripTest::aUtf16LogIsAFailedLoadThatSaysHowToConvertIt() {
 
   // The same log in UTF-8 reads as usual and clears the failure.
   bench.openThroughMenu(bench.writeLog("narrow.txt", DecimalLine('.') + "\r\n"));
-  QCOMPARE(bench.form.store().recordCount, 1);
+  QCOMPARE(bench.form.session().store().recordCount, 1);
   QVERIFY(!ui.noticeStrip->text().contains(QStringLiteral("UTF-16")));
 }
 

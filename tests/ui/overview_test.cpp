@@ -102,7 +102,7 @@ void CompareBuckets(const OverviewBuckets& got, const OverviewBuckets& want) {
 
 struct Bench : testing::Bench {
   Bench() {
-    form.overview().setPieceSize(16 << 10);  // many pieces, merged in order
+    form.chartPane().overview().setPieceSize(16 << 10);  // many pieces, merged in order
     form.resize(form.sizeHint());
     form.show();
     openThroughMenu(writeLog(QStringLiteral("ramp.txt"), RampLog()));
@@ -110,14 +110,14 @@ struct Bench : testing::Bench {
     waitForOverview();
   }
   void waitForOverview() {
-    QTRY_VERIFY_WITH_TIMEOUT(!form.overview().reading(), testing::kConditionWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!form.chartPane().overview().reading(), testing::kConditionWaitMs);
   }
   void loadLimits(const QByteArray& text) {
     prompt.limitsAnswer = writeLog(QStringLiteral("ramp.limits"), text);
     Child<QAction>(form, QStringLiteral("MenuFileLoadLimits"))->trigger();
     waitForOverview();
   }
-  OverviewChart& overview() { return form.overviewChart(); }
+  OverviewChart& overview() { return form.chartPane().overviewChart(); }
   QPoint at(double record) {
     const QRectF plot = overview().plotRect();
     return QPoint(static_cast<int>(std::lround(overview().pixelOf(record))),
@@ -129,7 +129,7 @@ struct Bench : testing::Bench {
   }
   void find(const char* action) {
     Child<QAction>(form, QString::fromLatin1(action))->trigger();
-    QTRY_VERIFY_WITH_TIMEOUT(!form.overview().searching(), testing::kConditionWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!form.chartPane().overview().searching(), testing::kConditionWaitMs);
     testing::WaitForLoad(form);
   }
 };
@@ -158,11 +158,11 @@ class OverviewTest : public QObject {
              qPrintable(*result.error));
 
     // In the window: the overview stops, and the notice strip says so as a failure.
-    bench.form.overview().setPieceSize(3000);
-    bench.form.overview().setBeforePiece(
+    bench.form.chartPane().overview().setPieceSize(3000);
+    bench.form.chartPane().overview().setBeforePiece(
         [] { throw std::length_error("basic_string::_M_create"); });
     bench.openThroughMenu(bench.writeLog(QStringLiteral("again.txt"), RampLog()));
-    QTRY_VERIFY_WITH_TIMEOUT(!bench.form.overview().reading(), testing::kConditionWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!bench.form.chartPane().overview().reading(), testing::kConditionWaitMs);
     QVERIFY2(bench.ui.noticeStrip->toolTip().contains(QStringLiteral("The overview stopped: ")),
              qPrintable(bench.ui.noticeStrip->toolTip()));
     QVERIFY(bench.ui.noticeStrip->toolTip().contains(QStringLiteral("basic_string::_M_create")));
@@ -212,9 +212,9 @@ class OverviewTest : public QObject {
 
   void bucketsCoverTheWholeCaptureWhileTheChartShowsARange() {
     Bench bench;
-    const auto buckets = bench.form.overview().buckets();
+    const auto buckets = bench.form.chartPane().overview().buckets();
     QCOMPARE(buckets->records(), kRecords);
-    QCOMPARE(bench.form.store().recordCount, MAX_RECORDS);
+    QCOMPARE(bench.form.session().store().recordCount, MAX_RECORDS);
     const Plain expected = Expected(1, kRecords, INFINITY);
     QCOMPARE(buckets->summary(kVoltage).min, expected.min);
     QCOMPARE(buckets->summary(kVoltage).max, expected.max);
@@ -305,7 +305,7 @@ class OverviewTest : public QObject {
 
   void aFollowedLogsOverviewGrowsWithIt() {
     Bench bench;
-    QVERIFY(bench.form.follow());
+    QVERIFY(bench.form.session().follow());
     QFile log(bench.path(QStringLiteral("ramp.txt")));
     QVERIFY(log.open(QIODevice::Append));
     for (int n = kRecords + 1; n <= kRecords + 300; ++n)
@@ -313,11 +313,11 @@ class OverviewTest : public QObject {
     // Half a line: not a record until it ends.
     log.write("SYS 1 2");
     log.close();
-    QTRY_COMPARE_WITH_TIMEOUT(bench.form.overview().buckets()->records(), kRecords + 300,
+    QTRY_COMPARE_WITH_TIMEOUT(bench.form.chartPane().overview().buckets()->records(), kRecords + 300,
                               testing::kConditionWaitMs);
     bench.waitForOverview();
-    QCOMPARE(bench.form.overview().buckets()->records(), kRecords + 300);
-    QCOMPARE(bench.form.overview().buckets()->summary(kVoltage).max, kRecords + 299);
+    QCOMPARE(bench.form.chartPane().overview().buckets()->records(), kRecords + 300);
+    QCOMPARE(bench.form.chartPane().overview().buckets()->summary(kVoltage).max, kRecords + 299);
     QCOMPARE(bench.form.session().markedLines(), kRecords + 300);
   }
 
@@ -328,7 +328,7 @@ class OverviewTest : public QObject {
     QTest::mouseClick(&bench.overview(), Qt::LeftButton, {}, bench.at(4000));
     testing::WaitForLoad(bench.form);
     Child<QAction>(bench.form, QStringLiteral("MenuViewStatistics"))->trigger();
-    QTableWidget* table = bench.form.statistics()->table();
+    QTableWidget* table = bench.form.chartPane().statistics()->table();
     QCOMPARE(table->rowCount(), 2);
     const std::int64_t first = bench.form.session().shownFirst();
     const std::int64_t last = first + MAX_RECORDS - 1;
@@ -380,7 +380,7 @@ class OverviewTest : public QObject {
     QCOMPARE(bench.shownRecord(), 100);
     bench.find("MenuFindPreviousDamaged");
     QCOMPARE(bench.shownRecord(), 100);
-    QVERIFY(!bench.form.overviewChart().note().isEmpty());  // none before it
+    QVERIFY(!bench.form.chartPane().overviewChart().note().isEmpty());  // none before it
 
     // Beyond the range: found on a worker, and its range loaded.
     bench.find("MenuFindNextLimit");
@@ -399,10 +399,10 @@ class OverviewTest : public QObject {
     // And past the last damaged frame there is none: the record stays.
     Child<QAction>(bench.form, QStringLiteral("MenuViewRecordsLast"))->trigger();
     testing::WaitForLoad(bench.form);
-    bench.form.navigator().setPosition(bench.form.store().recordCount);
+    bench.form.navigator().setPosition(bench.form.session().store().recordCount);
     bench.find("MenuFindNextDamaged");
     QCOMPARE(bench.shownRecord(), kRecords);
-    QVERIFY(bench.form.overviewChart().note().contains(QStringLiteral("None")));
+    QVERIFY(bench.form.chartPane().overviewChart().note().contains(QStringLiteral("None")));
   }
 };
 

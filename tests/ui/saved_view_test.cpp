@@ -115,7 +115,7 @@ void SavedViewTest::viewComesBackAtTheNextStart() {
     QTest::mouseClick(ui.channelRadios[6], Qt::LeftButton);
     first.ctrlClick(ui.channelRadios[8]);
     first.ctrlClick(ui.channelRadios[20]);
-    QCOMPARE(first.form->plottedChannels(), (std::vector<int>{6, 8, 20}));
+    QCOMPARE(first.form->chartPane().plotted(), (std::vector<int>{6, 8, 20}));
     first.action("MenuViewXAxisTime")->trigger();
     first.form->setGeometry(placed);
     QTRY_COMPARE_WITH_TIMEOUT(first.form->geometry(), placed, kConditionWaitMs);
@@ -131,15 +131,15 @@ void SavedViewTest::viewComesBackAtTheNextStart() {
   second.open(log);
   const WindowControls ui = second.ui();
   QCOMPARE(second.form->session().shownFirst(), 501);
-  QCOMPARE(second.form->plottedChannels(), (std::vector<int>{6, 8, 20}));
+  QCOMPARE(second.form->chartPane().plotted(), (std::vector<int>{6, 8, 20}));
   QCOMPARE(CheckedRadios(ui), QList<int>{6});
   QVERIFY(ui.valueBoxes[6]->property("highlighted").toBool());
-  QCOMPARE(second.form->chart().xMode(), ChartXMode::CaptureTime);
-  QCOMPARE(second.form->chart().seriesCount(), 3);
+  QCOMPARE(second.form->chartPane().surface().xMode(), ChartXMode::CaptureTime);
+  QCOMPARE(second.form->chartPane().surface().seriesCount(), 3);
 
   // Only the first load takes it: the next one starts on channel 0 as ever.
   second.open(WriteFile(path(QStringLiteral("short.txt")), Capture(12)));
-  QCOMPARE(second.form->plottedChannels(), (std::vector<int>{0}));
+  QCOMPARE(second.form->chartPane().plotted(), (std::vector<int>{0}));
 }
 
 void SavedViewTest::captureAxisFallsBackWhereTheLogHasNoTimes() {
@@ -151,7 +151,7 @@ void SavedViewTest::captureAxisFallsBackWhereTheLogHasNoTimes() {
   }
   Run second;
   second.open(WriteFile(path(QStringLiteral("plain.txt")), Capture(20)));
-  QCOMPARE(second.form->chart().xMode(), ChartXMode::Record);
+  QCOMPARE(second.form->chartPane().surface().xMode(), ChartXMode::Record);
   QVERIFY(second.action("MenuViewXAxisRecord")->isChecked());
   QVERIFY(second.prompt.inputErrors.isEmpty());
 }
@@ -165,7 +165,7 @@ void SavedViewTest::startRequestWinsOverTheSavedView() {
     WaitForLoad(*first.form);
     QTest::mouseClick(first.ui().channelRadios[6], Qt::LeftButton);
     first.ctrlClick(first.ui().channelRadios[8]);
-    QCOMPARE(first.form->plottedChannels(), (std::vector<int>{6, 8}));
+    QCOMPARE(first.form->chartPane().plotted(), (std::vector<int>{6, 8}));
     first.close();
   }
   // --record counts the capture's records from its start, and --channel picks the chart's.
@@ -174,14 +174,14 @@ void SavedViewTest::startRequestWinsOverTheSavedView() {
   QVERIFY(second.action("MenuViewRecordsFirst")->isChecked());
   QCOMPARE(second.form->navigator().position(), 5);
   QCOMPARE(second.ui().positionBox->text(), QStringLiteral("#5 / 1500"));
-  QCOMPARE(second.form->plottedChannels(), (std::vector<int>{3}));
+  QCOMPARE(second.form->chartPane().plotted(), (std::vector<int>{3}));
   QCOMPARE(CheckedRadios(second.ui()), QList<int>{3});
   second.close();
 
   // A log alone on the command line takes the saved view.
   Run third({Bytes(log), std::nullopt, std::nullopt});
   QCOMPARE(third.form->session().shownFirst(), 1);  // the second run left the first range
-  QCOMPARE(third.form->plottedChannels(), (std::vector<int>{3}));
+  QCOMPARE(third.form->chartPane().plotted(), (std::vector<int>{3}));
 }
 
 void SavedViewTest::savedGeometryOffTheScreenComesBackOntoIt_data() {
@@ -265,7 +265,7 @@ void SavedViewTest::damagedSettingsOpenTheDesignedView() {
   designed.show();
   QVERIFY(QTest::qWaitForWindowExposed(&designed));
   QCOMPARE(next.form->geometry(), designed.geometry());
-  QCOMPARE(next.form->plottedChannels(), designed.plottedChannels());
+  QCOMPARE(next.form->chartPane().plotted(), designed.chartPane().plotted());
 }
 
 int main(int argc, char* argv[]) {

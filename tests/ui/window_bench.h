@@ -15,7 +15,7 @@ namespace ormis::testing {
 // Waits, as a user would, until the window's log file load has ended (committed, failed or
 // cancelled); at once when none is under way.
 inline void WaitForLoad(MainWindow& form) {
-  while (form.loading()) {
+  while (form.session().loading()) {
     QEventLoop loop;
     QObject::connect(&form, &MainWindow::loadEnded, &loop, &QEventLoop::quit);
     loop.exec();

@@ -30,13 +30,18 @@
 #include "ui/session/saved_view.h"
 #include "ui/window/about_box.h"
 #include "ui/window/channel_panel.h"
+#include "ui/window/chart_pane.h"
 #include "ui/window/follow_indicator.h"
 #include "ui/window/notice_strip.h"
 #include "ui/window/problem_list.h"
 #include "ui/window/record_navigator.h"
+#include "ui/window/record_stepper.h"
 #include "ui/window/user_prompt.h"
 #include "ui/window/value_box.h"
+#include "ui/window/viewer_export.h"
+#include "ui/window/viewer_menus.h"
 #include "ui/window/widget_look.h"
+#include "ui/window/window_placement.h"
 
 namespace ormis {
 namespace {
@@ -67,47 +72,41 @@ MainWindow::MainWindow(NumberFormat format, UserPrompt& prompt, QWidget* parent)
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(kCaption);
   setWindowIcon(LogoIcon());
-  buildMenus();
-  buildFollowMenu();
-  buildLimitsAndProblemsMenus();
-  buildControls();
-  resize(designedSize());
+  menus_ = new ViewerMenus(*menuBar(), *session_, prompt_, *this);
+  layout_ = new WindowLayout(*this);
+  ui_ = layout_->controls();
+  followIndicator_ = new FollowIndicator(*ui_.followLine, *session_);
+  placement_ = new WindowPlacement(*this, *layout_);
+  resize(layout_->designedSize());
 
-  chart_ = std::make_unique<QtChartSurface>(chartView_, format);
-  navigator_ = new RecordNavigator(navigatorBar_, 1, 1, 1);
-  navigatorBar_->setEnabled(false);
+  navigator_ = new RecordNavigator(ui_.navigatorBar, 1, 1, 1);
+  ui_.navigatorBar->setEnabled(false);
+  chartPane_ = std::make_unique<ChartPane>(
+      *session_, prompt_, *this,
+      ChartPane::Widgets{ui_.graphFrame, ui_.chartView, ui_.overviewChart, ui_.chartStack},
+      *navigator_, format);
+  export_ = std::make_unique<ViewerExport>(*session_, prompt_, *this, *ui_.chartView, *navigator_);
+  stepper_ = std::make_unique<RecordStepper>(*session_, *navigator_, *ui_.navigatorBar,
+                                             *ui_.channels, prompt_, *this);
 
-  channels_->showNames();
-  refreshRecentMenu();
+  ui_.channels->showNames();
   // Focus must not start in the paste box, where any key replaces the open log.
-  channels_->valueBox(0)->setFocus();
+  ui_.channels->valueBox(0)->setFocus();
 
   setAcceptDrops(true);
-  for (QWidget* child : findChildren<QWidget*>()) {
-    if (child->acceptDrops()) child->installEventFilter(this);
-  }
-  navigatorBar_->installEventFilter(this);
-  client_->installEventFilter(this);
-  // Ctrl+C in a text box must reach the filter before the box copies nothing, and the
-  // stepping keys must reach it before a radio takes them to move among the channels.
+  // Ctrl+C in a text box must reach the filter before the box copies nothing, the stepping
+  // keys must reach it before a radio takes them to move among the channels, and a file
+  // dropped on a box must open rather than go in as text.
   for (QWidget* child : findChildren<QWidget*>()) child->installEventFilter(this);
 
-  connect(openAction_, &QAction::triggered, this, &MainWindow::openFromDialog);
-  connect(goToAction_, &QAction::triggered, this, &MainWindow::goToRecord);
-  connect(exitAction_, &QAction::triggered, this, &MainWindow::exitProgram);
-  connect(infoAction_, &QAction::triggered, this, &MainWindow::showAbout);
-  connect(clearButton_, &QPushButton::clicked, this,
-          [this] { pasteBox_->setPlainText(QString()); });
-  // textChanged is emitted before setPlainText returns, and once per change.
-  connect(pasteBox_, &QPlainTextEdit::textChanged, this, &MainWindow::loadPastedText);
-  connect(navigator_, &RecordNavigator::positionChanged, this, &MainWindow::showPosition);
-  connect(loadLimitsAction_, &QAction::triggered, this, &MainWindow::loadLimitsFromDialog);
-  connect(problemsAction_, &QAction::triggered, this, &MainWindow::showProblemList);
-  connect(channels_, &ChannelPanel::channelChosen, this, &MainWindow::SelectChannel);
-  connect(channels_, &ChannelPanel::overlayToggled, this, &MainWindow::toggleOverlay);
-  buildChartMenus();
+  wireParts();
+  // File: the copies of what is on screen, between Go to record and the recent logs; the
+  // axis choice heads the View menu.
+  export_->addTo(menus_->fileMenu(), menus_->fileCopiesPlace());
+  chartPane_->setExportAction(export_->exportChartAction());
+  chartPane_->addAxisMenu(menus_->viewMenu());
   wireSession();
-  buildOverview();
+  chartPane_->addCaptureMenus(menus_->viewMenu());
 }
 
 MainWindow::MainWindow(const RegionalNumberFormat& numbers, UserPrompt& prompt, QWidget* parent)
@@ -117,10 +116,45 @@ MainWindow::MainWindow(const RegionalNumberFormat& numbers, UserPrompt& prompt, 
 
 MainWindow::~MainWindow() = default;
 
+void MainWindow::wireParts() {
+  connect(menus_, &ViewerMenus::openAsked, this, &MainWindow::openFromDialog);
+  connect(menus_, &ViewerMenus::goToAsked, stepper_.get(), &RecordStepper::goToRecord);
+  connect(menus_, &ViewerMenus::exitAsked, this, [] {
+    QApplication::closeAllWindows();
+    QApplication::quit();
+  });
+  connect(menus_, &ViewerMenus::infoAsked, this, &MainWindow::showAbout);
+  connect(menus_, &ViewerMenus::recentChosen, this, &MainWindow::openLogFile);
+  connect(menus_, &ViewerMenus::loadLimitsAsked, this, &MainWindow::loadLimitsFromDialog);
+  connect(menus_, &ViewerMenus::limitsCleared, this, &MainWindow::showWithLimits);
+  connect(menus_, &ViewerMenus::problemsAsked, this, &MainWindow::showProblemList);
+  connect(menus_, &ViewerMenus::rangeChosen, this, &MainWindow::loadAgain);
+  connect(menus_, &ViewerMenus::followToggled, this, [this](bool on) {
+    // A log read again to be followed keeps its channel.
+    const int channel = ui_.channels->selected();
+    session_->setFollowing(on, [this, channel] {
+      if (channel > 0) ui_.channels->radio(channel)->click();
+    });
+    followIndicator_->refresh();
+  });
+  connect(ui_.clearButton, &QPushButton::clicked, this,
+          [this] { ui_.pasteBox->setPlainText(QString()); });
+  // textChanged is emitted before setPlainText returns, and once per change.
+  connect(ui_.pasteBox, &QPlainTextEdit::textChanged, this,
+          [this] { session_->loadText(PasteBoxBytes(ui_.pasteBox->toPlainText())); });
+  connect(navigator_, &RecordNavigator::positionChanged, this, &MainWindow::showPosition);
+  connect(ui_.channels, &ChannelPanel::channelChosen, this, &MainWindow::SelectChannel);
+  connect(ui_.channels, &ChannelPanel::overlayToggled, chartPane_.get(), &ChartPane::toggleOverlay);
+  connect(chartPane_.get(), &ChartPane::recordAsked, stepper_.get(),
+          &RecordStepper::showCaptureRecord);
+  connect(chartPane_.get(), &ChartPane::rangeAsked, stepper_.get(),
+          &RecordStepper::showInOtherRange);
+}
+
 void MainWindow::wireSession() {
   ViewerSession* session = session_.get();
-  noticeStrip_->follow(*session);
-  connect(noticeStrip_, &NoticeStrip::noticeShown, this, &MainWindow::noticeShown);
+  ui_.noticeStrip->follow(*session);
+  connect(ui_.noticeStrip, &NoticeStrip::noticeShown, this, &MainWindow::noticeShown);
   connect(session, &ViewerSession::loadStarted, this, &MainWindow::startLoadDisplay);
   connect(session, &ViewerSession::loadProgressed, this, [this](qint64 read, qint64 total) {
     if (loadProgress_ && !loadProgress_->update(read, total)) session_->cancelLoad();
@@ -136,8 +170,8 @@ void MainWindow::wireSession() {
   connect(session, &ViewerSession::outputsChanged, this, &MainWindow::showOutputs);
   connect(session, &ViewerSession::loaded, this, &MainWindow::completeLoad);
   connect(session, &ViewerSession::appended, this, &MainWindow::takeAppended);
-  connect(session, &ViewerSession::rangeChanged, this, &MainWindow::showRangeChoice);
-  connect(session, &ViewerSession::recentLogsChanged, this, &MainWindow::refreshRecentMenu);
+  connect(session, &ViewerSession::rangeChanged, menus_, &ViewerMenus::showRangeChoice);
+  connect(session, &ViewerSession::recentLogsChanged, menus_, &ViewerMenus::refreshRecentLogs);
 }
 
 void MainWindow::startLoadDisplay(const QString& path) {
@@ -159,81 +193,20 @@ void MainWindow::startLoadDisplay(const QString& path) {
 void MainWindow::endLoadDisplay() {
   loadProgress_.reset();
   unsetCursor();
-  showRangeChoice();
+  menus_->showRangeChoice();
 }
 
 void MainWindow::showEvent(QShowEvent* event) {
-  if (!placed_) {
-    placed_ = true;
-    letChartGiveWay();
-    placeOnScreen();
-  }
-  if (!watchedFraming_) {
-    watchedFraming_ = true;
-    watchFraming();
-  }
+  placement_->shown();
   QMainWindow::showEvent(event);
 }
 
-void MainWindow::placeOnScreen() {
-  // A screen smaller than the window, as at a scale of 1.5 on 1920 x 1080, would put the
-  // title bar above the screen and the navigator below it. The chart gives up height first.
-  const QSize designed = designedSize();
-  if (PlaceOnScreen(this, designed).height() < designed.height()) {
-    // Room for the scroll bar beside the content, so that only the height scrolls; a menu bar
-    // a pixel taller at a fractional scale may still need it once the chart gave way.
-    PlaceOnScreen(this, designed + QSize(style()->pixelMetric(QStyle::PM_ScrollBarExtent), 0));
-  }
-}
-
 bool MainWindow::event(QEvent* event) {
+  const QEvent::Type type = event->type();
   const bool done = QMainWindow::event(event);
-  if (framingChecks_ > 0 &&
-      (event->type() == QEvent::Move || event->type() == QEvent::WindowActivate))
-    checkFraming();
+  // Events come from the first setWindowTitle on, before the parts are made.
+  if (placement_) placement_->taken(type);
   return done;
-}
-
-void MainWindow::watchFraming() {
-  // The window manager frames the window after it is placed, and under load the frame's
-  // real size can come in after the first moves, seconds later on a busy machine; Qt
-  // announces no event for that. So for half a minute the frame is looked at again, at every
-  // move and a few times a second: a look costs one geometry query, and only a frame new
-  // since the last look is acted on.
-  framingChecks_ = 3;
-  if (!framingClock_) {
-    framingClock_ = new QTimer(this);
-    framingClock_->setInterval(250);
-    connect(framingClock_, &QTimer::timeout, this, [this] {
-      if (framingSince_.elapsed() > kFramingWatchMs) {
-        framingClock_->stop();
-        framingChecks_ = 0;
-        return;
-      }
-      checkFraming();
-    });
-  }
-  framingSince_.start();
-  framingClock_->start();
-}
-
-void MainWindow::checkFraming() {
-  // The first placing could only guess the window manager's frame; a frame taller than
-  // guessed must not push the bottom off the screen. Only a frame new since the last look
-  // counts, so that neither a move nor a resize of the user's is undone.
-  if (framingChecks_ <= 0 || (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) return;
-  const QRect frame = frameGeometry();
-  const QRect inner = geometry();
-  const QMargins margins(inner.left() - frame.left(), inner.top() - frame.top(),
-                         frame.right() - inner.right(), frame.bottom() - inner.bottom());
-  if (margins.isNull() || margins == framingSeen_) return;
-  framingSeen_ = margins;
-  if (!screen() || screen()->availableGeometry().contains(frame)) return;
-  --framingChecks_;  // bounded, should a frame never fit
-  if (restored_)
-    keepOnScreen();
-  else
-    placeOnScreen();
 }
 
 void MainWindow::openFromDialog() {
@@ -261,7 +234,7 @@ void MainWindow::openAtStart(const StartRequest& start) {
   if (start.channel) savedChannels_.reset();
   const auto stepThere = [this, start] {
     if (start.record) navigator_->setPosition(*start.record);
-    if (start.channel) channels_->radio(*start.channel)->click();
+    if (start.channel) ui_.channels->radio(*start.channel)->click();
   };
   if (start.log.empty()) {
     stepThere();
@@ -279,26 +252,21 @@ void MainWindow::showOutputs() {
           ? kCaption
           : QStringLiteral("%1 \u2014 %2").arg(QFileInfo(DisplayText(log)).fileName(), kCaption));
   if (!log.empty()) {
-    channels_->showNames();
-    pathStrip_->setText(DisplayText(log));
-    pathStrip_->setCursorPosition(0);
-    pathStrip_->setToolTip(tr("Writes %1").arg(session_->outputsText()));
+    ui_.channels->showNames();
+    ui_.pathStrip->setText(DisplayText(log));
+    ui_.pathStrip->setCursorPosition(0);
+    ui_.pathStrip->setToolTip(tr("Writes %1").arg(session_->outputsText()));
   } else if (session_->outputs().csvPath.empty()) {
     // No source is chosen.
-    channels_->showNames();
-    pathStrip_->clear();
-    pathStrip_->setToolTip(QString());
+    ui_.channels->showNames();
+    ui_.pathStrip->clear();
+    ui_.pathStrip->setToolTip(QString());
   } else {
     // The strip still named the last log while the files went to the working directory.
-    pathStrip_->setText(tr("pasted text \u2192 %1").arg(session_->outputsText()));
-    pathStrip_->setCursorPosition(0);
-    pathStrip_->setToolTip(pathStrip_->text());
+    ui_.pathStrip->setText(tr("pasted text \u2192 %1").arg(session_->outputsText()));
+    ui_.pathStrip->setCursorPosition(0);
+    ui_.pathStrip->setToolTip(ui_.pathStrip->text());
   }
-}
-
-void MainWindow::exitProgram() {
-  QApplication::closeAllWindows();
-  QApplication::quit();
 }
 
 void MainWindow::showAbout() {
@@ -308,35 +276,31 @@ void MainWindow::showAbout() {
   aboutBox_->activateWindow();
 }
 
-void MainWindow::loadPastedText() {
-  session_->loadText(PasteBoxBytes(pasteBox_->toPlainText()));
-}
-
 void MainWindow::loadAgain(RecordRange range) {
-  const int channel = channels_->selected();
+  const int channel = ui_.channels->selected();
   session_->loadAgain(range, [this, channel] {
-    if (channel > 0) channels_->radio(channel)->click();
+    if (channel > 0) ui_.channels->radio(channel)->click();
   });
 }
 
 void MainWindow::completeLoad() {
-  navigatorBar_->setEnabled(true);
+  ui_.navigatorBar->setEnabled(true);
   // Not a click on radio 0: it stays as it is while all the others are cleared.
   SelectChannel(0);
-  channels_->showCount(session_->store().recordCount);
-  describeShownRange();
+  ui_.channels->showCount(session_->store().recordCount);
+  menus_->describeShownRange();
   // Another load is another pass: a zoom into the last one would mean nothing here.
-  refreshXAxisChoice();
-  chart_->resetView();
-  chart_->setMarker(navigator_->position());
+  chartPane_->refreshXAxisChoice();
+  chartPane_->surface().resetView();
+  chartPane_->surface().setMarker(navigator_->position());
   refreshProblemList();
   applySavedChannels();
-  if (!session_->logPath().empty()) navigatorBar_->setFocus();
+  if (!session_->logPath().empty()) ui_.navigatorBar->setFocus();
   followIndicator_->loadCompleted();
   // Once the load's own follow-up has put the navigator where it goes: a record left at an
   // edge reads the range beyond it as a step to it would.
   QMetaObject::invokeMethod(
-      this, [this] { readNeighbourAhead(navigator_->position()); }, Qt::QueuedConnection);
+      this, [this] { stepper_->readAhead(navigator_->position()); }, Qt::QueuedConnection);
 }
 
 void MainWindow::takeAppended(std::int64_t slid) {
@@ -347,58 +311,37 @@ void MainWindow::takeAppended(std::int64_t slid) {
   followIndicator_->framesCame();
   if (count == before && slid == 0) return;  // all beyond what is shown
 
-  channels_->showCount(count);
-  describeShownRange();
+  ui_.channels->showCount(count);
+  menus_->describeShownRange();
   navigator_->setMaximum(count);
   // Whoever reads the newest keeps up with them; anyone else stays on the record they read,
   // as long as it is shown.
   const int target = atLast ? count : static_cast<int>(std::max<std::int64_t>(1, position - slid));
   navigator_->setPosition(target);
   if (navigator_->position() == position) {
-    positionBox_->setText(positionText(position));
+    ui_.positionBox->setText(stepper_->positionText(position));
     if (position > 0) ShowRecord(position);
   }
   // The channels plotted stay, overlays included, and so does a zoom into them.
-  replot();
-  chart_->setMarker(navigator_->position());
+  chartPane_->replot();
+  chartPane_->surface().setMarker(navigator_->position());
   // A listing still reading the log is left to finish; the next update lists again.
   if (problemList_ && !problemList_->busy()) refreshProblemList();
 }
 
 void MainWindow::SelectChannel(int index) {
-  channels_->select(index);
+  ui_.channels->select(index);
   navigator_->setMaximum(session_->store().recordCount);
-  positionBox_->setText(positionText(navigator_->position()));
+  ui_.positionBox->setText(stepper_->positionText(navigator_->position()));
   if (navigator_->position() > 0) ShowRecord(navigator_->position());
   PlotChannel(index);
 }
 
-QString MainWindow::positionText(int position) const {
-  // A long capture is shown a range at a time; the user reads the capture's own numbers.
-  const std::int64_t count =
-      std::max<std::int64_t>(session_->markedLines(), session_->store().recordCount);
-  return PositionText(position > 0 ? session_->shownFirst() + position - 1 : 0, count);
-}
-
 void MainWindow::showPosition(int position) {
-  positionBox_->setText(positionText(position));
-  chart_->setMarker(position);
+  ui_.positionBox->setText(stepper_->positionText(position));
+  chartPane_->surface().setMarker(position);
   if (position > 0) ShowRecord(position);
-  readNeighbourAhead(position);
-}
-
-void MainWindow::readNeighbourAhead(int position) {
-  // Two pages from an edge, the range beyond it is read on a worker, so the step across
-  // shows it at once instead of waiting for a read of the whole log.
-  if (const std::optional<std::int64_t> first =
-          shownRanges().readAhead(position, 2 * navigatorBar_->pageStep()))
-    session_->prefetch({RecordRange::Kind::From, *first});
-}
-
-RangeNavigator MainWindow::shownRanges() const {
-  const int count = session_->store().recordCount;
-  return RangeNavigator(session_->shownFirst(), count,
-                        std::max<std::int64_t>(session_->markedLines(), count));
+  stepper_->readAhead(position);
 }
 
 void MainWindow::ShowRecord(int n) {
@@ -406,66 +349,70 @@ void MainWindow::ShowRecord(int n) {
   const TelemetryRecord& record = store.slot(n);
   const RecordView view = MakeRecordView(record, session_->format());
   const QString staleNote = n > store.recordCount ? StaleNote(n, store.recordCount) : QString();
-  channels_->showRecord(record, view, staleNote, session_->limits(), session_->format());
-  sysLineBox_->setText(
+  ui_.channels->showRecord(record, view, staleNote, session_->limits(), session_->format());
+  ui_.sysLineBox->setText(
       QString::fromLocal8Bit(view.sysText.data(), static_cast<qsizetype>(view.sysText.size())));
-  sysLineBox_->setCursorPosition(0);
-  sysLineBox_->setToolTip(staleNote);
+  ui_.sysLineBox->setCursorPosition(0);
+  ui_.sysLineBox->setToolTip(staleNote);
   // A palette change restyles the box: only when the record's standing changes.
   if (shownStale_ != !staleNote.isEmpty()) {
     shownStale_ = !staleNote.isEmpty();
     const QColor text = shownStale_ ? kDimmedText : QColor(Qt::black);
-    SetBoxColours(channels_->elapsedBox(), Qt::white, text);
-    SetBoxColours(sysLineBox_, kWindowGrey, text);
+    SetBoxColours(ui_.channels->elapsedBox(), Qt::white, text);
+    SetBoxColours(ui_.sysLineBox, kWindowGrey, text);
   }
   session_->writeRecordFiles(view);
 }
 
 void MainWindow::PlotChannel(int channel) {
-  plotted_ = {channel};
-  replot();
+  chartPane_->plot(channel);
 }
 
-void MainWindow::goToRecord() {
-  const int count = session_->store().recordCount;
-  if (count < 1) {
-    prompt_.showInputError(this, tr("No records are loaded."));
+void MainWindow::loadLimitsFromDialog() {
+  const QString current = QFile::decodeName(QByteArray::fromStdString(session_->limitsFile()));
+  const std::optional<QString> path = prompt_.askLimitsPath(this, current);
+  if (!path || path->isEmpty()) return;
+  if (const std::optional<QString> error =
+          session_->loadLimits(QFile::encodeName(*path).toStdString())) {
+    prompt_.showLimitsError(this, *error);
     return;
   }
-  // Any record of the capture, by its own number; the store holds a range of them.
-  const qint64 total = std::max<qint64>(session_->markedLines(), count);
-  const std::optional<QString> answer =
-      prompt_.askRecordNumber(this, static_cast<int>(std::min<qint64>(total, INT_MAX)));
-  if (!answer) return;
-  const std::optional<qint64> n = checkedRecordNumber(*answer, total);
-  if (!n) return;
-  showCaptureRecord(*n);
-  navigatorBar_->setFocus();
+  showWithLimits();
 }
 
-void MainWindow::showCaptureRecord(qint64 record) {
-  const RangeNavigator ranges = shownRanges();
-  if (const std::optional<int> slot = ranges.slotOf(record)) {
-    navigator_->setPosition(*slot);
-    return;
+void MainWindow::showWithLimits() {
+  menus_->showLimitsInUse();
+  if (session_->loadedOnce() && navigator_->position() > 0) ShowRecord(navigator_->position());
+  // The overlays stay: only their limit lines change.
+  if (session_->loadedOnce() && !chartPane_->plotted().empty()) chartPane_->replot();
+  refreshProblemList();
+  chartPane_->overview().refresh();
+}
+
+void MainWindow::showProblemList() {
+  if (!problemList_) {
+    problemList_ = new ProblemListWindow(this);
+    // Rows count records over the whole log; one outside the range shown brings its range.
+    connect(problemList_, &ProblemListWindow::recordActivated, stepper_.get(),
+            [this](int record) { stepper_->showCaptureRecord(record); });
   }
-  // Outside the range shown: the range around it.
-  showInOtherRange(record, ranges.around(record));
+  problemList_->show();
+  problemList_->raise();
+  problemList_->activateWindow();
+  refreshProblemList();
 }
 
-void MainWindow::showInOtherRange(qint64 record, qint64 first) {
-  // Read on the session's worker; the channel plotted and the record asked for come back.
-  const int channel = channels_->selected();
-  const auto there = [this, record, channel] {
-    if (channel > 0) channels_->radio(channel)->click();
-    const qint64 at = record - session_->shownFirst() + 1;
-    if (at >= 1 && at <= session_->store().recordCount) {
-      navigator_->setPosition(static_cast<int>(at));
-    }
-  };
-  // A range read ahead that holds the record serves as well as the one asked for.
-  if (!session_->showPrefetched(record, there))
-    session_->loadAgain(RecordRange{RecordRange::Kind::From, first}, there);
+void MainWindow::refreshProblemList() {
+  if (!problemList_ || !problemList_->isVisible() || !session_->loadedOnce()) return;
+  ProblemSource source;
+  source.logPath = session_->logPath();
+  if (source.logPath.empty()) source.text = session_->pastedText();
+  source.format = session_->format();
+  // The default range keeps the first records, as the batch decoder's --max-records does,
+  // and its report's rows for the lines after them; the other ranges number every line.
+  source.maxRecords = session_->range().kind == RecordRange::Kind::First ? MAX_RECORDS : -1;
+  source.limits = session_->limits();
+  problemList_->list(std::move(source));
 }
 
 }  // namespace ormis

@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The main window's controls: where each one stands, its caption, colours and font. Places and
-// sizes are in twips, whole numbers finer than pixels that Tw() scales to the screen.
+#include "ui/window/window_layout.h"
+
 #include <QApplication>
 #include <QChartView>
+#include <QEvent>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -18,8 +20,6 @@
 
 #include "ui/chart/overview_chart.h"
 #include "ui/window/channel_panel.h"
-#include "ui/window/follow_indicator.h"
-#include "ui/window/main_window.h"
 #include "ui/window/notice_strip.h"
 #include "ui/window/widget_look.h"
 
@@ -51,10 +51,22 @@ constexpr QRect kNavigator = TwRect(10200, 10680, 1215, 375);
 
 }  // namespace
 
-void MainWindow::buildControls() {
+WindowLayout::WindowLayout(QMainWindow& window) : QObject(&window), window_(window) {
+  build();
+  controls_.client->installEventFilter(this);
+}
+
+WindowLayout::~WindowLayout() = default;
+
+bool WindowLayout::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == controls_.client && event->type() == QEvent::Resize) spreadExtraRoom();
+  return false;
+}
+
+void WindowLayout::build() {
   // On a screen shorter than the designed size the chart gives up height, then the content
   // scrolls; on a larger window the chart takes the extra room.
-  auto* scroll = new QScrollArea(this);
+  auto* scroll = new QScrollArea(&window_);
   scroll->setObjectName(QStringLiteral("Form1Scroll"));
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
@@ -66,26 +78,27 @@ void MainWindow::buildControls() {
   client->setFont(SansFont(11));
   SetBackground(client, kWindowGrey);
   scroll->setWidget(client);
-  setCentralWidget(scroll);
-  client_ = client;
+  window_.setCentralWidget(scroll);
+  MainControls& c = controls_;
+  c.client = client;
 
   topLine_ = new QFrame(client);
   topLine_->setObjectName(QStringLiteral("Line1"));
   topLine_->setGeometry(kTopLine);
   SetBackground(topLine_, QColor(128, 128, 128));
 
-  pasteBox_ = new QPlainTextEdit(client);
-  pasteBox_->setObjectName(QStringLiteral("Text3"));
-  pasteBox_->setGeometry(kPasteBox);
-  pasteBox_->setFont(MonoFont(12));
-  pasteBox_->setLineWrapMode(QPlainTextEdit::NoWrap);
-  pasteBox_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  pasteBox_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  SetBoxColours(pasteBox_, kPasteGrey);
+  c.pasteBox = new QPlainTextEdit(client);
+  c.pasteBox->setObjectName(QStringLiteral("Text3"));
+  c.pasteBox->setGeometry(kPasteBox);
+  c.pasteBox->setFont(MonoFont(12));
+  c.pasteBox->setLineWrapMode(QPlainTextEdit::NoWrap);
+  c.pasteBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  c.pasteBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  SetBoxColours(c.pasteBox, kPasteGrey);
   // Every key typed here reloads: Tab must move on rather than replace the open log.
-  pasteBox_->setTabChangesFocus(true);
+  c.pasteBox->setTabChangesFocus(true);
   // The line break after the prompt is the box's second, empty line.
-  pasteBox_->setPlainText(QStringLiteral("... paste telemetry here\n"));
+  c.pasteBox->setPlainText(QStringLiteral("... paste telemetry here\n"));
 
   // The logo comes first so that the Clear button, which overlaps its corner, stays on top.
   logo_ = new QLabel(client);
@@ -93,102 +106,98 @@ void MainWindow::buildControls() {
   logo_->setGeometry(kLogo);
   logo_->setPixmap(LogoPixmap(logo_->size()));
 
-  clearButton_ = new QPushButton(QStringLiteral("Clear"), client);
-  clearButton_->setObjectName(QStringLiteral("Command1"));
-  clearButton_->setGeometry(kClearButton);
+  c.clearButton = new QPushButton(QStringLiteral("Clear"), client);
+  c.clearButton->setObjectName(QStringLiteral("Command1"));
+  c.clearButton->setGeometry(kClearButton);
 
-  sysLineBox_ = MakeBox(client, QStringLiteral("Text6"), kSysLine, kWindowGrey, true);
+  c.sysLineBox = MakeBox(client, QStringLiteral("Text6"), kSysLine, kWindowGrey, true);
 
-  channels_ = new ChannelPanel(client);
-  noticeStrip_ = new NoticeStrip(channels_->statusFrame());
+  c.channels = new ChannelPanel(client);
+  c.noticeStrip = new NoticeStrip(c.channels->statusFrame());
   // Below the light and temperature sensors, where System Status has a free row.
-  QLabel* follow = MakeLabel(channels_->statusFrame(), QStringLiteral("FollowIndicator"),
-                             TwRect(3840, 2460, 7335, 255), SansFont(11));
-  SetTextColour(follow, kCaptionGrey);
-  followIndicator_ = new FollowIndicator(*follow, *session_);
+  c.followLine = MakeLabel(c.channels->statusFrame(), QStringLiteral("FollowIndicator"),
+                           TwRect(3840, 2460, 7335, 255), SansFont(11));
+  SetTextColour(c.followLine, kCaptionGrey);
 
-  graphFrame_ = MakeFrame(client, "Frame1", QStringLiteral("Graph"), kGraphFrame);
-  chartView_ = new QChartView(graphFrame_);
+  c.graphFrame = MakeFrame(client, "Frame1", QStringLiteral("Graph"), kGraphFrame);
+  c.chartView = new QChartView(c.graphFrame);
   // The charts of the frame stand one above the other in its chart area and share its height;
   // the detail chart is the first.
   chartStack_ = std::make_unique<QVBoxLayout>();
   chartStack_->setContentsMargins(0, 0, 0, 0);
   chartStack_->setSpacing(Tw(60));
-  chartStack_->addWidget(chartView_, kChartStretch);
-  chartView_->setObjectName(QStringLiteral("MSChart1"));
-  chartView_->setGeometry(kChart);
-  chartView_->setFont(SansFont(11));
-  chartView_->setToolTip(QStringLiteral("graphical value"));
-  chartView_->setFrameShape(QFrame::NoFrame);
-  overviewChart_ = new OverviewChart(graphFrame_);
-  overviewChart_->hide();
-  chartStack_->addWidget(overviewChart_, kOverviewStretch);
+  chartStack_->addWidget(c.chartView, kChartStretch);
+  c.chartView->setObjectName(QStringLiteral("MSChart1"));
+  c.chartView->setGeometry(kChart);
+  c.chartView->setFont(SansFont(11));
+  c.chartView->setToolTip(QStringLiteral("graphical value"));
+  c.chartView->setFrameShape(QFrame::NoFrame);
+  c.overviewChart = new OverviewChart(c.graphFrame);
+  c.overviewChart->hide();
+  chartStack_->addWidget(c.overviewChart, kOverviewStretch);
   chartStack_->setGeometry(kChart);
+  c.chartStack = chartStack_.get();
 
-  // pathStrip_ is narrower and positionBox_ wider than first drawn, so "#1000 / 1000" fits.
-  pathStrip_ =
+  // c.pathStrip is narrower and c.positionBox wider than first drawn, so "#1000 / 1000" fits.
+  c.pathStrip =
       MakeBox(client, QStringLiteral("Text7"), kPathStrip, kWindowGrey, false, kCaptionGrey);
-  pathStrip_->setFrame(false);
-  positionBox_ = MakeBox(client, QStringLiteral("Text2"), kPositionBox, kWindowGrey, true,
-                         QApplication::palette("QMenu").color(QPalette::WindowText));
-  positionBox_->setFrame(false);
-  positionBox_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  c.pathStrip->setFrame(false);
+  c.positionBox = MakeBox(client, QStringLiteral("Text2"), kPositionBox, kWindowGrey, true,
+                          QApplication::palette("QMenu").color(QPalette::WindowText));
+  c.positionBox->setFrame(false);
+  c.positionBox->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   // A long capture's numbers need more room than its designed width holds.
-  connect(positionBox_, &QLineEdit::textChanged, this, &MainWindow::placeNavigatorRow);
+  connect(c.positionBox, &QLineEdit::textChanged, this, &WindowLayout::placeNavigatorRow);
 
-  navigatorBar_ = new QScrollBar(Qt::Horizontal, client);
-  navigatorBar_->setObjectName(QStringLiteral("HScroll1"));
-  navigatorBar_->setGeometry(kNavigator);
-  navigatorBar_->setFocusPolicy(Qt::StrongFocus);
+  c.navigatorBar = new QScrollBar(Qt::Horizontal, client);
+  c.navigatorBar->setObjectName(QStringLiteral("HScroll1"));
+  c.navigatorBar->setGeometry(kNavigator);
+  c.navigatorBar->setFocusPolicy(Qt::StrongFocus);
 }
 
-QSize MainWindow::designedSize() const {
-  return kClientSize + QSize(0, menuBar()->sizeHint().height());
+QSize WindowLayout::designedSize() const {
+  return kClientSize + QSize(0, window_.menuBar()->sizeHint().height());
 }
 
-QSize MainWindow::smallestSize() const {
-  return designedSize() - QSize(0, kChartGivesUp);
+void WindowLayout::letChartGiveWay() {
+  controls_.client->setMinimumSize(kClientSize - QSize(0, kChartGivesUp));
 }
 
-void MainWindow::letChartGiveWay() {
-  client_->setMinimumSize(kClientSize - QSize(0, kChartGivesUp));
-}
-
-QSize MainWindow::extraRoom() const {
-  const QSize extra = client_->size() - kClientSize;
+QSize WindowLayout::extraRoom() const {
+  const QSize extra = controls_.client->size() - kClientSize;
   return QSize(std::max(0, extra.width()), std::max(-kChartGivesUp, extra.height()));
 }
 
-void MainWindow::spreadExtraRoom() {
+void WindowLayout::spreadExtraRoom() {
   const QSize extra = extraRoom();
   const int dw = extra.width();
   const int dh = extra.height();
   topLine_->setGeometry(kTopLine.adjusted(0, 0, dw, 0));
-  pasteBox_->setGeometry(kPasteBox.adjusted(0, 0, dw, 0));
-  clearButton_->setGeometry(kClearButton.translated(dw, 0));
+  controls_.pasteBox->setGeometry(kPasteBox.adjusted(0, 0, dw, 0));
+  controls_.clearButton->setGeometry(kClearButton.translated(dw, 0));
   logo_->setGeometry(kLogo.translated(dw, 0));
-  sysLineBox_->setGeometry(kSysLine.adjusted(0, 0, dw, 0));
-  channels_->spread(dw);
-  graphFrame_->setGeometry(kGraphFrame.adjusted(0, 0, dw, dh));
+  controls_.sysLineBox->setGeometry(kSysLine.adjusted(0, 0, dw, 0));
+  controls_.channels->spread(dw);
+  controls_.graphFrame->setGeometry(kGraphFrame.adjusted(0, 0, dw, dh));
   chartStack_->setGeometry(kChart.adjusted(0, 0, dw, dh));
   placeNavigatorRow();
 }
 
-void MainWindow::placeNavigatorRow() {
+void WindowLayout::placeNavigatorRow() {
   const QSize extra = extraRoom();
   const int dw = extra.width();
   const int dh = extra.height();
   // The box keeps the width its counts need at the largest position, so that it does not
   // jump while the user steps; the path strip to its left gives up the room.
-  const QString count = positionBox_->text().section(QStringLiteral(" / "), 1);
+  const QString count = controls_.positionBox->text().section(QStringLiteral(" / "), 1);
   const QString widest = QStringLiteral("#%1 / %1").arg(count);
   // QLineEdit's margins and cursor, with a little to spare.
-  const int needed = positionBox_->fontMetrics().horizontalAdvance(widest) + 10;
+  const int needed = controls_.positionBox->fontMetrics().horizontalAdvance(widest) + 10;
   const int grown = std::max(0, needed - kPositionBox.width());
   const QRect box = kPositionBox.translated(dw, dh);
-  positionBox_->setGeometry(box.adjusted(-grown, 0, 0, 0));
-  pathStrip_->setGeometry(kPathStrip.translated(0, dh).adjusted(0, 0, dw - grown, 0));
-  navigatorBar_->setGeometry(kNavigator.translated(dw, dh));
+  controls_.positionBox->setGeometry(box.adjusted(-grown, 0, 0, 0));
+  controls_.pathStrip->setGeometry(kPathStrip.translated(0, dh).adjusted(0, 0, dw - grown, 0));
+  controls_.navigatorBar->setGeometry(kNavigator.translated(dw, dh));
 }
 
 }  // namespace ormis
