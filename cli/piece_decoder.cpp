@@ -14,6 +14,7 @@
 
 #include "decoding/capture_time.h"
 #include "decoding/frame_scanner.h"
+#include "decoding/record_limit.h"
 #include "presentation/csv_export.h"
 #include "presentation/problem_report.h"
 
@@ -207,7 +208,7 @@ class Workers {
       }
       const std::string_view fromMarker = line.substr(frame.marker);
       ++number;
-      if (settings_.maxRecords >= 0 && number > settings_.maxRecords) {
+      if (!RecordLimit{settings_.maxRecords}.keeps(number)) {
         if (!withProblems_) continue;
         AppendBeyondLimitProblems(piece.problems, lineNumber, frame.cut, piece.counts,
                                   layout.table);

@@ -10,15 +10,15 @@
 namespace ormis {
 
 RecordCollector::RecordCollector(RecordStore& store, NumberFormat fmt, RecordRange range)
-    : format_(fmt), limit_(MAX_RECORDS), range_(range), store_(&store) {
+    : format_(fmt), limit_{MAX_RECORDS}, range_(range), store_(&store) {
   range_.first = std::max<std::int64_t>(1, range_.first);
 }
 
 RecordCollector::RecordCollector(RecordSink onRecord, std::int64_t limit, NumberFormat fmt)
-    : format_(fmt), limit_(limit), onRecord_(std::move(onRecord)) {}
+    : format_(fmt), limit_{limit}, onRecord_(std::move(onRecord)) {}
 
 RecordCollector::RecordCollector(FrameSink onFrame, std::int64_t limit, NumberFormat fmt)
-    : format_(fmt), limit_(limit), onFrame_(std::move(onFrame)) {}
+    : format_(fmt), limit_{limit}, onFrame_(std::move(onFrame)) {}
 
 bool RecordCollector::keeps(std::int64_t markedLine) const {
   if (range_.kind == RecordRange::Kind::From && markedLine < range_.first) return false;

@@ -11,6 +11,7 @@
 #include "decoding/file_error.h"
 #include "decoding/frame_scanner.h"
 #include "decoding/number_format.h"
+#include "decoding/record_limit.h"
 #include "decoding/record_store.h"
 #include "decoding/sys_line_decoder.h"
 #include "decoding/text_encoding.h"
@@ -95,7 +96,7 @@ class RecordCollector {
 
   // Nothing more can be kept: later lines are only counted.
   bool full() const {
-    return range_.kind != RecordRange::Kind::Last && limit_ >= 0 && kept_ >= limit_;
+    return range_.kind != RecordRange::Kind::Last && limit_.reachedBy(kept_);
   }
   std::int64_t recordsKept() const { return kept_; }
   // The records commit() puts into the store (the viewer's form).
@@ -114,7 +115,7 @@ class RecordCollector {
   TelemetryRecord& stagedRecord();
 
   NumberFormat format_;
-  std::int64_t limit_;
+  RecordLimit limit_;
   RecordRange range_;
   RecordStore* store_ = nullptr;  // the store staged over, for the viewer
   // Its slots committed_ + 1, ... of this load; for the newest records, a ring of all the

@@ -17,6 +17,7 @@
 #include "decoding/channel_table.h"
 #include "decoding/frame_scanner.h"
 #include "decoding/piece_reader.h"
+#include "decoding/record_limit.h"
 #include "decoding/worker_guard.h"
 #include "presentation/table_formats.h"
 
@@ -177,9 +178,7 @@ namespace {
 
 // Records numbered from the capture's first frame; maxRecords counts from there.
 std::int64_t KeptOf(std::int64_t before, std::int64_t frames, const ColumnSettings& settings) {
-  if (settings.maxRecords < 0) return frames;
-  const std::int64_t room = std::max<std::int64_t>(settings.maxRecords - before, 0);
-  return std::min(frames, room);
+  return RecordLimit{settings.maxRecords}.keptOf(before, frames);
 }
 
 std::int64_t RecordsBefore(const ColumnSettings& settings) {

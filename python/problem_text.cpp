@@ -3,6 +3,7 @@
 
 #include "column_decoder.h"
 #include "decoding/frame_scanner.h"
+#include "decoding/record_limit.h"
 #include "decoding/record_store.h"
 #include "presentation/problem_report.h"
 #include "presentation/table_formats.h"
@@ -22,7 +23,7 @@ bool ProblemReportCsv(const CaptureBytes& bytes, const ColumnSettings& settings,
   auto onFrame = [&](std::string_view line, std::size_t marker, FrameScanner::Place place) {
     const std::int64_t lineNumber = lineBefore + place.line;
     ++record;
-    if (settings.maxRecords >= 0 && record > settings.maxRecords) {
+    if (!RecordLimit{settings.maxRecords}.keeps(record)) {
       ForEachBeyondLimitRow(lineNumber, place.cut, counts, append);
       return;
     }

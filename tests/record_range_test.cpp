@@ -9,6 +9,7 @@
 #include <string>
 
 #include "decoding/record_collector.h"
+#include "decoding/record_limit.h"
 #include "decoding/telemetry_loading.h"
 #include "test_files.h"
 
@@ -260,6 +261,27 @@ TEST_F(FollowedLog, ALoadThatDoesNotFollowTakesTheUnendedLineAndStops) {
   AppendBytes(path, Frames(4, 4));
   EXPECT_EQ(load.readAppended(), LogFileLoad::Growth::None);
   EXPECT_EQ(store.recordCount, 3);
+}
+
+// --max-records 5 keeps records 1 to 5. The counts the pieces' roads use agree with that
+// rule record by record, whatever the piece's place; an off-by-one in either shows here.
+TEST(RecordLimit, CountsAgreeWithTheRuleForEachRecord) {
+  EXPECT_TRUE(RecordLimit{5}.keeps(5));
+  EXPECT_FALSE(RecordLimit{5}.keeps(6));
+  EXPECT_FALSE(RecordLimit{0}.keeps(1));
+  EXPECT_TRUE(RecordLimit{}.keeps(std::int64_t{1} << 40));
+  for (const std::int64_t max : {-1, 0, 1, 5, 7}) {
+    const RecordLimit limit{max};
+    for (std::int64_t kept = 0; kept <= 9; ++kept)
+      EXPECT_EQ(limit.reachedBy(kept), !limit.keeps(kept + 1)) << max << " " << kept;
+    for (std::int64_t before = 0; before <= 9; ++before) {
+      for (std::int64_t frames = 0; frames <= 9; ++frames) {
+        std::int64_t plain = 0;
+        for (std::int64_t n = before + 1; n <= before + frames; ++n) plain += limit.keeps(n);
+        EXPECT_EQ(limit.keptOf(before, frames), plain) << max << " " << before << " " << frames;
+      }
+    }
+  }
 }
 
 }  // namespace
