@@ -31,6 +31,11 @@ LogLoadTask::~LogLoadTask() {
   if (worker_.joinable()) worker_.join();
 }
 
+LoadResult LogLoadTask::takeResult() {
+  if (worker_.joinable()) worker_.join();
+  return std::move(result_);
+}
+
 bool LogLoadTask::readOnce(const std::stop_token& stop, RecordRange range, LoadResult& into) {
   into = LoadResult();
   into.range = range;

@@ -58,8 +58,9 @@ class LogLoadTask : public QObject {
   LogLoadTask& operator=(const LogLoadTask&) = delete;
 
   const std::string& path() const { return request_.path; }
-  // After finished(): what the load found.
-  LoadResult takeResult() { return std::move(result_); }
+  // After finished(): what the load found. The worker, which has posted its last, is joined
+  // first, so what it wrote is seen whole.
+  LoadResult takeResult();
 
  Q_SIGNALS:
   void progressed(qint64 bytesRead, qint64 totalBytes);
