@@ -151,15 +151,26 @@ class MarkSearchTask : public QObject {
   ~MarkSearchTask() override;
 
   const MarkSearchRequest& request() const { return request_; }
-  // After finished(): the record found, if any.
-  std::optional<std::int64_t> found() const { return found_; }
+  // After finished(): the record found, if any. The worker, which has posted its last, is
+  // joined first, so what it wrote is seen whole.
+  std::optional<std::int64_t> found() {
+    settle();
+    return found_;
+  }
   // What the search threw, if it did; it then found nothing.
-  const std::optional<QString>& failure() const { return failure_; }
+  const std::optional<QString>& failure() {
+    settle();
+    return failure_;
+  }
 
  Q_SIGNALS:
   void finished();
 
  private:
+  void settle() {
+    if (worker_.joinable()) worker_.join();
+  }
+
   MarkSearchRequest request_;
   std::optional<std::int64_t> found_;
   std::optional<QString> failure_;
