@@ -16,6 +16,8 @@
 #include <QStyleOptionFrame>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <cstdlib>
+#include <vector>
 
 #include "tests/ui/test_main.h"
 #include "tests/ui/ui_fixtures.h"
@@ -62,8 +64,7 @@ class WindowLookTest : public QObject {
   Q_OBJECT
 
  private Q_SLOTS:
-  void controlsStandWhereDesigned_data();
-  void controlsStandWhereDesigned();
+  void controlsKeepTheirPlacesApart();
   void mainWindowHasItsMenusAndCanBeMaximised();
   void windowIsPlacedWhollyOnTheScreen_data();
   void windowIsPlacedWhollyOnTheScreen();
@@ -79,51 +80,79 @@ class WindowLookTest : public QObject {
   void longNoticeIsCutAtAWord();
 };
 
-void WindowLookTest::controlsStandWhereDesigned_data() {
-  QTest::addColumn<QString>("name");
-  QTest::addColumn<QString>("container");
-  QTest::addColumn<QRect>("geometry");
-  auto row = [](const char* name, const char* container, QRect geometry) {
-    QTest::newRow(name) << QString::fromLatin1(name) << QString::fromLatin1(container) << geometry;
-  };
-  row("Text3", "Form1Client", Twips(120, 120, 8655, 2055));
-  row("Command1", "Form1Client", Twips(8880, 120, 615, 375));
-  row("Image1", "Form1Client", Twips(9360, 0, 2145, 2145));
-  row("Text6", "Form1Client", Twips(120, 2205, 11295, 360));
-  row("Frame2", "Form1Client", Twips(120, 2640, 11295, 2775));
-  row("Frame3", "Form1Client", Twips(120, 5520, 11295, 1215));
-  row("Frame1", "Form1Client", Twips(120, 6840, 11295, 3735));
-  row("HScroll1", "Form1Client", Twips(10200, 10680, 1215, 375));
-  // Text2 takes the right end of Text7's strip so that "#1000 / 1000" fits.
-  row("Text7", "Form1Client", Twips(120, 10680, 8655, 255));
-  row("Text2", "Form1Client", Twips(8880, 10680, 1215, 285));
-  row("Text4", "Frame2", Twips(3840, 360, 3015, 285));
-  row("Label4", "Frame2", Twips(7560, 360, 3375, 255));
-  row("MSChart1", "Frame1", Twips(120, 240, 11055, 3375));
-  row("Option1_0", "Frame2", Twips(120, 360, 255, 255));
-  row("Text1_0", "Frame2", Twips(2400, 360, 1095, 285));
-  row("Label1_5", "Frame2", Twips(4200, 960, 1815, 255));
-  row("Label2_6", "Frame2", Twips(10680, 960, 375, 255));
-  row("Text1_16", "Frame2", Twips(9840, 2160, 735, 285));
-  row("Option1_17", "Frame2", Twips(120, 2280, 255, 255));
-  row("Text1_18", "Frame2", Twips(2400, 1800, 735, 285));
-  row("Option1_20", "Frame3", Twips(240, 360, 255, 255));
-  row("Text1_20", "Frame3", Twips(2520, 360, 735, 285));
-  row("Text1_24", "Frame3", Twips(6120, 600, 735, 285));
-  row("Label2_28", "Frame3", Twips(10680, 840, 375, 255));
-}
-
-void WindowLookTest::controlsStandWhereDesigned() {
-  QFETCH(QString, name);
-  QFETCH(QString, container);
-  QFETCH(QRect, geometry);
+// The layout's faults a user sees: a control pushed into its neighbour, out of its frame, or
+// out of its row. Checked as relations between the controls, so the test does not restate
+// the layout's numbers.
+void WindowLookTest::controlsKeepTheirPlacesApart() {
   FakePrompt prompt;
   MainWindow form(NumberFormat{'.'}, prompt);
   const WindowControls ui(form);
-  auto* widget = form.findChild<QWidget*>(name);
-  QVERIFY(widget);
-  QCOMPARE(widget->parentWidget()->objectName(), container);
-  QCOMPARE(widget->geometry(), geometry);
+  const auto rect = [&form](const char* name) {
+    auto* widget = form.findChild<QWidget*>(QString::fromLatin1(name));
+    return widget ? widget->geometry() : QRect();
+  };
+  auto* client = Child<QWidget>(form, QStringLiteral("Form1Client"));
+  // The bands of the client, top to bottom, each below the one before.
+  const std::vector<std::vector<const char*>> bands = {
+      {"Text3", "Command1", "Image1"}, {"Text6"}, {"Frame2"}, {"Frame3"}, {"Frame1"},
+      {"Text7", "Text2", "HScroll1"}};
+  int above = 0;
+  for (const auto& band : bands) {
+    int bottom = 0;
+    for (const char* name : band) {
+      const QRect r = rect(name);
+      QVERIFY2(r.isValid(), name);
+      // The logo's twips round to a pixel past the right edge, which shows nothing.
+      QVERIFY2(client->rect().adjusted(0, 0, 1, 0).contains(r), name);
+      QVERIFY2(r.top() >= above, name);
+      bottom = std::max(bottom, r.bottom() + 1);
+    }
+    above = bottom;
+  }
+  // Side by side in a band, nothing overlaps but the Clear button on the logo's corner.
+  QVERIFY(!rect("Text3").intersects(rect("Command1")));
+  QVERIFY(!rect("Text7").intersects(rect("Text2")));
+  QVERIFY(!rect("Text2").intersects(rect("HScroll1")));
+
+  // Every channel's row: radio, name, value box and unit, left to right on one line, inside
+  // its frame, and clear of the controls beside it and of the rows above and below.
+  for (const QString& frameName : {QStringLiteral("Frame2"), QStringLiteral("Frame3")}) {
+    auto* frame = Child<QWidget>(form, frameName);
+    const QList<QWidget*> parts = frame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    for (QWidget* part : parts) {
+      if (!part->isVisibleTo(frame)) continue;
+      QVERIFY2(frame->rect().contains(part->geometry()), qPrintable(part->objectName()));
+      for (QWidget* other : parts) {
+        if (other == part || !other->isVisibleTo(frame)) continue;
+        // Rows stand closer than a control is tall: controls of one row must not meet, and
+        // controls of different rows must be a row apart.
+        const QRect a = part->geometry();
+        const QRect b = other->geometry();
+        const int dy = std::abs(a.center().y() - b.center().y());
+        const QString pair = part->objectName() + QStringLiteral(" and ") + other->objectName();
+        if (dy < 8) {
+          QVERIFY2(a.right() < b.left() || b.right() < a.left(), qPrintable(pair + " meet"));
+        } else if (a.left() <= b.right() && b.left() <= a.right()) {
+          QVERIFY2(dy >= 12, qPrintable(pair + " are not a row apart"));
+        }
+      }
+    }
+  }
+  for (int i = 0; i < CHANNEL_COUNT; ++i) {
+    const auto part = [&](const char* stem) {
+      auto* widget =
+          form.findChild<QWidget*>(QStringLiteral("%1_%2").arg(QLatin1String(stem)).arg(i));
+      return widget ? widget->geometry() : QRect();
+    };
+    const QRect radio = part("Option1"), name = part("Label1"), box = part("Text1"),
+                unit = part("Label2");
+    const QString row = QStringLiteral("channel %1").arg(i);
+    QVERIFY2(radio.isValid() && name.isValid() && box.isValid() && unit.isValid(), qPrintable(row));
+    QVERIFY2(radio.right() < name.left() && name.right() < box.left() && box.right() < unit.left(),
+             qPrintable(row));
+    for (const QRect& r : {name, box, unit})
+      QVERIFY2(std::abs(r.center().y() - radio.center().y()) <= 3, qPrintable(row));
+  }
 }
 
 void WindowLookTest::mainWindowHasItsMenusAndCanBeMaximised() {
