@@ -399,7 +399,13 @@ void FieldTally::add(std::string_view afterMarker, FieldConversion conversion, N
   overlongFrames += conversion.overlong;
   if (conversion.failed == 0) {
     ++framesWithoutFailure;
-    return;
+    // A frame read whole shows the setting reads the log only where one of its decimal fields
+    // held the separator: a frame cut short, or one of whole numbers, reads under either.
+    // Within 29 fields the separator can stand in a decimal field alone.
+    if (!conversion.overlong) {
+      ownSeparatorReads += afterMarker.find(fmt.decimalSeparator) != std::string_view::npos;
+      return;
+    }
   }
   failedFields += std::popcount(conversion.failed);
   const NumberFormat other{fmt.decimalSeparator == '.' ? ',' : '.'};
@@ -432,7 +438,7 @@ std::optional<char> FieldTally::separatorHint(NumberFormat fmt) const {
 }
 
 std::optional<char> FieldTally::wrongSeparator(NumberFormat fmt) const {
-  if (framesWithoutFailure > 0 || ownSeparatorReads > 0) return std::nullopt;
+  if (ownSeparatorReads > 0) return std::nullopt;
   return separatorHint(fmt);
 }
 

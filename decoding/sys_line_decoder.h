@@ -194,14 +194,14 @@ FieldConversion DecodeSysFields(std::string_view afterMarker,
 // fields fail and the other separator reads them, the log was most likely written under the
 // other regional setting.
 struct FieldTally {
-  std::int64_t decimalFields = 0;        // decimal fields present
-  std::int64_t failedFields = 0;         // fields that did not convert
-  std::int64_t otherSeparatorReads = 0;  // of those, the ones the other separator reads
-  std::int64_t missingFields = 0;        // fields after a frame's end, short of 29
-  std::int64_t overlongFrames = 0;       // frames of more than 29 fields
-  // Frames where every field converted, and fields holding the separator that converted in
-  // the others: together, whether any field with decimals was read at all.
-  std::int64_t framesWithoutFailure = 0;
+  std::int64_t decimalFields = 0;         // decimal fields present
+  std::int64_t failedFields = 0;          // fields that did not convert
+  std::int64_t otherSeparatorReads = 0;   // of those, the ones the other separator reads
+  std::int64_t missingFields = 0;         // fields after a frame's end, short of 29
+  std::int64_t overlongFrames = 0;        // frames of more than 29 fields
+  std::int64_t framesWithoutFailure = 0;  // frames where every field present converted
+  // Decimal fields holding the separator that converted (a frame read whole counts once):
+  // whether any field with decimals was read at all.
   std::int64_t ownSeparatorReads = 0;
 
   void add(std::string_view afterMarker, FieldConversion conversion, NumberFormat fmt);

@@ -12,7 +12,14 @@ source "$(dirname "${BASH_SOURCE[0]}")/e2e_helpers.sh"
   printf '\r\nSYS 2.5 3.5'; } >long.txt
 printf '[Battery Voltage]\nred low = 7.9\nyellow high = 8.1\n' >limits.ini
 
-same_on_two_cores() {  # same_on_two_cores LOG ARGS...: -j1 and -j2 give the same files
+# same_on_two_cores [--fails] LOG ARGS...: -j1 and -j2 give the same files, and rows; with
+# --fails, the same failure and its message.
+same_on_two_cores() {
+  local want=0
+  if [ "$1" = --fails ]; then
+    want=1
+    shift
+  fi
   local log="$1"
   shift
   local j
@@ -22,18 +29,28 @@ same_on_two_cores() {  # same_on_two_cores LOG ARGS...: -j1 and -j2 give the sam
     echo $? >"j$j/status"
   done
   diff -r j1 j2 >&2 || { echo "differs: $log $*" >&2; return 1; }
+  if [ "$want" = 1 ]; then
+    [ "$(cat j2/status)" = 1 ] && [ ! -e j2/rows ] || { echo "did not fail: $log $*" >&2; return 1; }
+    return 0
+  fi
   [ "$(cat j2/status)" = 0 ] && [ -s j2/rows ] || { echo "failed: $log $*" >&2; return 1; }
 }
 
+# Read with the other separator, no field with decimals converts: both fail alike.
 for log in mixed.txt comma.txt long.txt; do
+  own=.
+  [ "$log" = comma.txt ] && own=,
   for format in classic csv tsv jsonl; do
     for sep in . ,; do
-      check "$log $format $sep" same_on_two_cores "$log" --format "$format" --decimal-separator "$sep"
+      fails=()
+      [ "$sep" = "$own" ] || fails=(--fails)
+      check "$log $format $sep" same_on_two_cores "${fails[@]}" "$log" --format "$format" \
+        --decimal-separator "$sep"
     done
     check "$log $format limits" same_on_two_cores "$log" --format "$format" --limits ../limits.ini \
-      --decimal-separator . --report 5000 --report-output info
+      --decimal-separator "$own" --report 5000 --report-output info
     check "$log $format max" same_on_two_cores "$log" --format "$format" --max-records 3001 \
-      --no-header --decimal-separator . --report 3001 --report-output info
+      --no-header --decimal-separator "$own" --report 3001 --report-output info
   done
 done
 check "problems were found" grep -q "line cut at 1 MiB" j2/problems

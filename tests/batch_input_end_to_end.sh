@@ -76,6 +76,14 @@ for jobs in 1 2; do
     run 1 comma.txt --decimal-separator . -o dotread.csv -j$jobs
   check "hints the comma" says "; $separated fields did not convert; fields use ',' as decimal separator: try --decimal-separator ,"
 done
+# A frame cut before its decimal fields, or one of whole numbers, reads under either separator
+# and tells nothing: it does not hide a wrong setting.
+{ cat pass.txt; printf 'SYS 1 2 3 4 0 0001 0100\r\nSYS 1 2 3 4 0 0001 0100 0200 0300 0400 0500 0600 0700 0800 0900 0A00 0B00 0C00 8 8 400 0 0 0 19 19 20 11 21 -17\r\n'; } >cut.txt
+for jobs in 1 2; do
+  check "a frame without decimals does not hide the wrong setting, -j$jobs" \
+    run 1 cut.txt --decimal-separator , -o cutread.csv -j$jobs
+  check "and the run says why" says "no field with decimals converted with ',' as decimal separator"
+done
 # One field with decimals that converts shows the setting reads the log.
 printf 'SYS 1.5 2,5 3,5\r\n' >mixed.txt
 check "a mixed log does not fail" run 0 mixed.txt --decimal-separator .

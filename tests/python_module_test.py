@@ -300,6 +300,9 @@ class ErrorsAreExceptions(unittest.TestCase):
             (loggen("all-comma.txt", "--frames", "50", "--decimal-separator", ","),
              {"decimal_separator": "."}, "decimal_separator=\",\""),
             (Captures.sample, {"decimal_separator": ";"}, "must be"),
+            # A frame cut before its decimal fields does not hide the wrong setting.
+            (Path(Captures.sample).read_bytes() + b"SYS 1 2 3 4 0 0001 0100\r\n",
+             {"decimal_separator": ","}, "decimal_separator=\"\\.\""),
             ("\ufeffSYS 1 2 3\r\n".encode("utf-16-le"), {}, "UTF-16"),
             (Captures.sample, {"jobs": 0}, "jobs"),
         ]

@@ -474,6 +474,10 @@ TEST(LoadOutcome, SaysWhenTheSeparatorReadsNoFieldWithDecimals) {
       "7.93 8.08 443.7 0.1875 -0.0625 0.125 19.375 19.625 20.375 11.75 21.41 -17.94\r\n";
   std::string comma = dot;
   std::replace(comma.begin(), comma.end(), '.', ',');
+  const std::string wholeNumbers =
+      "SYS 10 50 214 10 0 FFCD 0380 17E1 05A0 FFE5 0AC0 6CCB 02A0 25DF 0460 002F 0100 "
+      "8 8 443 0 0 0 19 19 20 11 21 -17\r\n";
+  const std::string overlong = wholeNumbers.substr(0, wholeNumbers.size() - 2) + " 1,5\r\n";
   const struct {
     const char* name;
     std::string text;
@@ -483,7 +487,15 @@ TEST(LoadOutcome, SaysWhenTheSeparatorReadsNoFieldWithDecimals) {
       {"dot log, comma setting", dot + dot, ',', '.'},
       {"comma log, dot setting", comma, '.', ','},
       {"dot log, dot setting", dot, '.', std::nullopt},
-      {"one frame reads whole", dot + dot + "SYS 1 2 3\r\n", ',', std::nullopt},
+      // A frame read whole says nothing when none of its decimal fields holds a separator:
+      // cut before them, whole numbers, or the separator only in a field past the 29th.
+      {"a frame cut before the decimals", dot + dot + dot + "SYS 1 2 3 4 0 0001 0100\r\n", ',',
+       '.'},
+      {"a short frame", dot + dot + "SYS 1 2 3\r\n", ',', '.'},
+      {"whole numbers", dot + dot + dot + dot + wholeNumbers, ',', '.'},
+      {"a separator past the 29th field", dot + dot + dot + dot + overlong, ',', '.'},
+      {"a bare marker", dot + dot + "SYS\r\nSYS\r\n", ',', '.'},
+      {"one frame with decimals reads whole", dot + dot + comma, ',', std::nullopt},
       {"one field with decimals converts", dot + "SYS 1 2,5 3.5\r\n", ',', std::nullopt},
       {"failures the other separator does not read", "SYS X X X\r\n", '.', std::nullopt},
       {"no frames", "noise\r\n", ',', std::nullopt},
