@@ -41,12 +41,26 @@ struct Source {
 void Open(const py::object& source, Source& s) {
   if (py::isinstance<py::str>(source)) {
     s.path = source.cast<std::string>();
+    // As open() does: a name cut at its NUL would read another file.
+    if (s.path->find('\0') != std::string::npos) throw py::value_error("embedded null byte");
     int error = 0;
     s.bytes.emplace(CaptureBytes::OpenFile(*s.path, error));
     if (error != 0) RaiseOsError(error, *s.path);
     return;
   }
   s.buffer.emplace(py::buffer(source).request());
+  // Bytes one after another only: a strided or reversed view would be read as the memory
+  // under it, past its ends even.
+  bool contiguous = s.buffer->itemsize == 1;
+  py::ssize_t step = s.buffer->itemsize;
+  for (py::ssize_t d = s.buffer->ndim - 1; contiguous && d >= 0; --d) {
+    const auto at = static_cast<std::size_t>(d);
+    if (s.buffer->shape[at] > 1 && s.buffer->strides[at] != step) contiguous = false;
+    step *= s.buffer->shape[at];
+  }
+  if (!contiguous)
+    throw py::type_error("a capture's content must be C-contiguous bytes, not a strided view or "
+                         "one of wider items");
   const auto* data = static_cast<const char*>(s.buffer->ptr);
   const auto size = static_cast<std::size_t>(s.buffer->size * s.buffer->itemsize);
   s.bytes.emplace(CaptureBytes::InMemory(std::string_view(data, size)));

@@ -7,6 +7,7 @@ or in Dask blocks, give the rows of one reading; errors are exceptions with the 
 
 usage: python_module_test.py ORMIS_DECODE LOGGEN   (with the package on PYTHONPATH)
 """
+import array
 import io
 import json
 import os
@@ -310,6 +311,18 @@ class ErrorsAreExceptions(unittest.TestCase):
             with self.subTest(message):
                 with self.assertRaisesRegex(ValueError, message):
                     ormis.read_log(source, **options)
+
+    def test_only_contiguous_bytes_and_whole_names_are_read(self):
+        data = Path(Captures.sample).read_bytes()
+        for view in (memoryview(data)[::-1], memoryview(data)[::2],
+                     memoryview(array.array("i", [0x20535953] * 8))):
+            with self.subTest(view=view), self.assertRaisesRegex(TypeError, "C-contiguous"):
+                ormis.read_log(view)
+        with self.assertRaisesRegex(ValueError, "null byte"):
+            ormis.read_log(Captures.sample + "\x00x")
+        # A contiguous slice is its bytes.
+        pd.testing.assert_frame_equal(ormis.read_log(memoryview(data)[:]),
+                                      ormis.read_log(data))
 
     def test_nothing_is_printed(self):
         script = ("import ormis\n"
