@@ -312,6 +312,35 @@ class ErrorsAreExceptions(unittest.TestCase):
                 with self.assertRaisesRegex(ValueError, message):
                     ormis.read_log(source, **options)
 
+    def test_counts_are_whole_numbers_in_range_named_as_the_caller_wrote_them(self):
+        sample = Captures.sample
+        cases = [
+            (ormis.read_log, {"max_records": -5}, ValueError, "max_records"),
+            (ormis.read_log, {"max_records": 1.5}, TypeError, "max_records"),
+            (ormis.read_log, {"max_records": 2**70}, ValueError, "max_records"),
+            (ormis.read_log, {"jobs": 0}, ValueError, "jobs"),
+            (ormis.read_log, {"jobs": "2"}, TypeError, "jobs"),
+            (ormis.read_problems, {"max_records": -1}, ValueError, "max_records"),
+            (ormis.read_problems, {"first_line": 0}, ValueError, "first_line"),
+        ]
+        for read, options, error, name in cases:
+            with self.subTest(read=read.__name__, **{k: repr(v) for k, v in options.items()}):
+                with self.assertRaisesRegex(error, "^" + name):
+                    read(sample, **options)
+        data = Path(sample).read_bytes()
+        for options, name in (({"first_line": 2**63 - 1}, "first_line"),
+                              ({"first_record": 0}, "first_record"),
+                              ({"first_record": -3}, "first_record")):
+            with self.subTest(**{k: repr(v) for k, v in options.items()}):
+                with self.assertRaisesRegex(ValueError, "^" + name):
+                    ormis.decode(data, **options)
+        # At the ends of the range, the numbers come out as given.
+        self.assertEqual(len(ormis.read_log(sample, max_records=0)), 0)
+        near = ormis.decode(data, pandas=False)
+        far = ormis.decode(data, first_line=2**62, first_record=2**62, pandas=False)
+        self.assertEqual(int(far["line"][0]), 2**62 + int(near["line"][0]) - 1)
+        self.assertEqual(int(far["record"][0]), 2**62)
+
     def test_only_contiguous_bytes_and_whole_names_are_read(self):
         data = Path(Captures.sample).read_bytes()
         for view in (memoryview(data)[::-1], memoryview(data)[::2],

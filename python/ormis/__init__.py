@@ -10,6 +10,7 @@ format: one column per channel, a damaged or missing field as NaN, never as a nu
 For archives too large for one machine, see ormis.dask.read_logs.
 """
 
+import operator
 import os
 
 import numpy as np
@@ -28,6 +29,25 @@ def _source(source):
     return os.fspath(source)
 
 
+# Line and record numbers stay far below int64's end, so no count added to them wraps.
+_LARGEST = 2**62
+
+
+def _whole(name, value, least):
+    """value as a whole number from least on, or the error named by the public argument."""
+    try:
+        value = operator.index(value)
+    except TypeError:
+        raise TypeError(f"{name} must be a whole number, not {type(value).__name__}") from None
+    if not least <= value <= _LARGEST:
+        raise ValueError(f"{name} must be a whole number from {least} to {_LARGEST}, not {value}")
+    return value
+
+
+def _limit(max_records):
+    return -1 if max_records is None else _whole("max_records", max_records, 0)
+
+
 def _separator(decimal_separator):
     return "." if decimal_separator is None else decimal_separator
 
@@ -35,9 +55,7 @@ def _separator(decimal_separator):
 def _jobs(jobs):
     if jobs is None:
         return os.cpu_count() or 1
-    if jobs < 1:
-        raise ValueError(f"jobs must be at least 1, not {jobs}")
-    return jobs
+    return _whole("jobs", jobs, 1)
 
 
 def _arrays(source, decimal_separator, max_records, first_line, first_record, jobs,
@@ -45,9 +63,9 @@ def _arrays(source, decimal_separator, max_records, first_line, first_record, jo
     """(values, line, capture_time, problems) and the (lines, frames) counted on the way.
     options: piece_bytes, offset and length (a window of the source), counts (its own)."""
     values, line, times, problems, count = _ormis.read_columns(
-        _source(source), _separator(decimal_separator),
-        -1 if max_records is None else max_records, first_line, first_record, _jobs(jobs),
-        **options)
+        _source(source), _separator(decimal_separator), _limit(max_records),
+        _whole("first_line", first_line, 1), _whole("first_record", first_record, 1),
+        _jobs(jobs), **options)
     return (values, line, times.view("datetime64[ns]"), problems), count
 
 
@@ -138,8 +156,8 @@ def read_problems(source, *, decimal_separator=None, max_records=None, limits=No
     import pandas as pd
 
     text = _ormis.problem_csv(
-        _source(source), _separator(decimal_separator),
-        -1 if max_records is None else max_records, first_line, first_record,
+        _source(source), _separator(decimal_separator), _limit(max_records),
+        _whole("first_line", first_line, 1), _whole("first_record", first_record, 1),
         None if limits is None else os.fspath(limits))
     empty = [""]
     return pd.read_csv(
