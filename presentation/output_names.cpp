@@ -20,7 +20,10 @@ std::string CutAtFirstDot(std::string_view path) {
   const std::size_t slash = path.rfind('/');
   const std::size_t nameStart = slash == std::string_view::npos ? 0 : slash + 1;
   const std::size_t dot = path.find('.', nameStart);
-  return std::string(dot == std::string_view::npos ? path : path.substr(0, dot));
+  // A name that starts with its dot would be cut to nothing: the outputs of .pass1.txt would
+  // be named _syst.csv and .info, or none at all. Such a name is kept whole.
+  if (dot == std::string_view::npos || dot == nameStart) return std::string(path);
+  return std::string(path.substr(0, dot));
 }
 
 OutputNames OutputNames::ForLog(const std::string& path) {

@@ -8,7 +8,8 @@
 
 namespace ormis {
 
-// The path up to the first "." of its file name; the whole path when the name has none.
+// The path up to the first "." of its file name; the whole path when the name has none, or
+// when it starts with its dot and the cut would leave no name.
 std::string CutAtFirstDot(std::string_view path);
 
 // Where the outputs of a load go. One rule names them all: the source's path cut before the

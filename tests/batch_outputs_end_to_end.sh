@@ -131,5 +131,18 @@ check "an odd name that is missing" run 1 "$name"
 check "on one line" test "$(wc -l <err.txt)" -eq 1
 check "escaped" says 'evil\normis-decode: 0 records decoded\x1b[2J'
 
+# A log whose name starts with its dot keeps its whole name for its outputs, which the cut at
+# the first dot would leave without one.
+rm -rf dotted && mkdir -p dotted/sub && cp pass.txt dotted/.pass1.txt && cp pass.txt dotted/sub/.pass1.txt
+(cd dotted && "$decode" .pass1.txt >../out.txt 2>../err.txt)
+check "a dot name decodes" test -s dotted/.pass1.txt_syst.csv
+(cd dotted && "$decode" ./.pass1.txt -o - >/dev/null 2>../err.txt)
+check "and takes it for no folder" lacks "directory"
+check "a dot name in a folder, as csv with a report" \
+  run 0 dotted/sub/.pass1.txt --format csv --report 1
+check "writes its table" test -s dotted/sub/.pass1.txt.csv
+check "and its report" test -s dotted/sub/.pass1.txt.info
+check "and no nameless file" test ! -e dotted/sub/.csv -a ! -e dotted/sub/.info
+
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -39,6 +39,11 @@ TEST(CutAtFirstDot, CutsTheFileNameNeverAFolder) {
       {"pass.txt", "pass"},
       {"temp.txt", "temp"},
       {"", ""},
+      // A name that starts with its dot is kept whole: the cut would leave no name.
+      {".pass1.txt", ".pass1.txt"},
+      {"./.pass1.txt", "./.pass1.txt"},
+      {"sub/.pass1.txt", "sub/.pass1.txt"},
+      {"logs.d/.hidden", "logs.d/.hidden"},
   };
   for (const auto& c : cases) EXPECT_EQ(CutAtFirstDot(c.path), c.cut) << c.path;
 }
