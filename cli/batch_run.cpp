@@ -119,26 +119,37 @@ RunResult Run(const BatchOptions& o, const OutputTargets& targets, TemporaryName
                                           limits.has_value(), live);
   if (decoded.error) return status(Failure(origin, *decoded.error));
   std::string summary = Summary(o, decoded, csv.where());
+  // A run that fails from here commits nothing: its summary names no file as written, and
+  // rows already sent to a stream are said to be there.
+  const std::string failedSummary = Summary(o, decoded, csv.streamed() ? csv.where() : "");
+  std::string nothingWritten = "no output was written";
+  if (csv.streamed() || (problems && problemSink.streamed())) {
+    nothingWritten = "no file was written, but rows already went to ";
+    if (csv.streamed()) nothingWritten += csv.where();
+    if (csv.streamed() && problems && problemSink.streamed()) nothingWritten += " and ";
+    if (problems && problemSink.streamed()) nothingWritten += problemSink.where();
+  }
   // Settings that read nothing right fail the run, and nothing is committed.
   if (const std::optional<Utf16Order> utf16 = decoded.outcome.utf16;
       utf16 && decoded.records == 0) {
-    Say(origin, summary);
+    Say(origin, failedSummary);
     Say(origin, std::string("the log looks like UTF-16 (") +
                     (*utf16 == Utf16Order::LittleEndian ? "little" : "big") +
                     "-endian), whose frames cannot be read: convert it first, e.g. "
-                    "iconv -f UTF-16 -t UTF-8 LOG > LOG.txt; no output was written");
+                    "iconv -f UTF-16 -t UTF-8 LOG > LOG.txt; " +
+                    nothingWritten);
     return status(1);
   }
   if (const std::optional<char> theirs = decoded.outcome.wrongSeparator) {
-    Say(origin, summary);
+    Say(origin, failedSummary);
     Say(origin, std::string("no field with decimals converted with '") + fmt.decimalSeparator +
                     "' as decimal separator, and '" + *theirs +
-                    "' reads them: try --decimal-separator " + *theirs + "; no output was written");
+                    "' reads them: try --decimal-separator " + *theirs + "; " + nothingWritten);
     return status(1);
   }
   if (o.report > 0) {
     if (o.report > decoded.records) {
-      Say(origin, summary);
+      Say(origin, failedSummary);
       // Below the limit the log has no more; at it, the rest was not read.
       const bool limited = RecordLimit{o.maxRecords}.reachedBy(decoded.records);
       return status(UsageError(
@@ -147,7 +158,7 @@ RunResult Run(const BatchOptions& o, const OutputTargets& targets, TemporaryName
               (limited ? ": only " + Plural(decoded.records, " record was", " records were") +
                              " kept (--max-records " + std::to_string(o.maxRecords) + ")"
                        : ": the log holds only " + Plural(decoded.records, " record", " records")) +
-              "; no output was written"));
+              "; " + nothingWritten));
     }
     if (auto error = report.write(RecordReportText(MakeRecordView(decoded.reported, fmt)))) {
       return status(Failure(origin, *error));

@@ -23,6 +23,8 @@ class Sink {
   std::optional<FileError> commit();
   // Where the output went, as the summary names it.
   std::string where() const;
+  // Written as it comes, to a stream: what went out stays out, whatever the run does later.
+  bool streamed() const { return !file_; }
 
  private:
   TemporaryNames& temporaries_;

@@ -31,9 +31,10 @@ std::string Plural(std::int64_t n, const char* one, const char* many) {
 }
 
 std::string Summary(const BatchOptions& o, const Decoded& d, const std::string& csvWhere) {
-  std::string summary = Plural(d.records, " record", " records") + " decoded from " +
-                        Plural(d.outcome.linesRead, " line", " lines") + "; " + OutputKind(o) +
-                        " written to " + csvWhere;
+  std::string summary =
+      Plural(d.records, " record", " records") + " decoded from " +
+      Plural(d.outcome.linesRead, " line", " lines") + "; " + OutputKind(o) +
+      (csvWhere.empty() ? std::string(" not written") : " written to " + csvWhere);
   const std::string warnings = SummaryWarnings(d);
   if (!warnings.empty()) summary += "; " + warnings;
   if (d.problemFields) {

@@ -24,7 +24,7 @@ struct Decoded {
 
 std::string Plural(std::int64_t n, const char* one, const char* many);
 
-// The summary line of a run whose CSV went to `csvWhere`.
+// The summary line of a run whose CSV went to `csvWhere`; empty: it was not written.
 std::string Summary(const BatchOptions& o, const Decoded& d, const std::string& csvWhere);
 // What --quiet keeps of it on a good run: its warnings, empty when there are none.
 std::string QuietSummary(const Decoded& d);

@@ -70,7 +70,7 @@ check "most decimal fields hold a separator" test "$separated" -gt $((300 * 17 /
 for jobs in 1 2; do
   check "dot log read with commas, -j$jobs, fails" \
     run 1 pass.txt --decimal-separator , -o commaread.csv -j$jobs
-  check "counts the failures" says "300 records decoded from 300 lines; CSV written to commaread.csv; $separated fields did not convert; fields use '.' as decimal separator: try --decimal-separator ."
+  check "counts the failures" says "300 records decoded from 300 lines; CSV not written; $separated fields did not convert; fields use '.' as decimal separator: try --decimal-separator ."
   check "and says why it failed" says "no field with decimals converted with ',' as decimal separator, and '.' reads them: try --decimal-separator ."
   check "comma log read with dots, -j$jobs, fails" \
     run 1 comma.txt --decimal-separator . -o dotread.csv -j$jobs

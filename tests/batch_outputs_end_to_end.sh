@@ -131,6 +131,22 @@ check "an odd name that is missing" run 1 "$name"
 check "on one line" test "$(wc -l <err.txt)" -eq 1
 check "escaped" says 'evil\normis-decode: 0 records decoded\x1b[2J'
 
+# A run that fails at its end names no file as written; rows it already sent to a stream are
+# said to be there, not denied. The same for every failure found after reading.
+printf 'SYS 1 2 3 4 0 0001 0100 0200 0300 0400 0500 0600 0700 0800 0900 0A00 0B00 0C00 7.5 8.25 400.5 0.5 0.5 0.5 19.5 19.5 20.5 11.5 21.5 -17.5\r\n' >dotted.txt
+for failing in "pass.txt --report 500" "dotted.txt --decimal-separator ,"; do
+  # shellcheck disable=SC2086
+  check "$failing: to files" run_fails $failing --problems fail_probs.csv
+  check "$failing: names no file as written" lacks "written to"
+  check "$failing: nor the CSV" says "CSV not written"
+  check "$failing: nor leaves one" test ! -e fail_probs.csv
+  # shellcheck disable=SC2086
+  check "$failing: to standard output" run_fails $failing -o -
+  check "$failing: says where the rows went" says "no file was written, but rows already went to standard output"
+  check "$failing: and does not deny them" lacks "no output was written"
+  check "$failing: which are there" test -s out.txt
+done
+
 # A log whose name starts with its dot keeps its whole name for its outputs, which the cut at
 # the first dot would leave without one.
 rm -rf dotted && mkdir -p dotted/sub && cp pass.txt dotted/.pass1.txt && cp pass.txt dotted/sub/.pass1.txt

@@ -33,5 +33,12 @@ run() {
     return 1
   fi
 }
+# run_fails ARGS...: the decoder must fail (exit 1 or 2), with stdout/stderr kept as by run
+run_fails() {
+  # shellcheck disable=SC2086
+  env $run_env "$decode" "$@" >out.txt 2>err.txt
+  local got=$?
+  [ "$got" -eq 1 ] || [ "$got" -eq 2 ] || { echo "exit $got, wanted a failure: ormis-decode $*" >&2; return 1; }
+}
 says() { grep -qF -- "$1" err.txt || { echo "stderr lacks '$1':" >&2; cat err.txt >&2; return 1; }; }
 lacks() { ! grep -qF -- "$1" err.txt || { echo "stderr has '$1':" >&2; cat err.txt >&2; return 1; }; }
