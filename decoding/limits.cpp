@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -233,10 +234,10 @@ LimitsParse ReadLimitsFile(const std::string& path) {
     reason = ErrorText(EISDIR);
   } else if (!S_ISREG(st.st_mode)) {
     reason = "not a regular file";
-  } else if (st.st_size > kMaxFileSize) {
-    reason = "larger than 1 MiB, too large for a limits file";
   } else {
-    text.resize(static_cast<std::size_t>(st.st_size));
+    // Read to its end, not to the size the file claims: a file of the kernel's (such as
+    // /proc/self/status) says 0 and holds text.
+    text.resize(static_cast<std::size_t>(kMaxFileSize) + 1);
     std::size_t got = 0;
     while (got < text.size()) {
       const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
@@ -249,11 +250,24 @@ LimitsParse ReadLimitsFile(const std::string& path) {
       got += static_cast<std::size_t>(n);
     }
     text.resize(got);
+    if (reason.empty() && got > static_cast<std::size_t>(kMaxFileSize))
+      reason = "larger than 1 MiB, too large for a limits file";
   }
   ::close(fd);
   if (!reason.empty()) return failure(std::move(reason));
   LimitsParse result = ParseLimits(text);
-  if (result.error) result.error->path = path;
+  if (result.error) {
+    result.error->path = path;
+    return result;
+  }
+  // A file named to check values against that holds no limit checks nothing: most likely not
+  // the file meant.
+  const bool anyLimit =
+      std::any_of(result.limits->begin(), result.limits->end(), [](const ChannelLimits& c) {
+        return std::any_of(c.bound.begin(), c.bound.end(),
+                           [](const auto& b) { return b.has_value(); });
+      });
+  if (!anyLimit) return failure("holds no limit: name at least one channel's bound");
   return result;
 }
 

@@ -158,6 +158,30 @@ TEST(LimitsFile, ReadErrorsNameThePathAndParseErrorsTheLineToo) {
             "red ones");
 }
 
+// A file is read to its end, whatever size it claims, and one that holds no limit checks
+// nothing: most likely it is not the file meant, and it is refused.
+TEST(LimitsFile, AFileIsReadToItsEndAndOneWithoutALimitIsRefused) {
+  testing::TempDir dir;
+  for (const char* text : {"", "\n\n", "# nothing yet\n", "[17]\n"}) {
+    testing::WriteBytes("none.limits", text);
+    const LimitsParse none = ReadLimitsFile("none.limits");
+    ASSERT_TRUE(none.error.has_value()) << text;
+    EXPECT_EQ(none.error->message(),
+              "none.limits: holds no limit: name at least one channel's "
+              "bound")
+        << text;
+  }
+  // The kernel's files say they are empty and are not: read, this one is no limits file.
+  const LimitsParse status = ReadLimitsFile("/proc/self/status");
+  ASSERT_TRUE(status.error.has_value());
+  EXPECT_EQ(status.error->line, 1) << status.error->message();
+
+  testing::WriteBytes("one.limits", "# the bus\n[Bus Voltage]\nred high = 9\n");
+  const LimitsParse one = ReadLimitsFile("one.limits");
+  ASSERT_TRUE(one.limits.has_value()) << one.error->message();
+  EXPECT_EQ((*one.limits)[18][LimitKind::RedHigh], 9);
+}
+
 TEST(LimitsEvaluation, RedBeforeYellowAndAValueOnALimitIsInside) {
   ChannelLimits all;
   all[K::RedLow] = 7.71;
