@@ -24,6 +24,7 @@
 #include "ui/window/main_window.h"
 #include "ui/window/problem_list.h"
 #include "ui/window/record_navigator.h"
+#include "ui/window/record_stepper.h"
 
 using namespace ormis;
 using namespace ormis::testing;

@@ -43,7 +43,7 @@ std::uint32_t ChannelBits(const std::vector<int>& channels) {
 }  // namespace
 
 ChartPane::ChartPane(ViewerSession& session, UserPrompt& prompt, QWidget& window,
-                     const Widgets& widgets, RecordNavigator& navigator, NumberFormat format)
+                     const Widgets& widgets, RecordNavigator& navigator)
     : QObject(&window),
       session_(session),
       prompt_(prompt),
@@ -53,7 +53,7 @@ ChartPane::ChartPane(ViewerSession& session, UserPrompt& prompt, QWidget& window
       overviewChart_(*widgets.overview),
       stack_(*widgets.stack),
       navigator_(navigator),
-      chart_(std::make_unique<QtChartSurface>(widgets.view, format)) {
+      chart_(std::make_unique<QtChartSurface>(widgets.view, session.format())) {
   connect(chart_.get(), &QtChartSurface::recordClicked, &navigator_, &RecordNavigator::setPosition);
   view_.setContextMenuPolicy(Qt::CustomContextMenu);
   connect(&view_, &QWidget::customContextMenuRequested, this,

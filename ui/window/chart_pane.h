@@ -9,8 +9,6 @@
 #include <optional>
 #include <vector>
 
-#include "decoding/number_format.h"
-
 class QAction;
 class QChartView;
 class QGroupBox;
@@ -46,7 +44,7 @@ class ChartPane : public QObject {
     QVBoxLayout* stack;
   };
   ChartPane(ViewerSession& session, UserPrompt& prompt, QWidget& window, const Widgets& widgets,
-            RecordNavigator& navigator, NumberFormat format);
+            RecordNavigator& navigator);
   ~ChartPane() override;
 
   // The X axis choice heads the View menu.

@@ -59,10 +59,6 @@ QString StaleNote(int n, int recordCount) {
 
 const QString MainWindow::kCaption = QStringLiteral("ORMIS-4 (VANTRE) Telemetry Decoder");
 
-QString PositionText(std::int64_t position, std::int64_t maximum) {
-  return QStringLiteral("#%1 / %2").arg(position).arg(maximum);
-}
-
 MainWindow::MainWindow(NumberFormat format, UserPrompt& prompt, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                               Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
@@ -84,7 +80,7 @@ MainWindow::MainWindow(NumberFormat format, UserPrompt& prompt, QWidget* parent)
   chartPane_ = std::make_unique<ChartPane>(
       *session_, prompt_, *this,
       ChartPane::Widgets{ui_.graphFrame, ui_.chartView, ui_.overviewChart, ui_.chartStack},
-      *navigator_, format);
+      *navigator_);
   export_ = std::make_unique<ViewerExport>(*session_, prompt_, *this, *ui_.chartView, *navigator_);
   stepper_ = std::make_unique<RecordStepper>(*session_, *navigator_, *ui_.navigatorBar,
                                              *ui_.channels, prompt_, *this);
@@ -131,10 +127,7 @@ void MainWindow::wireParts() {
   connect(menus_, &ViewerMenus::rangeChosen, this, &MainWindow::loadAgain);
   connect(menus_, &ViewerMenus::followToggled, this, [this](bool on) {
     // A log read again to be followed keeps its channel.
-    const int channel = ui_.channels->selected();
-    session_->setFollowing(on, [this, channel] {
-      if (channel > 0) ui_.channels->radio(channel)->click();
-    });
+    session_->setFollowing(on, ui_.channels->reselectLater());
     followIndicator_->refresh();
   });
   connect(ui_.clearButton, &QPushButton::clicked, this,
@@ -277,10 +270,7 @@ void MainWindow::showAbout() {
 }
 
 void MainWindow::loadAgain(RecordRange range) {
-  const int channel = ui_.channels->selected();
-  session_->loadAgain(range, [this, channel] {
-    if (channel > 0) ui_.channels->radio(channel)->click();
-  });
+  session_->loadAgain(range, ui_.channels->reselectLater());
 }
 
 void MainWindow::completeLoad() {

@@ -33,9 +33,6 @@ class ViewerMenus;
 class WindowPlacement;
 struct SavedView;
 
-// "#" position " / " maximum.
-QString PositionText(std::int64_t position, std::int64_t maximum);
-
 // What the command line asks the window to open at.
 struct StartRequest {
   std::string log;  // the system's bytes; empty for none

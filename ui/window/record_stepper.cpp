@@ -11,7 +11,6 @@
 
 #include "ui/session/viewer_session.h"
 #include "ui/window/channel_panel.h"
-#include "ui/window/main_window.h"
 #include "ui/window/record_navigator.h"
 #include "ui/window/user_prompt.h"
 #include "ui/window/viewer_menus.h"
@@ -40,6 +39,10 @@ std::optional<QAbstractSlider::SliderAction> NavigatorAction(int key) {
 }
 
 }  // namespace
+
+QString PositionText(std::int64_t position, std::int64_t maximum) {
+  return QStringLiteral("#%1 / %2").arg(position).arg(maximum);
+}
 
 RecordStepper::RecordStepper(ViewerSession& session, RecordNavigator& navigator, QScrollBar& bar,
                              ChannelPanel& channels, UserPrompt& prompt, QWidget& window)
@@ -134,9 +137,8 @@ void RecordStepper::showCaptureRecord(qint64 record) {
 }
 
 void RecordStepper::showInOtherRange(qint64 record, qint64 first) {
-  const int channel = channels_.selected();
-  const auto there = [this, record, channel] {
-    if (channel > 0) channels_.radio(channel)->click();
+  const auto there = [this, record, reselect = channels_.reselectLater()] {
+    reselect();
     const qint64 at = record - session_.shownFirst() + 1;
     if (at >= 1 && at <= session_.store().recordCount) {
       navigator_.setPosition(static_cast<int>(at));

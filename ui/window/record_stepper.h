@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QString>
 #include <QtGlobal>
+#include <cstdint>
 
 #include "presentation/range_navigator.h"
 
@@ -17,6 +18,9 @@ class ChannelPanel;
 class RecordNavigator;
 class UserPrompt;
 class ViewerSession;
+
+// The navigator's text: "#" position " / " maximum.
+QString PositionText(std::int64_t position, std::int64_t maximum);
 
 // Steps through a capture longer than the range the store holds: the navigator's keys, a step
 // past either end of the range into the next one, Go to record by the capture's own number,
