@@ -44,6 +44,12 @@ class FrameScanner {
   template <typename F, typename B = IgnoreBareMarkers>
   void finish(F&& onFrame, B&& onBare = B{});
 
+  // How the text ends where it has no last line end. A capture may have been cut there, so
+  // the field the end touches is left out (a line cut at the limit loses it the same way);
+  // text typed or pasted whole keeps it.
+  enum class TextEnd { MayBeCut, Whole };
+  void setTextEnd(TextEnd end) { textEnd_ = end; }
+
   std::int64_t lines() const { return lines_; }
   std::int64_t cutLines() const { return cutLines_; }
   ScanLevel level() const { return level_; }
@@ -53,7 +59,7 @@ class FrameScanner {
   template <typename F>
   static void deliverFrame(F& onFrame, std::string_view line, std::size_t marker, Place place);
   template <typename F, typename B>
-  void endPartial(F&& onFrame, B&& onBare);
+  void endPartial(F&& onFrame, B&& onBare, bool atTextEnd);
   // Past the line end at t; a CR at the end of the piece waits for the next one.
   const char* afterLineEnd(const char* t, const char* end);
 
@@ -63,6 +69,7 @@ class FrameScanner {
   bool inLine_ = false;     // a line began in an earlier piece and has not ended yet
   bool cut_ = false;        // that line went past maxLine_
   bool pendingCr_ = false;  // the last piece ended in CR; an LF first in the next is its pair
+  TextEnd textEnd_ = TextEnd::MayBeCut;
   std::int64_t lines_ = 0;
   std::int64_t cutLines_ = 0;
 };

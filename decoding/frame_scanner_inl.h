@@ -20,13 +20,19 @@ void FrameScanner::deliverFrame(F& onFrame, std::string_view line, std::size_t m
 }
 
 template <typename F, typename B>
-void FrameScanner::endPartial(F&& onFrame, B&& onBare) {
+void FrameScanner::endPartial(F&& onFrame, B&& onBare, bool atTextEnd) {
   ++lines_;
   if (cut_) ++cutLines_;
   const char* begin = partial_.data();
   if (const char* marker = FindMarker(begin, begin + partial_.size(), level_)) {
-    deliverFrame(onFrame, std::string_view(partial_), static_cast<std::size_t>(marker - begin),
-                 Place{lines_, cut_});
+    const auto at = static_cast<std::size_t>(marker - begin);
+    std::string_view line(partial_);
+    // The field the cut went through may have lost digits: it is left out, so it reads as
+    // missing rather than as a shorter number.
+    if ((cut_ || (atTextEnd && textEnd_ == TextEnd::MayBeCut)) && line.back() != ' ') {
+      line = line.substr(0, std::max(line.rfind(' '), at + 4));
+    }
+    deliverFrame(onFrame, line, at, Place{lines_, cut_});
   } else if (const std::string_view bare = FindBareMarker(partial_); !bare.empty()) {
     onBare(lines_, bare);
   }
@@ -48,7 +54,7 @@ void FrameScanner::feed(std::string_view bytes, F&& onFrame, B&& onBare) {
       const char* t = FindLineEnd(p, end, level_);
       appendPartial(p, t);
       if (t == end) return;
-      endPartial(onFrame, onBare);
+      endPartial(onFrame, onBare, false);
       p = afterLineEnd(t, end);
       continue;
     }
@@ -117,7 +123,7 @@ void FrameScanner::feed(std::string_view bytes, F&& onFrame, B&& onBare) {
 
 template <typename F, typename B>
 void FrameScanner::finish(F&& onFrame, B&& onBare) {
-  if (inLine_) endPartial(onFrame, onBare);
+  if (inLine_) endPartial(onFrame, onBare, true);
   pendingCr_ = false;
 }
 

@@ -94,7 +94,8 @@ void RecordCollector::feed(std::string_view bytes) {
       [this](std::int64_t line, std::string_view marker) { collectBareMarker(line, marker); });
 }
 
-void RecordCollector::finish() {
+void RecordCollector::finish(FrameScanner::TextEnd end) {
+  scanner_.setTextEnd(end);
   scanner_.finish(
       [this](std::string_view line, std::size_t marker, FrameScanner::Place place) {
         collectFrame(line, marker, place);
@@ -154,7 +155,7 @@ LoadOutcome LoadPastedText(RecordStore& store, std::string_view text, NumberForm
                            RecordRange range) {
   RecordCollector collector(store, fmt, range);
   collector.feed(text);
-  collector.finish();
+  collector.finish(FrameScanner::TextEnd::Whole);
   collector.commit();
   return collector.outcome();
 }

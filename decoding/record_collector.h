@@ -91,8 +91,9 @@ class RecordCollector {
   RecordCollector& operator=(const RecordCollector&) = delete;
 
   void feed(std::string_view bytes);
-  // The text has ended: a last line without a line end is a line too.
-  void finish();
+  // The text has ended: a last line without a line end is a line too, and unless the text is
+  // whole (typed or pasted), its last field may have been cut and is left out.
+  void finish(FrameScanner::TextEnd end = FrameScanner::TextEnd::MayBeCut);
 
   // Nothing more can be kept: later lines are only counted.
   bool full() const {

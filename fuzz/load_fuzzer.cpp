@@ -20,9 +20,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // Kept across inputs: building a thousand slots per input would slow the search down.
   static ormis::RecordStore pasted;
+  static ormis::RecordStore captured;
   static ormis::RecordStore loaded;
   const ormis::NumberFormat fmt{'.'};
-  const ormis::LoadOutcome a = ormis::LoadPastedText(pasted, text, fmt);
+  ormis::LoadPastedText(pasted, text, fmt);
+  // The same bytes as a capture held in memory, fed at once: the file's load must agree.
+  ormis::LoadOutcome a;
+  {
+    ormis::RecordCollector collector(captured, fmt);
+    collector.feed(text);
+    collector.finish();
+    collector.commit();
+    a = collector.outcome();
+  }
 
   const int fd = memfd_create("log", 0);
   if (fd < 0) return 0;
@@ -37,7 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   if (!b.ok() || a.linesRead != b.linesRead || a.markedLines != b.markedLines ||
       a.notKept != b.notKept || a.failedFields != b.failedFields ||
-      a.separatorHint != b.separatorHint || pasted.recordCount != loaded.recordCount) {
+      a.separatorHint != b.separatorHint || captured.recordCount != loaded.recordCount ||
+      pasted.recordCount != loaded.recordCount) {
     std::abort();
   }
   const auto reference = ormis::testing::ReferenceScan(text, ormis::FrameScanner::kMaxLine);
@@ -69,12 +80,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::abort();
   }
 
-  for (int n = 1; n <= pasted.recordCount; ++n) {
-    std::string upper = reference.frames[static_cast<std::size_t>(n - 1)].line;
+  // Pasted text ends whole: its last field is kept where a capture's end may have cut it.
+  const auto whole = ormis::testing::ReferenceScan(text, ormis::FrameScanner::kMaxLine, false);
+  auto expected = [](const ormis::testing::ReferenceScanResult& scan, int n) {
+    const auto& frame = scan.frames[static_cast<std::size_t>(n - 1)];
+    std::string upper = frame.line;
     ormis::UpperCaseAscii(upper);
-    const std::string expected =
-        upper.substr(reference.frames[static_cast<std::size_t>(n - 1)].marker);
-    if (pasted.slot(n).sysText != expected || loaded.slot(n).sysText != expected) {
+    return upper.substr(frame.marker);
+  };
+  for (int n = 1; n <= loaded.recordCount; ++n) {
+    if (captured.slot(n).sysText != expected(reference, n) ||
+        loaded.slot(n).sysText != expected(reference, n) ||
+        pasted.slot(n).sysText != expected(whole, n)) {
       std::abort();
     }
   }

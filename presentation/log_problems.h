@@ -50,7 +50,9 @@ class LogProblems {
   // finish() follows the last piece.
   RecordCollector& collector() { return collector_; }
   void feed(std::string_view bytes) { collector_.feed(bytes); }
-  void finish() { collector_.finish(); }
+  void finish(FrameScanner::TextEnd end = FrameScanner::TextEnd::MayBeCut) {
+    collector_.finish(end);
+  }
 
   const std::vector<HeldProblemRow>& rows() const { return rows_; }
   // Every row found, kept or not.

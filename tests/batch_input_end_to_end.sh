@@ -103,6 +103,30 @@ for jobs in 1 2; do
   check "keep the value's digits" grep -q '^99999999999999.91;.*;96104054901800.09;' wide$jobs.csv
 done
 
+# A field that touches a cut may have lost digits: the end of a log without its last line end,
+# and the 1 MiB limit of a line. Temp Sensor 6 (0980) cut to 09 would read 0.035, and -30.9
+# may have been -30.95. Each is a damaged field, on one core and several.
+frame="SYS 12 50 214 10 0 FFCD 0380 17E1 05A0 FFE5 0AC0 6CCB 02A0 25DF 0460 002F 0980 7.93 8.08 443.7 0.1875 -0.0625 0.125 19.375 19.625 20.375 11.75 21.41 -30.9"
+printf '%s\r\n%s' "$frame" "$frame" >unended.txt
+python3 -c 'import sys
+frame = sys.argv[1].encode()
+head = frame[:frame.index(b" 0980") + 3]  # up to "09"
+pad = b"x" * ((1 << 20) - len(head) - 1) + b" "
+open("overlong.txt", "wb").write(frame + b"\r\n" + pad + head + b"80 7.93\r\n" + frame + b"\r\n")' "$frame"
+for jobs in 1 2; do
+  check "a log without its last line end, -j$jobs" \
+    run 0 unended.txt -j$jobs -o - --format csv --decimal-separator . --problems unended$jobs.txt
+  check "keeps the whole frame's value" grep -q ',21.41,-30.9,0$' <(sed -n 2p out.txt | tr -d "\r")
+  check "and leaves the last one's empty, counted" \
+    grep -q ',21.41,,1$' <(sed -n 3p out.txt | tr -d "\r")
+  check "listed as missing" grep -q '^2,2,28,Magnetometer Z Axis,,missing field' unended$jobs.txt
+  check "a line cut at 1 MiB, -j$jobs" \
+    run 0 overlong.txt -j$jobs -o - --format csv --decimal-separator .
+  check "leaves the field it cut, and those after it, empty" \
+    grep -qE '^12,50,214,10,0(,[^,]+){11},{14}13$' <(sed -n 3p out.txt | tr -d "\r")
+  check "and reads the next line" grep -q '^12,.*,-30.9,0$' <(sed -n 4p out.txt | tr -d "\r")
+done
+
 # A capture saved as UTF-16, with or without its byte order mark, holds no frame the decoder
 # can see: the run fails and says how to convert it.
 iconv -f UTF-8 -t UTF-16 pass.txt >utf16bom.txt

@@ -46,10 +46,11 @@ with tempfile.TemporaryDirectory() as work:
     log = "pass1.txt"
     subprocess.run([loggen, "--frames", "500", "--noise", "2", "--malformed", "100",
                     "--line-ends", "mixed", "--seed", "12", "-o", log], check=True)
-    # A station timestamp in front of a frame, and a frame as the last line without an end.
+    # A station timestamp in front of a frame, and a frame as the last line without an end
+    # (but with a blank after its last field, which so cannot have been cut).
     with open(log, "ab") as f:
         f.write(b"2026-03-01T12:00:05.25Z SYS " + b" ".join([b"1.5"] * 29) + b"\r\n")
-        f.write(b"sys " + b" ".join([b"-0.015625"] * 29))
+        f.write(b"sys " + b" ".join([b"-0.015625"] * 29) + b" ")
     data = open(log, "rb").read()
     numbers = marked_line_numbers(data)
 

@@ -107,6 +107,18 @@ class ReadLogMatchesTheDecoder(unittest.TestCase):
                 assert_same_values(self, df, csv_frame(path, *options))
                 self.assertEqual(df["problems"].dtype, np.int64)
 
+    def test_a_field_that_touches_a_cut_is_missing(self):
+        # The edges capture ends with a frame without its line end, and holds one cut at 1 MiB.
+        df = ormis.read_log(Captures.edges)
+        last = df.iloc[-1]
+        self.assertTrue(np.isnan(last["Magnetometer Z Axis"]), last)
+        self.assertGreaterEqual(last["problems"], 1)
+        cut = df[df["line"] == 10].iloc[0]  # its first field, of 7s, runs past 1 MiB
+        self.assertTrue(np.isnan(cut["Time"]), cut)
+        whole = Path(Captures.edges).read_bytes() + b"\r\n"
+        self.assertEqual(ormis.decode(whole).iloc[-1]["Magnetometer Z Axis"], 1.5,
+                         "with its line end, the last frame is whole")
+
     def test_line_numbers_and_capture_times_equal_jsonl(self):
         for name, options, separator in CASES:
             with self.subTest(name):

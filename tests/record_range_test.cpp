@@ -176,7 +176,10 @@ TEST_F(FollowedLog, ReadsOnlyWhatIsAppendedAndHoldsAnUnendedLastLine) {
   EXPECT_EQ(load.readAppended(), LogFileLoad::Growth::Appended);
   EXPECT_EQ(store.recordCount, 40);
   EXPECT_EQ(load.stopFollowing().markedLines, 41);
-  ExpectShows(store, 1, 41, "stopping takes the unended line");
+  ASSERT_EQ(store.recordCount, 41) << "stopping takes the unended line";
+  EXPECT_EQ(store.slot(40).value[1], 7 * 40);
+  EXPECT_EQ(store.slot(41).sysText, "SYS 41") << "the field the end touches may be cut: missing";
+  EXPECT_EQ(store.slot(41).value[0], 41);
   EXPECT_EQ(load.readAppended(), LogFileLoad::Growth::None);
 }
 
@@ -253,11 +256,11 @@ TEST_F(FollowedLog, AShrunkOrReplacedFileIsToBeLoadedAgain) {
 }
 
 TEST_F(FollowedLog, ALoadThatDoesNotFollowTakesTheUnendedLineAndStops) {
-  WriteBytes(path, Frames(1, 2) + "SYS 3 21");
+  WriteBytes(path, Frames(1, 2) + "SYS 3 21 ");
   LogFileLoad load(store, kDot);
   ASSERT_FALSE(load.open(path));
   ASSERT_TRUE(load.commit().ok());
-  ExpectShows(store, 1, 3, "not following");
+  ExpectShows(store, 1, 3, "not following, a blank after the last field keeps it whole");
   AppendBytes(path, Frames(4, 4));
   EXPECT_EQ(load.readAppended(), LogFileLoad::Growth::None);
   EXPECT_EQ(store.recordCount, 3);

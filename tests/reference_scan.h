@@ -58,11 +58,12 @@ struct ReferenceScanResult {
   std::vector<ReferenceBare> bare;
 };
 
-inline ReferenceScanResult ReferenceScan(std::string_view text, std::size_t maxLine) {
+inline ReferenceScanResult ReferenceScan(std::string_view text, std::size_t maxLine,
+                                         bool mayBeCut = true) {
   ReferenceScanResult result;
   std::string line;
   bool any = false;
-  auto endLine = [&] {
+  auto endLine = [&](bool atTextEnd) {
     ++result.lines;
     const bool cut = line.size() > maxLine;
     if (cut) {
@@ -71,7 +72,15 @@ inline ReferenceScanResult ReferenceScan(std::string_view text, std::size_t maxL
     }
     const std::size_t marker = ReferenceMarker(line);
     if (marker != std::string::npos) {
-      result.frames.push_back({line, marker, result.lines, cut});
+      // A cut, or the text's end without a line end, takes the field it touches: the frame
+      // ends at the blank before it (or keeps its marker's blank).
+      std::string kept = line;
+      if ((cut || (atTextEnd && mayBeCut)) && kept.back() != ' ') {
+        std::size_t blank = kept.size();
+        while (kept[blank - 1] != ' ') --blank;
+        kept.resize(blank - 1 > marker + 3 ? blank - 1 : marker + 4);
+      }
+      result.frames.push_back({kept, marker, result.lines, cut});
     } else if (std::string bare = ReferenceBareMarker(line); !bare.empty()) {
       result.bare.push_back({result.lines, std::move(bare)});
     }
@@ -81,14 +90,14 @@ inline ReferenceScanResult ReferenceScan(std::string_view text, std::size_t maxL
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
     if (c == '\r' || c == '\n') {
-      endLine();
+      endLine(false);
       if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
     } else {
       line += c;
       any = true;
     }
   }
-  if (any) endLine();
+  if (any) endLine(true);
   return result;
 }
 

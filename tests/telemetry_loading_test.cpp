@@ -154,8 +154,46 @@ TEST_P(FrameScannerAtLevel, CutsOverlongLinesAndCountsThem) {
     ExpectSameScan(text, piece);
     const auto got = Scan(text, piece, max, GetParam());
     ASSERT_EQ(got.frames.size(), 2u);
-    EXPECT_EQ(got.frames[0].line, text.substr(0, max));
+    EXPECT_EQ(got.frames[0].line, "SYS 1") << "the field the cut goes through is left out";
     EXPECT_EQ(got.cutLines, 3) << "the last line loses its marker past the limit";
+  }
+}
+
+TEST_P(FrameScannerAtLevel, TheFieldACutTouchesIsLeftOut) {
+  // A small limit of 12 bytes; the frame as handed on, for a capture and for whole text.
+  const struct {
+    const char* text;
+    const char* capture;
+    const char* whole;
+  } cases[] = {
+      {"SYS 1 -30.9", "SYS 1", "SYS 1 -30.9"},              // the end may have cut -30.9
+      {"SYS 1 -30.9 ", "SYS 1 -30.9 ", "SYS 1 -30.9 "},     // a blank: nothing touches the end
+      {"SYS 1 -30.9\r\n", "SYS 1 -30.9", "SYS 1 -30.9"},  // a line end: whole
+      {"SYS 12", "SYS ", "SYS 12"},                         // no field is left, the marker is
+      {"x SYS 1 0980FF\n", "x SYS 1", "x SYS 1"},          // the limit cuts 0980FF to 09
+      {"SYS 1 2 3 4 5 6\n", "SYS 1 2 3 4 ", "SYS 1 2 3 4 "},  // the cut after a blank: an
+                                                            // empty field, damaged as such
+      {"SYS 1 2 3 45 6\n", "SYS 1 2 3", "SYS 1 2 3"},      // it cuts 45 to 4
+      {"SYS 1 2 345\n", "SYS 1 2 345", "SYS 1 2 345"},     // 12 bytes: not cut
+  };
+  for (const auto& c : cases) {
+    for (auto end : {FrameScanner::TextEnd::MayBeCut, FrameScanner::TextEnd::Whole}) {
+      for (std::size_t piece : {1u, 5u, 100u}) {
+        FrameScanner scanner(12, GetParam());
+        scanner.setTextEnd(end);
+        std::vector<std::string> frames;
+        auto onFrame = [&](std::string_view line, std::size_t) { frames.emplace_back(line); };
+        const std::string_view text(c.text);
+        for (std::size_t i = 0; i < text.size(); i += piece) {
+          scanner.feed(text.substr(i, piece), onFrame);
+        }
+        scanner.finish(onFrame);
+        const bool capture = end == FrameScanner::TextEnd::MayBeCut;
+        ASSERT_EQ(frames.size(), 1u) << c.text;
+        EXPECT_EQ(frames[0], capture ? c.capture : c.whole)
+            << c.text << (capture ? " as a capture" : " as whole text") << ", piece " << piece;
+      }
+    }
   }
 }
 
@@ -238,7 +276,8 @@ TEST(LoadLogFile, DecodesMarkedLinesWhateverTheLineEnds) {
   EXPECT_EQ(store.slot(2).value[0], 20);
   EXPECT_EQ(store.slot(2).sysText, "SYS 20");
   EXPECT_EQ(store.slot(3).sysText, "SYS 30");
-  EXPECT_EQ(store.slot(4).value[0], 50) << "a last line without an end counts";
+  EXPECT_EQ(store.slot(4).sysText, "SYS ")
+      << "a last line without an end counts, without the field its end may have cut";
 }
 
 TEST(OutputNames, ALogsOutputsGoBesideItPastedTextsToTheCurrentDirectory) {
@@ -634,7 +673,8 @@ TEST(LoadPastedText, ReportsLinesCutAtTheLimit) {
   EXPECT_EQ(outcome.cutLines, 1);
   EXPECT_EQ(store.recordCount, 2);
   EXPECT_EQ(store.slot(1).value[0], 5);
-  EXPECT_EQ(store.slot(1).sysText.size(), FrameScanner::kMaxLine);
+  EXPECT_EQ(store.slot(1).sysText, "SYS 5") << "the field the cut goes through is left out";
+  EXPECT_EQ(store.slot(2).value[0], 6) << "pasted text ends whole";
 }
 
 TEST(LoadPastedText, InvalidUtf8AndNulBytesPassThrough) {

@@ -129,7 +129,7 @@ void ProblemListing::list(ProblemSource source) {
     sourceName_ = tr("the pasted text");
     // The paste box holds little; its text is listed at once.
     scan_->problems.feed(source.text);
-    scan_->problems.finish();
+    scan_->problems.finish(FrameScanner::TextEnd::Whole);
     showFinished();
     return;
   }
