@@ -56,6 +56,8 @@ std::optional<FileError> LogReader::start(int fd, std::string name, bool owned) 
   name_ = std::move(name);
   size_ = -1;
   read_ = 0;
+  hash_ = ContentHash{};
+  stamp_.reset();
   start_ = 0;
   lastByte_ = '\n';
   error_.reset();
@@ -69,6 +71,7 @@ std::optional<FileError> LogReader::start(int fd, std::string name, bool owned) 
     const off_t at = ::lseek(fd, 0, SEEK_CUR);
     start_ = at > 0 ? at : 0;
     size_ = std::max<std::int64_t>(0, st.st_size - start_);
+    stamp_ = FileStamp::Of(st);
   }
   device_ = static_cast<std::uint64_t>(st.st_dev);
   inode_ = static_cast<std::uint64_t>(st.st_ino);
@@ -96,7 +99,7 @@ std::optional<std::string> LogReader::readSome(char* into, std::size_t max, std:
     max = static_cast<std::size_t>(
         std::min<std::int64_t>(static_cast<std::int64_t>(max), size_ - read_));
   }
-  if (max == 0) return std::nullopt;
+  if (max == 0) return holdAtEnd_ ? std::nullopt : unchangedAtEnd();
   ssize_t n;
   do {
     n = ::read(fd_, into, max);
@@ -108,6 +111,34 @@ std::optional<std::string> LogReader::readSome(char* into, std::size_t max, std:
   }
   read_ += n;
   got = static_cast<std::size_t>(n);
+  if (stamp_) hash_.update(into, got);
+  return std::nullopt;
+}
+
+std::optional<std::string> LogReader::unchangedAtEnd() {
+  if (!stamp_) return std::nullopt;
+  const FileStamp before = *stamp_;
+  stamp_.reset();  // checked once
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0) return std::string(ErrorText(errno));
+  if (FileStamp::Of(st) == before) return std::nullopt;
+  // Written to meanwhile. Bytes appended after those read change nothing read; anything
+  // else may have mixed two versions of the capture in what was read. Read it again to tell.
+  const std::string changed = "the capture changed while it was read";
+  if (st.st_size < start_ + read_) return changed;
+  ContentHash again;
+  std::vector<char> buffer(std::min<std::size_t>(kReadChunk, static_cast<std::size_t>(read_) + 1));
+  for (std::int64_t at = 0; at < read_;) {
+    const auto want = static_cast<std::size_t>(
+        std::min<std::int64_t>(static_cast<std::int64_t>(buffer.size()), read_ - at));
+    const ssize_t n = ::pread(fd_, buffer.data(), want, start_ + at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return std::string(ErrorText(errno));
+    if (n == 0) return changed;
+    again.update(buffer.data(), static_cast<std::size_t>(n));
+    at += n;
+  }
+  if (again.value() != hash_.value()) return changed;
   return std::nullopt;
 }
 

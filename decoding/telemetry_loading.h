@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "decoding/content_hash.h"
 #include "decoding/file_error.h"
 #include "decoding/number_format.h"
 #include "decoding/record_collector.h"
@@ -16,8 +19,9 @@ namespace ormis {
 
 // The bytes of a log, read piece by piece into a RecordCollector. A regular file is read up
 // to the size it had when opened, so one that keeps growing still ends, and one that ends
-// sooner was cut while being read: an error, not a shorter log. Anything else (a pipe, a
-// device, a terminal) is read to its end.
+// sooner was cut while being read: an error, not a shorter log. One written to while read
+// is read again at the end: unless only bytes after those read were added, it changed while
+// it was read, an error too. Anything else (a pipe, a device, a terminal) is read to its end.
 class LogReader {
  public:
   enum class Accept {
@@ -67,6 +71,17 @@ class LogReader {
  private:
   std::optional<FileError> start(int fd, std::string name, bool owned);
   std::optional<std::string> readSome(char* into, std::size_t max, std::size_t& got);
+  // At the end of a regular file: why what was read cannot be trusted, or nothing.
+  std::optional<std::string> unchangedAtEnd();
+
+  // When a file was last written, and its metadata changed: a rewrite in place changes both.
+  struct FileStamp {
+    std::int64_t modified = 0, modifiedNs = 0, changed = 0, changedNs = 0;
+    static FileStamp Of(const struct stat& st) {
+      return {st.st_mtim.tv_sec, st.st_mtim.tv_nsec, st.st_ctim.tv_sec, st.st_ctim.tv_nsec};
+    }
+    bool operator==(const FileStamp&) const = default;
+  };
 
   int fd_ = -1;
   bool owned_ = false;
@@ -81,6 +96,8 @@ class LogReader {
   std::int64_t read_ = 0;
   std::vector<char> buffer_;
   std::optional<FileError> error_;
+  std::optional<FileStamp> stamp_;  // a regular file's, at open; checked at its end
+  ContentHash hash_;                // of the bytes read, to read them again to compare
 };
 
 // A log file load for the viewer, done piece by piece so a window can show progress and

@@ -28,7 +28,7 @@ changed() {  # changed EXPECTED_EXIT COMMAND...: runs COMMAND while the decoder 
   local want="$1"
   shift
   "$decode" long.txt -o csv.fifo --report 1 --report-output earlier.info \
-    --decimal-separator . 2>err.txt &
+    --decimal-separator . -j"${changed_jobs:-1}" 2>err.txt &
   local pid=$!
   exec 3<csv.fifo
   head -c 1 <&3 >/dev/null
@@ -49,6 +49,21 @@ check "a growing log is read up to its size at the start" \
   changed 0 bash -c 'cat pass.txt >>long.txt'
 check "100000 records" says "100000 records decoded"
 check "the report is written" grep -q "^ORMIS-4" earlier.info
+# Rewritten in place while read: the bytes read may be of two versions.
+"$gen" --frames 100000 --seed 10 -o other.txt
+for changed_jobs in 1 2; do
+  cp long.orig long.txt
+  printf 'earlier report\r\n' >earlier.info
+  check "a log rewritten in place while read fails, -j$changed_jobs" \
+    changed 1 dd if=other.txt of=long.txt conv=notrunc status=none
+  check "saying so" says "long.txt: the capture changed while it was read"
+  check "the earlier report stays" test "$(cat earlier.info)" = $'earlier report\r'
+  cp long.orig long.txt
+  # cp empties the file first: the reader may see it cut short, or changed.
+  check "a log copied over while read fails, -j$changed_jobs" changed 1 cp other.txt long.txt
+  check "saying so" says "while it was read"
+done
+cp long.orig long.txt
 
 # The regional setting: one line when it cannot be used, none when the option decides.
 check "a missing setting" env LC_ALL=xx_NOWHERE.UTF-8 "$decode" pass.txt -o missing.csv \

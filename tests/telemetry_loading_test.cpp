@@ -11,8 +11,11 @@
 #include <cstring>
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "presentation/output_names.h"
@@ -436,6 +439,65 @@ TEST(LogFileLoad, ReadsAGrowingFileUpToItsSizeAtOpen) {
   ASSERT_TRUE(outcome.ok());
   EXPECT_EQ(outcome.linesRead, 2);
   EXPECT_EQ(store.recordCount, 2);
+}
+
+TEST(LogFileLoad, AFileRewrittenWhileReadIsAnErrorAndOneOnlyAppendedToIsNot) {
+  TempDir dir;
+  auto frames = [](int first, int count) {
+    std::string text;
+    for (int i = first; i < first + count; ++i) text += "SYS " + std::to_string(i) + " 7.25\r\n";
+    return text;
+  };
+  const std::string a = frames(1000, 3000);
+  const struct {
+    const char* name;
+    std::function<void(const std::string&)> change;
+    bool changed;
+  } cases[] = {
+      {"appended to", [&](const std::string& p) {
+         std::ofstream(p, std::ios::binary | std::ios::app) << frames(1, 10);
+       }, false},
+      {"written again as it was", [&](const std::string& p) { WriteBytes(p, a); }, false},
+      {"rewritten in place, same size",
+       [&](const std::string& p) { WriteBytes(p, frames(5000, 3000)); }, true},
+      {"rewritten longer", [&](const std::string& p) { WriteBytes(p, frames(5000, 4000)); }, true},
+      {"a byte changed where it was read already",
+       [&](const std::string& p) {
+         std::fstream f(p, std::ios::in | std::ios::out | std::ios::binary);
+         f.seekp(4);
+         f.put('9');
+       },
+       true},
+      {"a byte changed where it was not read yet",
+       [&](const std::string& p) {
+         std::fstream f(p, std::ios::in | std::ios::out | std::ios::binary);
+         f.seekp(static_cast<std::streamoff>(a.size() - 9));
+         f.put('9');
+       },
+       false},  // what was read is the file as it stands
+  };
+  for (const auto& c : cases) {
+    const std::string path = dir.file("pass.txt");
+    WriteBytes(path, a);
+    RecordStore store;
+    ASSERT_TRUE(LoadPastedText(store, "SYS 1\r\n", kDot).markedLines == 1);
+    LogFileLoad load(store, kDot);
+    ASSERT_FALSE(load.open(path).has_value());
+    load.readSome(4096);
+    // A later time stamp, whatever the clock's grain.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    c.change(path);
+    const LoadOutcome outcome = load.commit();
+    if (!c.changed) {
+      EXPECT_TRUE(outcome.ok()) << c.name << ": " << outcome.error->reason;
+      EXPECT_EQ(outcome.markedLines, 3000) << c.name;
+      EXPECT_EQ(load.bytesRead(), static_cast<std::int64_t>(a.size())) << c.name;
+      continue;
+    }
+    ASSERT_FALSE(outcome.ok()) << c.name;
+    EXPECT_EQ(outcome.error->reason, "the capture changed while it was read") << c.name;
+    EXPECT_EQ(store.recordCount, 1) << c.name << ": the earlier load stays";
+  }
 }
 
 TEST(LogFileLoad, AFileCutShortWhileReadIsAReadErrorThatKeepsThePreviousLoad) {
