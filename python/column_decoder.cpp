@@ -15,6 +15,7 @@
 
 #include "decoding/capture_time.h"
 #include "decoding/channel_table.h"
+#include "decoding/content_hash.h"
 #include "decoding/frame_scanner.h"
 #include "decoding/piece_reader.h"
 #include "decoding/record_limit.h"
@@ -125,6 +126,12 @@ PieceReader::Read ReadStretch(const CaptureBytes& bytes, std::uint64_t from, std
   };
 }
 
+std::uint64_t HashOf(std::string_view text) {
+  ContentHash hash;
+  hash.update(text.data(), text.size());
+  return hash.value();
+}
+
 }  // namespace
 
 bool CutCapture(const CaptureBytes& bytes, const ColumnSettings& settings,
@@ -140,6 +147,7 @@ bool CutCapture(const CaptureBytes& bytes, const ColumnSettings& settings,
     piece.offset = reader.pieceOffset();
     piece.size = reader.pieceSpan();
     piece.kept = text.size();
+    piece.hash = HashOf(text.view());
     piece.count = CountLinesAndFrames(text.view());
     piece.lineBase = lines;
     piece.recordBase = records;
@@ -300,7 +308,8 @@ ColumnDecodeResult DecodeColumns(const CaptureBytes& bytes, const std::vector<Ca
         failure = error;
         break;
       }
-      if (text.size() != piece.kept) changed = true;
+      // Bytes of the first pass that read otherwise now: the rows would mix two versions.
+      if (text.size() != piece.kept || HashOf(text.view()) != piece.hash) changed = true;
       const PieceCount found = DecodePiece(text.view(), piece.lineBase, piece.recordBase, end,
                                            settings, rows, to, tally);
       // Rows left unwritten or numbered wrong: the capture changed between the passes.

@@ -54,6 +54,7 @@ struct CapturePiece {
   std::int64_t lineBase = 0;    // lines before it
   std::int64_t recordBase = 0;  // records before it
   std::size_t kept = 0;         // the bytes the piece holds once its over-long lines are cut
+  std::uint64_t hash = 0;       // of those bytes, to tell them read again unchanged
 };
 
 struct ColumnSettings {

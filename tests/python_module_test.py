@@ -15,6 +15,8 @@ import random
 import subprocess
 import sys
 import tempfile
+import threading
+import time
 import unittest
 from unittest import mock
 from pathlib import Path
@@ -106,6 +108,45 @@ class ReadLogMatchesTheDecoder(unittest.TestCase):
                 df = ormis.read_log(path, decimal_separator=separator)
                 assert_same_values(self, df, csv_frame(path, *options))
                 self.assertEqual(df["problems"].dtype, np.int64)
+
+    def test_a_capture_rewritten_while_read_gives_one_version_or_fails(self):
+        # Rewritten in place over and over while read, with the same size and lines: every
+        # reading is of one version, or says the capture changed.
+        a = Path(Captures.mixed).read_bytes() * 8
+        b = a.translate(bytes.maketrans(b"12", b"21"))
+        path = os.path.join(WORK, "rewritten.txt")
+        Path(path).write_bytes(a)
+        versions = [ormis.read_log(path, decimal_separator=".")]
+        Path(path).write_bytes(b)
+        versions.append(ormis.read_log(path, decimal_separator="."))
+        stop = threading.Event()
+
+        def rewrite():
+            fd = os.open(path, os.O_WRONLY)
+            try:
+                while not stop.is_set():
+                    for text in (a, b):
+                        os.pwrite(fd, text, 0)
+            finally:
+                os.close(fd)
+
+        writer = threading.Thread(target=rewrite)
+        writer.start()
+        outcomes = set()
+        try:
+            for _ in range(6):
+                try:
+                    df = ormis.read_log(path, decimal_separator=".", jobs=2)
+                except ValueError as e:
+                    self.assertIn("the capture changed while it was read", str(e))
+                    outcomes.add("changed")
+                    continue
+                same = [df.equals(v) for v in versions]
+                self.assertTrue(any(same), "rows of two versions")
+                outcomes.add(same.index(True))
+        finally:
+            stop.set()
+            writer.join()
 
     def test_a_field_that_touches_a_cut_is_missing(self):
         # The edges capture ends with a frame without its line end, and holds one cut at 1 MiB.
@@ -400,6 +441,33 @@ class MemoryStaysBounded(unittest.TestCase):
 
 
 class DaskBlocksMatchTheLocalRead(unittest.TestCase):
+    def test_a_capture_changed_after_the_graph_was_built_fails(self):
+        import ormis.dask
+        original = Path(Captures.mixed).read_bytes()
+        swapped = original.translate(bytes.maketrans(b"12", b"21"))  # the same size and lines
+
+        def rewrite(p):
+            with open(p, "r+b") as f:
+                f.write(swapped)
+
+        def append(p):
+            with open(p, "ab") as f:
+                f.write(b"SYS 1 2 3\r\n")
+
+        def replace(p):
+            Path(p + ".new").write_bytes(original)
+            os.replace(p + ".new", p)
+
+        for change in (rewrite, append, replace):
+            with self.subTest(change=change.__name__):
+                path = os.path.join(WORK, "graph.txt")
+                Path(path).write_bytes(original)
+                df = ormis.dask.read_logs(path, blocksize="100 KiB")
+                time.sleep(0.02)  # a later time stamp, whatever the clock's grain
+                change(path)
+                with self.assertRaisesRegex(ValueError, "the capture changed while it was read"):
+                    df.compute(scheduler="threads")
+
     def test_blocks_of_every_size_give_the_rows_of_each_file(self):
         import ormis.dask
         small = [Captures.short_edges]

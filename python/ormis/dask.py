@@ -66,17 +66,31 @@ def _count_block(path, start, end):
     return (first, last), _ormis.count_range(path, first, last - first)
 
 
-def _decode_block(path, window, before, count, decimal_separator, jobs):
+def _identity(path):
+    """What tells a file apart from itself rewritten: the file, its size and when it and its
+    metadata last changed (a rewrite in place changes both times, whatever it restores)."""
+    st = os.stat(path)
+    return (st.st_dev, st.st_ino, st.st_size, st.st_mtime_ns, st.st_ctime_ns)
+
+
+def _check_unchanged(path, identity):
+    if _identity(path) != tuple(identity):
+        raise ValueError(f"{path}: the capture changed while it was read")
+
+
+def _decode_block(path, identity, window, before, count, decimal_separator, jobs):
     """ormis.decode of the block's bytes, told their count so as to read them once. Read
     from the file a piece of 1 MiB at a time, which stays in the cache from its reading to its
     decoding: a copy of the whole block in fresh memory costs about half as much again as
-    decoding it."""
+    decoding it. The file must be the one that was counted, unchanged, before and after."""
+    _check_unchanged(path, identity)
     lines, records = before
     first, last = window
     arrays, found = ormis._arrays(path, decimal_separator, None, lines + 1, records + 1, jobs,
                                   offset=first, length=last - first,
                                   counts=count if jobs == 1 else None, reuse=True,
                                   piece_bytes=1 << 20)
+    _check_unchanged(path, identity)
     if tuple(found) != tuple(count):
         raise ValueError(f"{path}: the capture changed while it was read")
     return ormis._frame(*arrays, records + 1)
@@ -117,15 +131,18 @@ def read_logs(paths_or_glob, blocksize="64 MiB", *, decimal_separator=None, jobs
     The blocks are counted when read_logs is called, by the current scheduler (the workers
     of a distributed client); they are decoded when the result is computed. A worker keeps
     up to 256 MiB of the memory of blocks it has let go, for the blocks it decodes next.
+    A file that changes after read_logs is called (rewritten, grown or replaced) fails the
+    computation with ValueError "the capture changed while it was read": call it again.
     """
     size = parse_bytes(blocksize) if isinstance(blocksize, str) else int(blocksize)
     if size < 1:
         raise ValueError(f"blocksize must be positive, not {blocksize!r}")
     blocks = []
+    identities = {}
     for path in _paths(paths_or_glob):
-        length = os.path.getsize(path)
-        token = dask.base.tokenize(path, os.path.getmtime(path), length, size,
-                                   decimal_separator)
+        identities[path] = identity = _identity(path)
+        length = identity[2]
+        token = dask.base.tokenize(path, identity, size, decimal_separator)
         starts = list(range(0, length, size)) or [0]
         blocks += [(path, start, min(start + size, length), f"{token}-{i}")
                    for i, start in enumerate(starts)]
@@ -133,13 +150,15 @@ def read_logs(paths_or_glob, blocksize="64 MiB", *, decimal_separator=None, jobs
     # for a chain of counts went all to the worker that held its end.
     counts = dask.compute(*[dask.delayed(_count_block, pure=True)(
         path, start, end, dask_key_name=f"ormis-count-{key}") for path, start, end, key in blocks])
+    for path, identity in identities.items():
+        _check_unchanged(path, identity)
     parts = []
     before = (0, 0)
     for (path, start, end, key), (window, count) in zip(blocks, counts):
         if start == 0:
             before = (0, 0)
         parts.append(dask.delayed(_decode_block, pure=True)(
-            path, window, before, count, decimal_separator, jobs,
+            path, identities[path], window, before, count, decimal_separator, jobs,
             dask_key_name=f"ormis-decode-{key}"))
         before = (before[0] + count[0], before[1] + count[1])
     return dd.from_delayed(parts, meta=_meta(), verify_meta=False)
