@@ -54,6 +54,9 @@ struct Piece {
   std::optional<TelemetryRecord> reported;
   std::exception_ptr failure;  // what its worker threw
   bool done = false;
+  // Its rows and problems so far wait to be written before its decoding goes on: one frame
+  // may give thousands of bytes of problems, so a piece's output is written in parts.
+  bool partReady = false;
 
   void reset(std::uint64_t number) {
     seq = number;
@@ -69,8 +72,12 @@ struct Piece {
     reported.reset();
     failure = nullptr;
     done = false;
+    partReady = false;
   }
 };
+
+// The output a piece may hold before it waits for the writer.
+constexpr std::size_t kPieceOutputCap = std::size_t{1} << 20;
 
 class Workers {
  public:
@@ -85,6 +92,7 @@ class Workers {
       closing_ = true;
     }
     queued_.notify_all();
+    written_.notify_all();
     for (std::jthread& thread : threads_) thread.join();
   }
   Workers(const Workers&) = delete;
@@ -97,9 +105,22 @@ class Workers {
     }
     queued_.notify_one();
   }
-  void waitFor(const Piece& piece) {
+  // Until the piece is decoded, or a part of its output is ready to be written; true when
+  // it is done.
+  bool waitFor(const Piece& piece) {
     std::unique_lock lock(mutex_);
-    finished_.wait(lock, [&piece] { return piece.done; });
+    finished_.wait(lock, [&piece] { return piece.done || piece.partReady; });
+    return piece.done;
+  }
+  // The part handed over is written: the piece's decoding goes on.
+  void written(Piece& piece) {
+    {
+      std::lock_guard lock(mutex_);
+      piece.rows.clear();
+      piece.problems.clear();
+      piece.partReady = false;
+    }
+    written_.notify_all();
   }
 
  private:
@@ -188,7 +209,19 @@ class Workers {
     piece.cutLines = scanner.cutLines();
   }
 
-  void decode(Piece& piece) const {
+  // Hands what the piece holds to the writer, once the pieces before it are written.
+  void handOver(Piece& piece) {
+    std::unique_lock lock(mutex_);
+    piece.partReady = true;
+    finished_.notify_all();
+    written_.wait(lock, [&] { return !piece.partReady || closing_; });
+    if (closing_) {  // the run is failing: nothing more is written
+      piece.rows.clear();
+      piece.problems.clear();
+    }
+  }
+
+  void decode(Piece& piece) {
     const RowLayout& layout = settings_.layout;
     const NumberFormat fmt = layout.fmt;
     const bool jsonl = layout.table == TableFormat::Jsonl;
@@ -198,6 +231,7 @@ class Workers {
     FieldConversion conversion;
     std::int64_t number = piece.recordBase;
     for (const Frame& frame : piece.frames) {
+      if (piece.rows.size() + piece.problems.size() >= kPieceOutputCap) handOver(piece);
       const std::string_view source = frame.copied ? piece.copies : piece.text.view();
       const std::string_view line = source.substr(frame.offset, frame.length);
       const std::int64_t lineNumber = piece.lineBase + frame.line;
@@ -253,6 +287,7 @@ class Workers {
   std::condition_variable queued_;
   std::condition_variable counted_;
   std::condition_variable finished_;
+  std::condition_variable written_;
   std::deque<Piece*> queue_;
   bool closing_ = false;
   std::uint64_t nextToCount_ = 0;
@@ -317,7 +352,12 @@ PieceDecodeResult DecodeInPieces(PieceReader& pieces, const WriteBytes& writeRow
       continue;
     }
     Piece& oldest = *inFlight.front();
-    workers.waitFor(oldest);
+    // Parts of its output first, while it is decoded.
+    while (!workers.waitFor(oldest)) {
+      write(writeRows, oldest.rows);
+      if (writeProblems) write(*writeProblems, oldest.problems);
+      workers.written(oldest);
+    }
     if (oldest.failure) std::rethrow_exception(oldest.failure);
     write(writeRows, oldest.rows);
     if (writeProblems) write(*writeProblems, oldest.problems);

@@ -46,7 +46,8 @@ using WriteBytes = std::function<std::optional<FileError>(std::string_view)>;
 // counts of one reading from start to end. Every frame decodes alone, so a piece needs
 // nothing from the pieces before it but how many lines and frames they held; that is passed
 // on as soon as a piece is scanned, before its slower decoding. Memory stays within a few
-// pieces per worker. The text is read to its end, since the marked lines beyond
+// pieces per worker, and a piece's output within a few MiB: beyond that it waits for its
+// turn to be written, in parts. The text is read to its end, since the marked lines beyond
 // maxRecords are reported too; `progress` hears the records written so far.
 PieceDecodeResult DecodeInPieces(PieceReader& pieces, const WriteBytes& writeRows,
                                  const WriteBytes* writeProblems,

@@ -24,6 +24,14 @@
 
 namespace ormis {
 
+namespace {
+
+std::array<std::int64_t, 4> StampOf(const struct stat& st) {
+  return {st.st_mtim.tv_sec, st.st_mtim.tv_nsec, st.st_ctim.tv_sec, st.st_ctim.tv_nsec};
+}
+
+}  // namespace
+
 CaptureBytes CaptureBytes::InMemory(std::string_view bytes) {
   CaptureBytes b;
   b.memory_ = bytes;
@@ -47,7 +55,15 @@ CaptureBytes CaptureBytes::OpenFile(const std::string& path, int& error) {
   }
   b.fd_ = fd;
   b.size_ = static_cast<std::uint64_t>(st.st_size);
+  b.stamp_ = StampOf(st);
   return b;
+}
+
+CaptureBytes::Stamp CaptureBytes::stampNow() const {
+  if (fd_ < 0) return stamp_;
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0) return {-1, -1, -1, -1};
+  return StampOf(st);
 }
 
 CaptureBytes::CaptureBytes(CaptureBytes&& other) noexcept
@@ -130,6 +146,21 @@ std::uint64_t HashOf(std::string_view text) {
   ContentHash hash;
   hash.update(text.data(), text.size());
   return hash.value();
+}
+
+// Reads a piece again as the first pass read it, so an over-long line is dropped again and
+// the piece stays as small as it was then. Asked for more than it holds, the reader reads
+// the whole stretch rather than cut it at a line end of its own. 0, or the errno of a read.
+int ReadPieceAgain(const CaptureBytes& bytes, const CapturePiece& piece, PieceText& text) {
+  int error = 0;
+  PieceReader reader(ReadStretch(bytes, piece.offset, piece.offset + piece.size, error),
+                     piece.kept + 1);
+  if (!reader.next(text)) text.clear();
+  return error;
+}
+
+bool SameAsFirstRead(const PieceText& text, const CapturePiece& piece) {
+  return text.size() == piece.kept && HashOf(text.view()) == piece.hash;
 }
 
 }  // namespace
@@ -296,20 +327,13 @@ ColumnDecodeResult DecodeColumns(const CaptureBytes& bytes, const std::vector<Ca
       const std::int64_t end = piece.recordBase + KeptOf(RecordsBefore(settings) + piece.recordBase,
                                                          piece.count.frames, settings);
       if (end <= piece.recordBase) continue;  // past max_records
-      // Read again as the first pass read it, so an over-long line is dropped again and the
-      // piece stays as small as it was then. Asked for more than it holds, the reader reads
-      // the whole stretch rather than cut it at a line end of its own.
-      int error = 0;
-      PieceReader reader(ReadStretch(bytes, piece.offset, piece.offset + piece.size, error),
-                         piece.kept + 1);
-      if (!reader.next(text)) text.clear();
-      if (error != 0) {
+      if (const int error = ReadPieceAgain(bytes, piece, text); error != 0) {
         failed = true;
         failure = error;
         break;
       }
       // Bytes of the first pass that read otherwise now: the rows would mix two versions.
-      if (text.size() != piece.kept || HashOf(text.view()) != piece.hash) changed = true;
+      if (!SameAsFirstRead(text, piece)) changed = true;
       const PieceCount found = DecodePiece(text.view(), piece.lineBase, piece.recordBase, end,
                                            settings, rows, to, tally);
       // Rows left unwritten or numbered wrong: the capture changed between the passes.
@@ -334,6 +358,21 @@ ColumnDecodeResult DecodeColumns(const CaptureBytes& bytes, const std::vector<Ca
     std::vector<std::jthread> threads;
     for (unsigned j = 1; j < jobs; ++j) threads.push_back(GuardedThread(work, onFailure));
     if (const std::optional<WorkerFailure> failure = RunGuarded(work)) onFailure(*failure);
+  }
+  // Each piece read the same twice may still have been read at another time than the
+  // others, of another version of a file written to meanwhile. Only if the file, untouched
+  // while it is read once more, holds what was read are the rows of one version (bytes
+  // appended after them change nothing).
+  if (const CaptureBytes::Stamp before = bytes.stampNow();
+      !result.changed && !result.readFailed && before != bytes.stampAtOpen()) {
+    PieceText text;
+    for (const CapturePiece& piece : pieces) {
+      if (ReadPieceAgain(bytes, piece, text) != 0 || !SameAsFirstRead(text, piece)) {
+        result.changed = true;
+        break;
+      }
+    }
+    if (bytes.stampNow() != before) result.changed = true;
   }
   return result;
 }

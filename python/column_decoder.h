@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -37,9 +38,15 @@ class CaptureBytes {
   // The bytes from offset on, n of them (fewer at the end); `buffer` holds them when they
   // have to be read. false on a read error, with errno kept.
   bool view(std::uint64_t offset, std::size_t n, std::string& buffer, std::string_view& out) const;
+  // When the file was last written and its metadata changed: at open, and now (the same for
+  // bytes in memory; all -1 when it cannot be told).
+  using Stamp = std::array<std::int64_t, 4>;
+  const Stamp& stampAtOpen() const { return stamp_; }
+  Stamp stampNow() const;
 
  private:
   CaptureBytes() = default;
+  Stamp stamp_{};
   std::string_view memory_;
   int fd_ = -1;
   std::uint64_t base_ = 0;  // where the file's bytes begin

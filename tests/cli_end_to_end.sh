@@ -223,6 +223,20 @@ if [ -x /usr/bin/time ]; then
   else
     echo "SKIPPED: the memory bound, checked in the release build only (built with $ORMIS_SANITIZE)" >&2
   fi
+  # Bare markers: every frame of a piece gives 29 problem rows, hundreds of MiB per piece of
+  # input, which is written in parts rather than held.
+  head -c 200000 /dev/zero | tr '\0' '\n' | sed 's/^/SYS /' >bare.txt
+  for format in classic csv jsonl; do
+    check "bare markers, $format -j2 --problems, under time" bash -c "/usr/bin/time -o mem.txt \
+      -f %M \"$decode\" bare.txt -j2 --format $format --problems - -o bare.rows \
+      --decimal-separator . 2>/dev/null | wc -l >problems.count"
+    header=1
+    [ "$format" = jsonl ] && header=0
+    check "every problem row, $format" test "$(cat problems.count)" -eq $((5800000 + header))
+    if [ -z "${ORMIS_SANITIZE:-}" ]; then
+      check "in bounded memory ($(tail -1 mem.txt) KiB)" test "$(tail -1 mem.txt)" -lt 65536
+    fi
+  done
 fi
 
 echo "$passed passed, $failed failed"
