@@ -7,12 +7,16 @@
   2. the peak memory read_log adds to the process against the DataFrame's own size
      (goal: at most 1.5x);
   3. ormis.dask.read_logs on two local dask workers (processes of one thread each) against
-     ormis-decode -j 2 -o /dev/null on a larger capture (goal: within 1.5x).
+     ormis-decode -j 2 -o /dev/null on a larger capture (goal: within 1.5x);
+  4. the peak memory of ormis-decode -j 2 --format csv --problems on 50 MB of bare markers,
+     where every frame gives 29 problem rows (goal: at most 64 MiB);
+  5. the peak memory read_log adds on a 2 GB capture without a line end (goal: 64 MiB).
 
 Captures are generated in a scratch folder (default: under /tmp) and removed afterwards.
 
 usage: PYTHONPATH=build/python /usr/bin/python3 bench/python_bench.py
          [--build build] [--frames 1000000] [--dask-frames 10000000] [--repeat 3]
+         [--bare-mb 50] [--endless-gb 2]
 """
 import argparse
 import os
@@ -58,6 +62,8 @@ def main():
     parser.add_argument("--dask-frames", type=int, default=10_000_000)
     parser.add_argument("--repeat", type=int, default=3)
     parser.add_argument("--scratch", default=None)
+    parser.add_argument("--bare-mb", type=float, default=50)
+    parser.add_argument("--endless-gb", type=float, default=2)
     args = parser.parse_args()
     decode = os.path.join(args.build, "cli", "ormis-decode")
     loggen = os.path.join(args.build, "tools", "ormis-loggen")
@@ -114,6 +120,31 @@ def main():
         rows = runs[0][1]
         print(f"3. {big_size / 1e9:.2f} GB, {rows} rows: two dask workers {spread:.2f} s, "
               f"ormis-decode -j 2 -o /dev/null {cli:.2f} s: {spread / cli:.2f}x (goal <= 1.5)")
+        os.remove(big)
+
+        bare = os.path.join(work, "bare.txt")
+        with open(bare, "wb") as f:
+            f.write(b"SYS \r\n" * int(args.bare_mb * 1e6 / 6))
+        start = time.perf_counter()
+        kib = subprocess.run(
+            ["/usr/bin/time", "-f", "%M", decode, "-q", "-j", "2", "--format", "csv",
+             "--problems", "/dev/stdout", "-o", os.path.join(work, "bare.csv"), bare],
+            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True,
+            check=True).stderr.split()[-1]
+        print(f"4. {args.bare_mb:.0f} MB of bare markers, -j 2 --format csv --problems: peak "
+              f"{int(kib) / 1024:.0f} MiB in {time.perf_counter() - start:.0f} s (goal <= 64 MiB)")
+        os.remove(bare)
+
+        endless = os.path.join(work, "endless.txt")
+        with open(endless, "wb") as f:
+            f.write(b"SYS 1 ")
+            for _ in range(int(args.endless_gb * 1000)):
+                f.write(b"7" * 1_000_000)
+        peak, _ = (int(x) for x in subprocess.run(
+            [sys.executable, "-c", PEAK_SCRIPT, endless], capture_output=True, text=True,
+            check=True, env=env).stdout.split())
+        print(f"5. read_log of {args.endless_gb:g} GB without a line end: peak "
+              f"{peak / 1024:.0f} MiB (goal <= 64 MiB)")
     finally:
         shutil.rmtree(work, ignore_errors=True)
 
