@@ -165,7 +165,8 @@ RunResult Run(const BatchOptions& o, const OutputTargets& targets, TemporaryName
     }
   }
   if (auto error =
-          CommitAll({problems ? &problemSink : nullptr, o.report > 0 ? &report : nullptr, &csv})) {
+          CommitAll(temporaries, {problems ? &problemSink : nullptr,
+                                  o.report > 0 ? &report : nullptr, &csv})) {
     return status(Failure(origin, *error));
   }
   if (o.report > 0) {

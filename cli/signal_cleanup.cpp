@@ -13,7 +13,10 @@ namespace ormis {
 
 RemoveTemporariesOnSignal::RemoveTemporariesOnSignal(TemporaryNames& names) : names_(names) {
   sigemptyset(&watched_);
-  for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
+  // Every signal that ends a program by default and can be caught, but SIGPIPE, which a
+  // write raises on its own thread (the write's EPIPE says it), and those of faults.
+  for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM,
+                        SIGPROF, SIGXCPU}) {
     // A blocked signal is queued even when ignored, so an ignored one must not be watched.
     struct sigaction current {};
     if (::sigaction(sig, nullptr, &current) == 0 && current.sa_handler != SIG_IGN) {

@@ -9,7 +9,8 @@
 
 namespace ormis {
 
-// Removes the listed temporary files when SIGINT, SIGTERM or SIGHUP stops the program, then
+// Removes the listed temporary files when a signal stops the program (SIGINT, SIGTERM, SIGHUP,
+// SIGALRM and the others that end it and can be caught), then
 // lets the signal end the process as it would have, so the shell still sees what stopped
 // it. The signals are blocked and read on a thread of their own, where the removal may take
 // a lock, which a signal handler may not. Create it before any other thread: threads

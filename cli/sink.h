@@ -35,13 +35,16 @@ class Sink {
 // Puts every output of a log in place, in the order given (the problem report and the report
 // before the CSV, which an archive job most likely waits for; null ones are skipped). Every
 // file is closed and complete before the first rename, so what can fail for want of space
-// fails while all earlier files still stand, and no output is half old and half new.
+// fails while all earlier files still stand, and no output is half old and half new. The
+// renames are one step for a signal too: one that stops the program waits for them.
 template <class Output>
-std::optional<FileError> CommitAll(std::initializer_list<Output*> outputs) {
+std::optional<FileError> CommitAll(TemporaryNames& temporaries,
+                                   std::initializer_list<Output*> outputs) {
   for (Output* output : outputs) {
     if (!output) continue;
     if (auto error = output->prepare()) return error;
   }
+  const auto oneStep = temporaries.holdForCommit();
   for (Output* output : outputs) {
     if (!output) continue;
     if (auto error = output->commit()) return error;

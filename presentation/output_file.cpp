@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "presentation/output_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <limits.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -87,16 +89,27 @@ FileError NotAChosenFile(const std::string& path, mode_t mode) {
                              ", not a file this program writes, and it is left untouched"};
 }
 
-// Short and hidden: a long output name must still fit the 255-byte limit, and a leftover
-// must not clutter a listing.
+// This machine, as a short number: a folder may be shared with runs on other machines, whose
+// processes cannot be seen from here.
+std::uint32_t MachineTag() {
+  char host[256] = {};
+  if (::gethostname(host, sizeof host - 1) != 0) return 0;
+  std::uint32_t h = 2166136261u;
+  for (const char* c = host; *c; ++c) h = (h ^ static_cast<unsigned char>(*c)) * 16777619u;
+  return h;
+}
+
+// Hidden, and named for the process and machine that made it, so that a later run can tell
+// one left behind by a process killed outright from one that is being written.
 std::string TemporaryName() {
   std::uint32_t bits = 0;
   if (::getrandom(&bits, sizeof bits, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bits)) {
     bits = static_cast<std::uint32_t>(::getpid()) * 2654435761u ^
            static_cast<std::uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
   }
-  char name[32];
-  std::snprintf(name, sizeof name, ".ormis-%08x.tmp", static_cast<unsigned>(bits));
+  char name[64];
+  std::snprintf(name, sizeof name, ".ormis-%08x-%d-%08x.tmp", static_cast<unsigned>(MachineTag()),
+                static_cast<int>(::getpid()), static_cast<unsigned>(bits));
   return name;
 }
 
@@ -113,7 +126,46 @@ void TemporaryNames::remove(const std::string& path) {
   if (it != paths_.end()) paths_.erase(it);
 }
 
+bool TemporaryNames::firstVisit(std::uint64_t device, std::uint64_t inode) {
+  std::lock_guard lock(mutex_);
+  const std::pair<std::uint64_t, std::uint64_t> folder{device, inode};
+  if (std::find(visited_.begin(), visited_.end(), folder) != visited_.end()) return false;
+  visited_.push_back(folder);
+  return true;
+}
+
+void RemoveStaleTemporaries(int folderFd) {
+  const int fd = ::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;  // a folder we may not list keeps what it holds
+  DIR* dir = ::fdopendir(fd);
+  if (!dir) {
+    ::close(fd);
+    return;
+  }
+  const std::uint32_t machine = MachineTag();
+  while (const dirent* entry = ::readdir(dir)) {
+    unsigned tag = 0;
+    int pid = 0;
+    unsigned bits = 0;
+    int end = 0;
+    if (std::sscanf(entry->d_name, ".ormis-%8x-%d-%8x.tmp%n", &tag, &pid, &bits, &end) != 3 ||
+        entry->d_name[end] != '\0' || tag != machine || pid <= 0) {
+      continue;
+    }
+    // A process of that number may still be ours, or another's; only a gone one is sure.
+    if (::kill(pid, 0) == 0 || errno != ESRCH) continue;
+    struct stat st {};
+    if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISREG(st.st_mode)) {
+      ::unlinkat(::dirfd(dir), entry->d_name, 0);
+    }
+  }
+  ::closedir(dir);
+}
+
 std::unique_lock<std::mutex> TemporaryNames::removeAll() {
+  // Never released: no commit may begin while the process goes down.
+  committing_.lock();
   std::unique_lock lock(mutex_);
   for (const std::string& path : paths_) ::unlink(path.c_str());
   paths_.clear();
@@ -157,6 +209,10 @@ std::optional<FileError> AtomicFile::open(const std::string& path) {
   // O_PATH needs no right to list the folder, only to pass through it, as open(2) would.
   folderFd_ = ::open(folder_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
   if (folderFd_ < 0) return folderError(errno);
+  if (struct stat folder {}; ::fstat(folderFd_, &folder) == 0 &&
+      (!options_.names || options_.names->firstVisit(folder.st_dev, folder.st_ino))) {
+    RemoveStaleTemporaries(folderFd_);
+  }
 
   struct stat st {};
   const bool exists = ::fstatat(folderFd_, name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;

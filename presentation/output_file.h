@@ -3,10 +3,12 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "decoding/file_error.h"
@@ -19,14 +21,29 @@ class TemporaryNames {
  public:
   void add(const std::string& path);
   void remove(const std::string& path);
-  // Removes every listed file. The returned lock keeps the list closed, so a caller that
-  // holds it until the process ends sees no new name appear meanwhile.
+  // Removes every listed file, for a process that is about to end. It waits for a commit
+  // under way and lets none begin after it; the returned lock keeps the list closed, so a
+  // caller that holds it until the process ends sees no new name appear meanwhile.
   [[nodiscard]] std::unique_lock<std::mutex> removeAll();
+  // Held while several files are renamed into place as one step: removeAll() waits for it,
+  // so a signal never leaves some of them old and some new.
+  [[nodiscard]] std::unique_lock<std::mutex> holdForCommit() {
+    return std::unique_lock(committing_);
+  }
+  // Whether this folder (device and inode) is seen for the first time, to look for
+  // temporaries that an earlier run left behind only once.
+  bool firstVisit(std::uint64_t device, std::uint64_t inode);
 
  private:
+  std::mutex committing_;
   std::mutex mutex_;
   std::vector<std::string> paths_;
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> visited_;
 };
+
+// Removes the temporaries in the folder (an open directory) that a run of this program on
+// this machine left behind when it was killed outright: those whose process is gone.
+void RemoveStaleTemporaries(int folderFd);
 
 // Writes a whole file through a temporary file beside it and a rename, so a failed or
 // killed write never leaves a cut file in place of a complete one. At a path the user

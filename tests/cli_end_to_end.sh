@@ -182,7 +182,7 @@ check "holds the csv" cmp -s "$long" logs/pass1_syst.csv
 # whole and no temporary is left.
 mkfifo feed.fifo
 mkdir -p stopped
-for sig in INT TERM HUP KILL; do
+for sig in INT TERM HUP ALRM USR1 KILL; do
   printf old >stopped/z.csv
   # A script's background jobs start with SIGINT ignored; the decoder gets the default.
   env --default-signal "$decode" feed.fifo -o stopped/z.csv 2>/dev/null &
@@ -197,6 +197,58 @@ for sig in INT TERM HUP KILL; do
   check "$sig: earlier csv whole" test "$(cat stopped/z.csv)" = old
   check "$sig: no temporary left" test "$(ls -A stopped)" = z.csv
 done
+
+# Many logs, stopped while one of them (a FIFO) waits for its writer: each log's outputs are
+# committed on their own when it is complete, so every log's CSV and report are both new or
+# both old, and the waiting log's old.
+mkdir -p many/out
+for i in 1 2 3 4 5 6; do
+  cp logs/pass1.txt "many/p$i.txt"
+  for out in p${i}_syst.csv p$i.info; do printf old >"many/out/$out"; done
+done
+rm many/p4.txt
+mkfifo many/p4.txt
+for sig in INT ALRM TERM; do
+  env --default-signal "$decode" many/p*.txt -O many/out --report 1 2>/dev/null &
+  pid=$!
+  # Stopped once the other logs had their time; how many finished does not matter.
+  sleep 0.5
+  kill -s "$sig" "$pid"
+  wait "$pid"
+  got=$?
+  check "many logs, $sig: ended by it" test "$got" -eq $((128 + $(kill -l "$sig")))
+  for i in 1 2 3 4 5 6; do
+    states=""
+    for out in p${i}_syst.csv p$i.info; do
+      if [ "$(cat "many/out/$out")" = old ]; then states+=o; else states+=n; fi
+    done
+    check "many logs, $sig: p$i all old or all new ($states)" \
+      test "$states" = oo -o "$states" = nn
+  done
+  check "many logs, $sig: the waiting log's are old" test "$(cat many/out/p4_syst.csv)" = old
+  check "many logs, $sig: no temporary left" test -z "$(ls -A many/out | grep tmp)"
+done
+
+# Temporaries that a run killed outright left behind are removed by the next run in their
+# folder: only those of this machine whose process is gone.
+machine=$(python3 -c 'import socket
+h = 2166136261
+for c in socket.gethostname().encode():
+    h = ((h ^ c) * 16777619) & 0xFFFFFFFF
+print("%08x" % h)')
+sleep 0 &
+gone=$!
+wait "$gone"
+mkdir -p stale
+printf x >"stale/.ormis-$machine-$gone-0badf00d.tmp"
+printf x >"stale/.ormis-$machine-$$-0badf00d.tmp"
+printf x >"stale/.ormis-0000abcd-$gone-0badf00d.tmp"
+printf x >"stale/.ormis-1234abcd.tmp"
+check "a run in a folder with temporaries" run 0 logs/pass1.txt -o stale/pass1.csv
+check "removes the one whose process is gone" test ! -e "stale/.ormis-$machine-$gone-0badf00d.tmp"
+check "keeps one of a running process" test -e "stale/.ormis-$machine-$$-0badf00d.tmp"
+check "one of another machine" test -e "stale/.ormis-0000abcd-$gone-0badf00d.tmp"
+check "and one it cannot tell" test -e "stale/.ormis-1234abcd.tmp"
 
 # A capture with damaged frames and noise decodes without failing.
 "$gen" --frames 2000 --noise 5 --malformed 200 --seed 3 --line-ends mixed -o rough.txt

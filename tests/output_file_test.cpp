@@ -222,7 +222,7 @@ TEST(AtomicFile, TemporariesAreHiddenShortAndGoneWhenTheWriteIsAbandoned) {
         ASSERT_EQ(names.size(), 2u);
         const std::string& temp = names.front();
         EXPECT_EQ(temp.front(), '.') << temp;
-        EXPECT_LT(temp.size(), 32u) << temp;
+        EXPECT_LT(temp.size(), 48u) << temp;  // not made from the long name
       }
     }
     EXPECT_EQ(NamesIn(dir.path()).size(), 1u);

@@ -257,12 +257,13 @@ struct FakeOutput {
 TEST(CommitAll, NothingIsRenamedUntilEveryOutputIsPrepared) {
   std::vector<std::string> done;
   FakeOutput problems{done, "problems"}, report{done, "report"}, csv{done, "csv"};
-  EXPECT_FALSE(CommitAll({&problems, static_cast<FakeOutput*>(nullptr), &csv}));
+  TemporaryNames temporaries;
+  EXPECT_FALSE(CommitAll(temporaries, {&problems, static_cast<FakeOutput*>(nullptr), &csv}));
   EXPECT_EQ(done, (std::vector<std::string>{"prepare problems", "prepare csv", "commit problems",
                                             "commit csv"}));
   done.clear();
   csv.failPrepare = true;
-  const std::optional<FileError> error = CommitAll({&problems, &report, &csv});
+  const std::optional<FileError> error = CommitAll(temporaries, {&problems, &report, &csv});
   ASSERT_TRUE(error);
   EXPECT_EQ(error->message(), "csv: No space left on device");
   EXPECT_EQ(done, (std::vector<std::string>{"prepare problems", "prepare report", "prepare csv"}));
