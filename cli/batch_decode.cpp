@@ -154,7 +154,7 @@ Decoded DecodeOnCores(const BatchOptions& o, LogReader& reader, Sink& csv, Numbe
   decoded.outcome.bareMarkerLines = piece.bareMarkerLines;
   decoded.outcome.separatorHint = piece.tally.separatorHint(fmt);
   decoded.outcome.wrongSeparator = piece.tally.wrongSeparator(fmt);
-  decoded.outcome.utf16 = piece.utf16;
+  decoded.outcome.wideText = piece.wideText;
   decoded.records = piece.records;
   decoded.reported = std::move(piece.reported);
   if (reader.error()) {

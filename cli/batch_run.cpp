@@ -130,14 +130,12 @@ RunResult Run(const BatchOptions& o, const OutputTargets& targets, TemporaryName
     if (problems && problemSink.streamed()) nothingWritten += problemSink.where();
   }
   // Settings that read nothing right fail the run, and nothing is committed.
-  if (const std::optional<Utf16Order> utf16 = decoded.outcome.utf16;
-      utf16 && decoded.records == 0) {
+  if (const std::optional<WideText> wide = decoded.outcome.wideText;
+      wide && decoded.records == 0) {
     Say(origin, failedSummary);
-    Say(origin, std::string("the log looks like UTF-16 (") +
-                    (*utf16 == Utf16Order::LittleEndian ? "little" : "big") +
-                    "-endian), whose frames cannot be read: convert it first, e.g. "
-                    "iconv -f UTF-16 -t UTF-8 LOG > LOG.txt; " +
-                    nothingWritten);
+    Say(origin, std::string("the log looks like ") + WideTextName(*wide) +
+                    ", whose frames cannot be read: convert it first, e.g. iconv -f " +
+                    WideTextIconvName(*wide) + " -t UTF-8 LOG > LOG.txt; " + nothingWritten);
     return status(1);
   }
   if (const std::optional<char> theirs = decoded.outcome.wrongSeparator) {

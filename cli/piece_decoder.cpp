@@ -345,7 +345,9 @@ PieceDecodeResult DecodeInPieces(PieceReader& pieces, const WriteBytes& writeRow
         spare.push_back(std::move(piece));
         continue;
       }
-      if (seq == 0) result.utf16 = LooksLikeUtf16(piece->text.view().substr(0, kEncodingSample));
+      if (seq == 0) {
+        result.wideText = LooksLikeWideText(piece->text.view().substr(0, kEncodingSample));
+      }
       piece->reset(seq++);
       workers.add(piece.get());
       inFlight.push_back(std::move(piece));

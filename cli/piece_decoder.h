@@ -33,7 +33,7 @@ struct PieceDecodeResult {
   std::int64_t lines = 0;
   std::int64_t cutLines = 0;
   std::int64_t bareMarkerLines = 0;  // lines whose marker has no blank after it
-  std::optional<Utf16Order> utf16;   // the text's first bytes look like UTF-16
+  std::optional<WideText> wideText;  // the text's first bytes look like UTF-16 or UTF-32
   FieldTally tally;
   TelemetryRecord reported;  // the record settings.report asks for
   ProblemCounts problems;

@@ -125,7 +125,7 @@ LoadOutcome RecordCollector::outcome() const {
   outcome.bareMarkerLines = bareMarkerLines_;
   outcome.separatorHint = tally_.separatorHint(format_);
   outcome.wrongSeparator = tally_.wrongSeparator(format_);
-  outcome.utf16 = LooksLikeUtf16(head_);
+  outcome.wideText = LooksLikeWideText(head_);
   return outcome;
 }
 

@@ -48,8 +48,9 @@ struct LoadOutcome {
   // The same, when moreover no field with decimals converted: the setting is wrong for the
   // whole text, and a load that shows it has failed (an error, not a remark).
   std::optional<char> wrongSeparator;
-  // The text's first bytes look like UTF-16, which holds no marker the scanner can see.
-  std::optional<Utf16Order> utf16;
+  // The text's first bytes look like UTF-16 or UTF-32, which hold no marker the scanner can
+  // see.
+  std::optional<WideText> wideText;
 
   bool ok() const { return !error.has_value(); }
 };
@@ -128,7 +129,7 @@ class RecordCollector {
   FrameSink onFrame_;    // or one that wants the origin too
   BeyondLimitSink onBeyond_;
   BareMarkerSink onBare_;
-  std::string head_;  // the first bytes, to tell UTF-16 text
+  std::string head_;  // the first bytes, to tell UTF-16 or UTF-32 text
   std::int64_t bareMarkerLines_ = 0;
   TelemetryRecord streamed_;  // the record handed to it
   FrameScanner scanner_;

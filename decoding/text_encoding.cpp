@@ -1,31 +1,72 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "decoding/text_encoding.h"
 
+#include <array>
+
 namespace ormis {
 
-std::optional<Utf16Order> LooksLikeUtf16(std::string_view head) noexcept {
+std::optional<WideText> LooksLikeWideText(std::string_view head) noexcept {
+  const auto byte = [&head](std::size_t i) { return static_cast<unsigned char>(head[i]); };
+  // UTF-32's little-endian mark begins as UTF-16's does.
+  if (head.size() >= 4 && byte(0) == 0xFF && byte(1) == 0xFE && byte(2) == 0 && byte(3) == 0) {
+    return WideText::Utf32LittleEndian;
+  }
+  if (head.size() >= 4 && byte(0) == 0 && byte(1) == 0 && byte(2) == 0xFE && byte(3) == 0xFF) {
+    return WideText::Utf32BigEndian;
+  }
   if (head.size() >= 2) {
-    const auto b0 = static_cast<unsigned char>(head[0]);
-    const auto b1 = static_cast<unsigned char>(head[1]);
-    if (b0 == 0xFF && b1 == 0xFE) return Utf16Order::LittleEndian;
-    if (b0 == 0xFE && b1 == 0xFF) return Utf16Order::BigEndian;
+    if (byte(0) == 0xFF && byte(1) == 0xFE) return WideText::Utf16LittleEndian;
+    if (byte(0) == 0xFE && byte(1) == 0xFF) return WideText::Utf16BigEndian;
   }
-  head = head.substr(0, kEncodingSample & ~std::size_t{1});
-  const std::size_t pairs = head.size() / 2;
+  head = head.substr(0, kEncodingSample & ~std::size_t{3});
+  const std::size_t quads = head.size() / 4;
   // A few characters are not enough to tell.
-  if (pairs < 4) return std::nullopt;
-  std::size_t evenZeros = 0, oddZeros = 0;
-  for (std::size_t i = 0; i + 1 < head.size(); i += 2) {
-    evenZeros += head[i] == '\0';
-    oddZeros += head[i + 1] == '\0';
+  if (quads < 2) return std::nullopt;
+  std::array<std::size_t, 4> zeros{};
+  for (std::size_t i = 0; i < quads * 4; ++i) zeros[i % 4] += head[i] == '\0';
+  // Other scripts lower the share of zeros in the bytes that hold them; binary junk spreads
+  // them over all the bytes.
+  const auto most = [](std::size_t n, std::size_t of) { return n * 4 >= of * 3; };
+  const auto few = [](std::size_t n, std::size_t of) { return n * 8 <= of; };
+  if (most(zeros[2] + zeros[3], 2 * quads) && most(zeros[1], quads) && few(zeros[0], quads)) {
+    return WideText::Utf32LittleEndian;
   }
-  // ASCII in UTF-16 has a zero in every pair; other scripts lower the share, binary
-  // junk spreads zeros over both parities.
-  const auto most = [pairs](std::size_t n) { return n * 4 >= pairs * 3; };
-  const auto few = [pairs](std::size_t n) { return n * 8 <= pairs; };
-  if (most(oddZeros) && few(evenZeros)) return Utf16Order::LittleEndian;
-  if (most(evenZeros) && few(oddZeros)) return Utf16Order::BigEndian;
+  if (most(zeros[0] + zeros[1], 2 * quads) && most(zeros[2], quads) && few(zeros[3], quads)) {
+    return WideText::Utf32BigEndian;
+  }
+  const std::size_t even = zeros[0] + zeros[2];
+  const std::size_t odd = zeros[1] + zeros[3];
+  if (most(odd, 2 * quads) && few(even, 2 * quads)) return WideText::Utf16LittleEndian;
+  if (most(even, 2 * quads) && few(odd, 2 * quads)) return WideText::Utf16BigEndian;
   return std::nullopt;
+}
+
+const char* WideTextName(WideText text) noexcept {
+  switch (text) {
+    case WideText::Utf16LittleEndian:
+      return "UTF-16 (little-endian)";
+    case WideText::Utf16BigEndian:
+      return "UTF-16 (big-endian)";
+    case WideText::Utf32LittleEndian:
+      return "UTF-32 (little-endian)";
+    case WideText::Utf32BigEndian:
+      return "UTF-32 (big-endian)";
+  }
+  return "UTF-16";
+}
+
+const char* WideTextIconvName(WideText text) noexcept {
+  switch (text) {
+    case WideText::Utf16LittleEndian:
+      return "UTF-16LE";
+    case WideText::Utf16BigEndian:
+      return "UTF-16BE";
+    case WideText::Utf32LittleEndian:
+      return "UTF-32LE";
+    case WideText::Utf32BigEndian:
+      return "UTF-32BE";
+  }
+  return "UTF-16";
 }
 
 }  // namespace ormis

@@ -80,10 +80,10 @@ void CheckEncoding(const Source& s) {
   std::string buffer;
   std::string_view head;
   if (!s.bytes->view(0, kEncodingSample, buffer, head)) RaiseOsError(errno, s.path.value_or(""));
-  if (const std::optional<Utf16Order> order = LooksLikeUtf16(head)) {
-    throw py::value_error(Where(s) + "the log looks like UTF-16 (" +
-                          (*order == Utf16Order::LittleEndian ? "little" : "big") +
-                          "-endian); convert it first: iconv -f UTF-16 -t UTF-8 LOG > LOG.txt");
+  if (const std::optional<WideText> wide = LooksLikeWideText(head)) {
+    throw py::value_error(Where(s) + "the log looks like " + WideTextName(*wide) +
+                          "; convert it first: iconv -f " + WideTextIconvName(*wide) +
+                          " -t UTF-8 LOG > LOG.txt");
   }
 }
 

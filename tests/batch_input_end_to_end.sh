@@ -142,17 +142,24 @@ for jobs in 1 2; do
   check "and reads the next line" grep -q '^12,.*,-30.9,0$' <(sed -n 4p out.txt | tr -d "\r")
 done
 
-# A capture saved as UTF-16, with or without its byte order mark, holds no frame the decoder
-# can see: the run fails and says how to convert it.
-iconv -f UTF-8 -t UTF-16 pass.txt >utf16bom.txt
-iconv -f UTF-8 -t UTF-16LE pass.txt >utf16le.txt
-iconv -f UTF-8 -t UTF-16BE pass.txt >utf16be.txt
-for wide in utf16bom utf16le utf16be; do
+# A capture saved as UTF-16 or UTF-32, with or without its byte order mark, holds no frame
+# the decoder can see: the run fails, names the encoding, and its hint converts the log to
+# one that reads as the original does.
+for wide in UTF-16:utf16 UTF-16LE:utf16le UTF-16BE:utf16be UTF-32:utf32 UTF-32LE:utf32le \
+  UTF-32BE:utf32be; do
+  iconv -f UTF-8 -t "${wide%%:*}" pass.txt >"${wide#*:}.txt"
+done
+for wide in "utf16:UTF-16 (little" "utf16le:UTF-16 (little" "utf16be:UTF-16 (big" \
+  "utf32:UTF-32 (little" "utf32le:UTF-32 (little" "utf32be:UTF-32 (big"; do
+  log="${wide%%:*}.txt"
   for jobs in 1 2; do
-    check "$wide -j$jobs fails" run 1 $wide.txt -o wide.csv -j$jobs --decimal-separator .
-    check "saying so" says "looks like UTF-16"
-    check "and how to convert" says "iconv -f UTF-16 -t UTF-8"
+    check "$log -j$jobs fails" run 1 "$log" -o wide.csv -j$jobs --decimal-separator .
+    check "saying it is ${wide#*:}-endian)" says "looks like ${wide#*:}-endian)"
   done
+  hint=$(sed -n 's/.*iconv -f \([^ ]*\) -t UTF-8.*/\1/p' err.txt)
+  check "$log: the hint converts it" bash -c "iconv -f '$hint' -t UTF-8 '$log' >converted.txt"
+  check "$log: to the log it was" run 0 converted.txt -o converted.csv --decimal-separator .
+  check "$log: the same rows" cmp -s converted.csv pass_syst.csv
 done
 check "from standard input too" run 1 - -o wide.csv --decimal-separator . <utf16le.txt
 check "saying so" says "looks like UTF-16 (little-endian)"

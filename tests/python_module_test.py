@@ -357,7 +357,8 @@ class ErrorsAreExceptions(unittest.TestCase):
             # A frame cut before its decimal fields does not hide the wrong setting.
             (Path(Captures.sample).read_bytes() + b"SYS 1 2 3 4 0 0001 0100\r\n",
              {"decimal_separator": ","}, "decimal_separator=\"\\.\""),
-            ("\ufeffSYS 1 2 3\r\n".encode("utf-16-le"), {}, "UTF-16"),
+            ("\ufeffSYS 1 2 3\r\n".encode("utf-16-le"), {}, r"UTF-16 \(little.*iconv -f UTF-16LE"),
+            ("SYS 1 2 3\r\n".encode("utf-32-be"), {}, r"UTF-32 \(big.*iconv -f UTF-32BE"),
             (Captures.sample, {"jobs": 0}, "jobs"),
         ]
         for source, options, message in cases:

@@ -637,43 +637,58 @@ TEST(LoadOutcome, CountsMissingFieldsOverlongFramesAndMarkersWithoutABlank) {
   }
 }
 
-// A capture saved as UTF-16 holds no marker the scanner can see; its first bytes tell it.
-TEST(LoadOutcome, TellsAUtf16Capture) {
-  const auto wide = [](std::string_view text, bool little, bool mark) {
+// A capture saved as UTF-16 or UTF-32 holds no marker the scanner can see; its first bytes
+// tell which.
+TEST(LoadOutcome, TellsAWideCaptureAndWhichItIs) {
+  // Each ASCII letter as `width` bytes in the byte order given, after its mark if asked.
+  const auto wide = [](std::string_view text, int width, bool little, bool mark) {
     std::string out;
-    if (mark) out += little ? "\xFF\xFE" : "\xFE\xFF";
-    for (const char c : text) {
-      out += little ? c : '\0';
-      out += little ? '\0' : c;
+    auto put = [&](unsigned char c) {
+      std::string unit(static_cast<std::size_t>(width), '\0');
+      unit[little ? 0 : unit.size() - 1] = static_cast<char>(c);
+      out += unit;
+    };
+    if (mark) {
+      const std::string bom = width == 2 ? std::string("\xFE\xFF") : std::string("\0\0\xFE\xFF", 4);
+      out += little ? std::string(bom.rbegin(), bom.rend()) : bom;
     }
+    for (const char c : text) put(static_cast<unsigned char>(c));
     return out;
   };
   const std::string log = "2026-03-01T10:00:00Z GS1 RX SYS 10 50 214 10 0 FFCD\r\n";
+  using W = WideText;
   const struct {
     const char* name;
     std::string head;
-    std::optional<Utf16Order> order;
+    std::optional<WideText> found;
   } cases[] = {
-      {"little-endian with its mark", wide(log, true, true), Utf16Order::LittleEndian},
-      {"big-endian with its mark", wide(log, false, true), Utf16Order::BigEndian},
-      {"little-endian without", wide(log, true, false), Utf16Order::LittleEndian},
-      {"big-endian without", wide(log, false, false), Utf16Order::BigEndian},
-      {"a mark alone", "\xFF\xFE", Utf16Order::LittleEndian},
+      {"UTF-16 little-endian with its mark", wide(log, 2, true, true), W::Utf16LittleEndian},
+      {"UTF-16 big-endian with its mark", wide(log, 2, false, true), W::Utf16BigEndian},
+      {"UTF-16 little-endian without", wide(log, 2, true, false), W::Utf16LittleEndian},
+      {"UTF-16 big-endian without", wide(log, 2, false, false), W::Utf16BigEndian},
+      {"UTF-32 little-endian with its mark", wide(log, 4, true, true), W::Utf32LittleEndian},
+      {"UTF-32 big-endian with its mark", wide(log, 4, false, true), W::Utf32BigEndian},
+      {"UTF-32 little-endian without", wide(log, 4, true, false), W::Utf32LittleEndian},
+      {"UTF-32 big-endian without", wide(log, 4, false, false), W::Utf32BigEndian},
+      {"a UTF-16 mark alone", "\xFF\xFE", W::Utf16LittleEndian},
+      {"a UTF-32 mark alone", std::string("\xFF\xFE\0\0", 4), W::Utf32LittleEndian},
       {"8-bit text", log, std::nullopt},
       {"Latin-1 text", "caf\xE9 SYS 1\r\n", std::nullopt},
-      {"too short to tell", wide("SY", true, false), std::nullopt},
+      {"too short to tell", wide("SY", 2, true, false), std::nullopt},
       {"zeros everywhere", std::string(64, '\0'), std::nullopt},
       {"empty", "", std::nullopt},
   };
-  for (const auto& c : cases) EXPECT_EQ(LooksLikeUtf16(c.head), c.order) << c.name;
+  for (const auto& c : cases) EXPECT_EQ(LooksLikeWideText(c.head), c.found) << c.name;
+  EXPECT_STREQ(WideTextIconvName(W::Utf32LittleEndian), "UTF-32LE");
+  EXPECT_STREQ(WideTextName(W::Utf16BigEndian), "UTF-16 (big-endian)");
 
   TempDir dir;
-  WriteBytes(dir.file("wide.txt"), wide(log + log, true, true));
+  WriteBytes(dir.file("wide.txt"), wide(log + log, 4, true, true));
   RecordStore store;
   const LoadOutcome outcome = LoadLogFile(store, dir.file("wide.txt"), NumberFormat{'.'});
   EXPECT_EQ(outcome.markedLines, 0);
-  EXPECT_EQ(outcome.utf16, Utf16Order::LittleEndian);
-  EXPECT_FALSE(LoadPastedText(store, log, NumberFormat{'.'}).utf16);
+  EXPECT_EQ(outcome.wideText, W::Utf32LittleEndian);
+  EXPECT_FALSE(LoadPastedText(store, log, NumberFormat{'.'}).wideText);
 }
 
 TEST(LoadOutcome, FieldsOfLinesBeyondTheLastSlotAreNotCounted) {

@@ -131,7 +131,7 @@ def read_log(source, *, decimal_separator=None, max_records=None, limits=None, j
     record number, from 1. The values equal the csv format's exactly.
 
     Raises FileNotFoundError (and other OSError) with the path, and ValueError for a
-    decimal separator that reads no decimal field, a capture in UTF-16 or a bad limits file.
+    decimal separator that reads no decimal field, a capture in UTF-16 or UTF-32 or a bad limits file.
     Nothing is printed. The GIL is released while decoding.
     """
     if limits is not None:

@@ -202,37 +202,48 @@ void NoticeStripTest::fieldsThatDidNotConvertAreCounted() {
 
 void NoticeStripTest::aUtf16LogIsAFailedLoadThatSaysHowToConvertIt_data() {
   QTest::addColumn<QByteArray>("capture");
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<QString>("iconvName");
   const QByteArray text = DecimalLine('.') + "\r\n" + DecimalLine('.') + "\r\n";
   QByteArray little;
   QByteArray big;
+  QByteArray little32;
   for (const char c : text) {
     little += c;
     little += '\0';
     big += '\0';
     big += c;
+    little32 += c;
+    little32 += QByteArray(3, '\0');
   }
-  QTest::addRow("little-endian with a byte order mark") << QByteArray("\xff\xfe", 2) + little;
-  QTest::addRow("little-endian without") << little;
-  QTest::addRow("big-endian with a byte order mark") << QByteArray("\xfe\xff", 2) + big;
+  QTest::addRow("little-endian with a byte order mark")
+      << QByteArray("\xff\xfe", 2) + little << "UTF-16 (little-endian)" << "UTF-16LE";
+  QTest::addRow("little-endian without") << little << "UTF-16 (little-endian)" << "UTF-16LE";
+  QTest::addRow("big-endian with a byte order mark")
+      << QByteArray("\xfe\xff", 2) + big << "UTF-16 (big-endian)" << "UTF-16BE";
+  QTest::addRow("UTF-32 little-endian with a byte order mark")
+      << QByteArray("\xff\xfe\0\0", 4) + little32 << "UTF-32 (little-endian)" << "UTF-32LE";
 }
 
 void NoticeStripTest::aUtf16LogIsAFailedLoadThatSaysHowToConvertIt() {
   QFETCH(QByteArray, capture);
+  QFETCH(QString, name);
+  QFETCH(QString, iconvName);
   Bench bench;
   const WindowControls& ui = bench.ui;
   bench.openThroughMenu(bench.writeLog("wide.txt", capture));
   QCOMPARE(bench.form.session().store().recordCount, 0);
   // First, since it explains whatever else the strip says of the load.
   QVERIFY2(ui.noticeStrip->text().startsWith(
-               QStringLiteral("The log looks like UTF-16, so no frame could be read.")),
+               QStringLiteral("The log looks like %1, so no frame could be read.").arg(name)),
            qPrintable(ui.noticeStrip->text()));
-  QVERIFY(ui.noticeStrip->toolTip().contains(QStringLiteral("iconv -f UTF-16 -t UTF-8")));
+  QVERIFY(ui.noticeStrip->toolTip().contains(QStringLiteral("iconv -f %1 -t UTF-8").arg(iconvName)));
   QCOMPARE(ui.noticeStrip->palette().color(QPalette::WindowText), QColor(Qt::white));
 
   // The same log in UTF-8 reads as usual and clears the failure.
   bench.openThroughMenu(bench.writeLog("narrow.txt", DecimalLine('.') + "\r\n"));
   QCOMPARE(bench.form.session().store().recordCount, 1);
-  QVERIFY(!ui.noticeStrip->text().contains(QStringLiteral("UTF-16")));
+  QVERIFY(!ui.noticeStrip->text().contains(QStringLiteral("UTF-")));
 }
 
 void NoticeStripTest::regionalSettingWarningStaysInTheNoticeStrip() {

@@ -353,11 +353,13 @@ void ViewerSession::showLoadNotice(const LoadOutcome& outcome, bool announce) {
     briefs << brief;
     details << (more.isEmpty() ? brief : brief + QLatin1Char(' ') + more);
   };
-  if (outcome.utf16 && store_->recordCount == 0) {
-    // Every other byte is a zero: the frames are there, unreadable, not absent.
+  if (outcome.wideText && store_->recordCount == 0) {
+    // Zeros beside every letter: the frames are there, unreadable, not absent.
     error = true;
-    note(tr("The log looks like UTF-16, so no frame could be read."),
-         tr("Convert it to UTF-8 first, e.g. iconv -f UTF-16 -t UTF-8 LOG > LOG.txt"));
+    note(tr("The log looks like %1, so no frame could be read.")
+             .arg(QString::fromLatin1(WideTextName(*outcome.wideText))),
+         tr("Convert it to UTF-8 first, e.g. iconv -f %1 -t UTF-8 LOG > LOG.txt")
+             .arg(QString::fromLatin1(WideTextIconvName(*outcome.wideText))));
   }
   if (const QString range = rangeNotice(outcome); !range.isEmpty()) note(range);
   if (follow_ && follow_->load().waitsForLineEnd()) {
