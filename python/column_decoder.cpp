@@ -42,17 +42,20 @@ CaptureBytes CaptureBytes::InMemory(std::string_view bytes) {
 CaptureBytes CaptureBytes::OpenFile(const std::string& path, int& error) {
   CaptureBytes b;
   error = 0;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // O_NONBLOCK: opening a FIFO would otherwise wait for a writer.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) {
     error = errno;
     return b;
   }
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-    error = S_ISDIR(st.st_mode) ? EISDIR : errno;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    error = ::fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : kNotARegularFile;
     ::close(fd);
     return b;
   }
+  // Reads of a regular file never wait on O_NONBLOCK anyway; cleared all the same.
+  if (const int flags = ::fcntl(fd, F_GETFL); flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   b.fd_ = fd;
   b.size_ = static_cast<std::uint64_t>(st.st_size);
   b.stamp_ = StampOf(st);

@@ -22,7 +22,9 @@ namespace ormis {
 class CaptureBytes {
  public:
   static CaptureBytes InMemory(std::string_view bytes);
-  // errno and nothing else on failure: the binding turns it into the matching OSError.
+  // errno and nothing else on failure: the binding turns it into the matching OSError; or
+  // kNotARegularFile for anything but a file (a FIFO is never waited on).
+  static constexpr int kNotARegularFile = -1;
   static CaptureBytes OpenFile(const std::string& path, int& error);
   CaptureBytes(CaptureBytes&& other) noexcept;
   CaptureBytes& operator=(CaptureBytes&&) = delete;

@@ -25,7 +25,7 @@ namespace py = pybind11;
 namespace ormis {
 namespace {
 
-// A path (str) or bytes-like object; the buffer stays alive as long as this does.
+// A path, or a capture's content; the buffer stays alive as long as this does.
 struct Source {
   std::optional<std::string> path;
   std::optional<py::buffer_info> buffer;
@@ -38,13 +38,24 @@ struct Source {
   throw py::error_already_set();
 }
 
-void Open(const py::object& source, Source& s) {
-  if (py::isinstance<py::str>(source)) {
+// A path is str or bytes (the file system's own bytes, as os.fsencode gives them); content
+// is any buffer of bytes. Which one the caller means is said, never guessed from the type.
+void Open(const py::object& source, bool isPath, Source& s) {
+  if (isPath) {
     s.path = source.cast<std::string>();
     // As open() does: a name cut at its NUL would read another file.
     if (s.path->find('\0') != std::string::npos) throw py::value_error("embedded null byte");
     int error = 0;
-    s.bytes.emplace(CaptureBytes::OpenFile(*s.path, error));
+    {
+      // Opening waits on a slow file system; nothing else here needs the GIL.
+      py::gil_scoped_release unlocked;
+      s.bytes.emplace(CaptureBytes::OpenFile(*s.path, error));
+    }
+    if (error == CaptureBytes::kNotARegularFile) {
+      throw py::value_error(*s.path +
+                            ": not a regular file (a pipe, a device or a socket), which cannot be "
+                            "read twice: pass its bytes to ormis.decode()");
+    }
     if (error != 0) RaiseOsError(error, *s.path);
     return;
   }
@@ -136,14 +147,14 @@ py::array_t<T> ColumnArray(const std::shared_ptr<ColumnBuffers>& buffers, bool r
 }
 
 py::tuple ReadColumns(const std::shared_ptr<ColumnBuffers>& buffers, const py::object& source,
-                      const std::string& separator, std::int64_t maxRecords, std::int64_t firstLine,
+                      bool isPath, const std::string& separator, std::int64_t maxRecords, std::int64_t firstLine,
                       std::int64_t firstRecord, unsigned jobs, std::size_t pieceBytes,
                       std::uint64_t offset, std::uint64_t length, const py::object& counts,
                       bool reuse) {
   ColumnSettings settings = SettingsOf(separator, maxRecords, firstLine, firstRecord, jobs);
   if (pieceBytes > 0) settings.pieceBytes = pieceBytes;
   Source s;
-  Open(source, s);
+  Open(source, isPath, s);
   s.bytes->narrow(offset, length);
   CheckEncoding(s);
   const bool counted = !counts.is_none();
@@ -191,13 +202,13 @@ py::tuple ReadColumns(const std::shared_ptr<ColumnBuffers>& buffers, const py::o
   return py::make_tuple(values, line, time, problems, py::make_tuple(count.lines, count.frames));
 }
 
-std::string ProblemCsv(const py::object& source, const std::string& separator,
+std::string ProblemCsv(const py::object& source, bool isPath, const std::string& separator,
                        std::int64_t maxRecords, std::int64_t firstLine, std::int64_t firstRecord,
                        const py::object& limitsPath) {
   const ColumnSettings settings = SettingsOf(separator, maxRecords, firstLine, firstRecord, 1);
   const std::optional<LimitsTable> limits = LoadLimits(limitsPath);
   Source s;
-  Open(source, s);
+  Open(source, isPath, s);
   CheckEncoding(s);
   std::string out;
   bool ok = false;
@@ -236,14 +247,14 @@ PYBIND11_MODULE(_ormis, m) {
   auto buffers = std::make_shared<ColumnBuffers>(std::size_t{256} << 20);
   m.def(
       "read_columns",
-      [buffers](const py::object& source, const std::string& separator, std::int64_t maxRecords,
-                std::int64_t firstLine, std::int64_t firstRecord, unsigned jobs,
-                std::size_t pieceBytes, std::uint64_t offset, std::uint64_t length,
+      [buffers](const py::object& source, bool isPath, const std::string& separator,
+                std::int64_t maxRecords, std::int64_t firstLine, std::int64_t firstRecord,
+                unsigned jobs, std::size_t pieceBytes, std::uint64_t offset, std::uint64_t length,
                 const py::object& counts, bool reuse) {
-        return ReadColumns(buffers, source, separator, maxRecords, firstLine, firstRecord, jobs,
-                           pieceBytes, offset, length, counts, reuse);
+        return ReadColumns(buffers, source, isPath, separator, maxRecords, firstLine,
+                           firstRecord, jobs, pieceBytes, offset, length, counts, reuse);
       },
-      py::arg("source"), py::arg("decimal_separator"), py::arg("max_records"),
+      py::arg("source"), py::arg("is_path"), py::arg("decimal_separator"), py::arg("max_records"),
       py::arg("first_line"), py::arg("first_record"), py::arg("jobs"), py::arg("piece_bytes") = 0,
       py::arg("offset") = 0, py::arg("length") = std::numeric_limits<std::uint64_t>::max(),
       py::arg("counts") = py::none(), py::arg("reuse") = false,
@@ -251,7 +262,8 @@ PYBIND11_MODULE(_ormis, m) {
       "path or bytes, or of length bytes of them from offset on, a line start; counts: "
       "their (lines, frames), when known, to read them once on one thread; reuse: the "
       "arrays' memory is kept when they go, for the next call that reuses.");
-  m.def("problem_csv", &ProblemCsv, py::arg("source"), py::arg("decimal_separator"),
+  m.def("problem_csv", &ProblemCsv, py::arg("source"), py::arg("is_path"),
+        py::arg("decimal_separator"),
         py::arg("max_records"), py::arg("first_line"), py::arg("first_record"), py::arg("limits"),
         "The problem report in the csv format, as text.");
   m.def(
@@ -272,13 +284,20 @@ PYBIND11_MODULE(_ormis, m) {
       "count_range",
       [](const std::string& path, std::uint64_t offset, std::uint64_t length) {
         int error = 0;
-        const CaptureBytes bytes = CaptureBytes::OpenFile(path, error);
+        std::optional<CaptureBytes> bytes;
+        {
+          py::gil_scoped_release unlocked;
+          bytes.emplace(CaptureBytes::OpenFile(path, error));
+        }
+        if (error == CaptureBytes::kNotARegularFile) {
+          throw py::value_error(path + ": not a regular file (a pipe, a device or a socket)");
+        }
         if (error != 0) RaiseOsError(error, path);
         PieceCount count;
         bool ok = false;
         {
           py::gil_scoped_release unlocked;
-          ok = CountRange(bytes, offset, length, count);
+          ok = CountRange(*bytes, offset, length, count);
         }
         if (!ok) RaiseOsError(errno, path);
         return py::make_tuple(count.lines, count.frames);

@@ -174,23 +174,70 @@ class ReadLogMatchesTheDecoder(unittest.TestCase):
                 pd.testing.assert_series_equal(df["capture_time"], expected, check_names=False)
         self.assertEqual(ormis.read_log(Captures.edges)["capture_time"].notna().sum(), 2)
 
-    def test_bytes_paths_and_max_records(self):
+    def test_paths_and_content_follow_pythons_conventions(self):
+        # str, bytes and os.PathLike name a file, as for open(); content goes to decode().
         data = Path(Captures.mixed).read_bytes()
         whole = ormis.read_log(Captures.mixed)
-        pd.testing.assert_frame_equal(ormis.read_log(data), whole)
-        pd.testing.assert_frame_equal(ormis.read_log(memoryview(data)), whole)
         pd.testing.assert_frame_equal(ormis.read_log(Path(Captures.mixed)), whole)
+        pd.testing.assert_frame_equal(ormis.read_log(os.fsencode(Captures.mixed)), whole)
+        odd = os.path.join(os.fsencode(WORK), b"caf\xe9-\xff.txt")  # not UTF-8
+        Path(os.fsdecode(odd)).write_bytes(data)
+        pd.testing.assert_frame_equal(ormis.read_log(odd), whole)
+        for content in (data, bytearray(data), memoryview(data)):
+            with self.subTest(content=type(content).__name__):
+                pd.testing.assert_frame_equal(ormis.decode(content), whole)
+        with self.assertRaises(FileNotFoundError):
+            ormis.read_log(b"SYS 1 2 3\r\n")  # a name, which no file has
+        for read, wrong, says in ((ormis.read_log, bytearray(data), "ormis.decode"),
+                                  (ormis.read_problems, memoryview(data), "ormis.decode"),
+                                  (ormis.decode, Captures.mixed, "ormis.read_log"),
+                                  (ormis.decode, Path(Captures.mixed), "ormis.read_log"),
+                                  (ormis.read_log, 42, "path")):
+            with self.subTest(read=read.__name__, wrong=type(wrong).__name__):
+                with self.assertRaisesRegex(TypeError, says):
+                    read(wrong)
+        limits = os.path.join(WORK, "bytes.limits")
+        Path(limits).write_text("[Battery Voltage]\nred low = 7.9\nred high = 8.0\n")
+        pd.testing.assert_frame_equal(ormis.read_problems(Captures.mixed, limits=os.fsencode(limits)),
+                                      ormis.read_problems(Captures.mixed, limits=limits))
         first = ormis.read_log(Captures.mixed, max_records=123)
         pd.testing.assert_frame_equal(first, whole.iloc[:123])
         self.assertEqual(len(ormis.read_log(Captures.mixed, max_records=0)), 0)
 
+    def test_streams_are_refused_without_waiting(self):
+        # A FIFO without a writer, a pipe and an endless device: read twice they cannot be,
+        # and opening one must not wait (with the GIL held, the whole program would).
+        fifo = os.path.join(WORK, "capture.fifo")
+        os.mkfifo(fifo)
+        script = ("import ormis, sys\n"
+                  "for path in sys.argv[1:]:\n"
+                  "    try:\n"
+                  "        ormis.read_log(path)\n"
+                  "    except ValueError as e:\n"
+                  "        print(e)\n")
+        result = subprocess.run([sys.executable, "-c", script, fifo, "/dev/zero", "/dev/stdin"],
+                                stdin=subprocess.PIPE, capture_output=True, text=True,
+                                timeout=120, env=dict(os.environ, PYTHONPATH=os.pathsep.join(sys.path)))
+        said = result.stdout.splitlines()
+        self.assertEqual(len(said), 3, result)
+        for path, message in zip((fifo, "/dev/zero", "/dev/stdin"), said):
+            self.assertIn("not a regular file", message)
+            self.assertTrue(message.startswith(path), message)
+        # A regular file behind /dev/stdin is a file.
+        with open(Captures.sample, "rb") as stdin:
+            result = subprocess.run([sys.executable, "-c", "import ormis; print(len(ormis.read_log('/dev/stdin')))"],
+                                    stdin=stdin, capture_output=True, text=True, timeout=120,
+                                    env=dict(os.environ, PYTHONPATH=os.pathsep.join(sys.path)))
+        self.assertEqual(int(result.stdout), len(ormis.read_log(Captures.sample)), result)
+
     def test_threads_and_pieces_give_one_reading(self):
         for name in ("mixed", "edges", "damaged"):
             path = getattr(Captures, name)
-            one = _ormis.read_columns(path, ".", -1, 1, 1, 1)
+            one = _ormis.read_columns(os.fsencode(path), True, ".", -1, 1, 1, 1)
             for jobs, piece in ((2, 1), (3, 37), (4, 4096)):
                 with self.subTest(name, jobs=jobs, piece=piece):
-                    many = _ormis.read_columns(path, ".", -1, 1, 1, jobs, piece)
+                    many = _ormis.read_columns(os.fsencode(path), True, ".", -1, 1, 1, jobs,
+                                               piece)
                     for a, b in zip(one[:4], many[:4]):
                         np.testing.assert_array_equal(a, b)
                     self.assertEqual(one[4], many[4])
@@ -231,9 +278,9 @@ class PiecesDecodedApart(unittest.TestCase):
                 tuple(sorted(rng.sample(starts, 2))) for _ in range(6)]:
             with self.subTest(first=first, last=last):
                 piece = data[first:last]
-                arrays, count = ormis._arrays(Captures.edges, None, None, 1, 1, 1, offset=first,
+                arrays, count = ormis._arrays(os.fsencode(Captures.edges), True, None, None, 1, 1, 1, offset=first,
                                               length=last - first)
-                expected, expected_count = ormis._arrays(piece, None, None, 1, 1, 1)
+                expected, expected_count = ormis._arrays(piece, False, None, None, 1, 1, 1)
                 self.assertEqual(count, ormis.count_lines_and_frames(piece))
                 self.assertEqual(count, expected_count)
                 for a, b in zip(arrays, expected):
@@ -242,10 +289,10 @@ class PiecesDecodedApart(unittest.TestCase):
         # match its bytes is refused rather than leaving rows unwritten or writing past them.
         piece = data[starts[2]:]
         lines, frames = ormis.count_lines_and_frames(piece)
-        expected, _ = ormis._arrays(piece, None, None, 1, 1, 1)
+        expected, _ = ormis._arrays(piece, False, None, None, 1, 1, 1)
         for piece_bytes in (0, 1, 97):
             with self.subTest(counted=piece_bytes):
-                arrays, count = ormis._arrays(Captures.edges, None, None, 1, 1, 1,
+                arrays, count = ormis._arrays(os.fsencode(Captures.edges), True, None, None, 1, 1, 1,
                                               offset=starts[2], length=len(piece),
                                               piece_bytes=piece_bytes, counts=(lines, frames))
                 self.assertEqual(count, (lines, frames))
@@ -253,7 +300,7 @@ class PiecesDecodedApart(unittest.TestCase):
                     np.testing.assert_array_equal(a, b)
         for wrong in ((lines, frames + 1), (lines, frames - 1), (lines + 1, frames), (0, 0)):
             with self.subTest(counts=wrong), self.assertRaisesRegex(ValueError, "changed"):
-                ormis._arrays(Captures.edges, None, None, 1, 1, 1, offset=starts[2],
+                ormis._arrays(os.fsencode(Captures.edges), True, None, None, 1, 1, 1, offset=starts[2],
                               length=len(piece), counts=wrong)
         # Arrays whose memory is kept for the next call hold only that call's rows: a block
         # decoded into the memory another left behind equals one decoded into fresh memory.
@@ -261,29 +308,29 @@ class PiecesDecodedApart(unittest.TestCase):
         frames = ormis.count_lines_and_frames(data[:half])[1]
         other = next((a, b) for a in starts[1:] for b in starts if b > a
                      and ormis.count_lines_and_frames(data[a:b])[1] == frames)
-        first, _ = ormis._arrays(Captures.edges, None, None, 1, 1, 1, length=half, reuse=True)
+        first, _ = ormis._arrays(os.fsencode(Captures.edges), True, None, None, 1, 1, 1, length=half, reuse=True)
         address = first[0].__array_interface__["data"][0]
         for column in first:
             column.view(np.int64)[...] = -7  # what a caller may leave in them
         del first, column
-        reused, _ = ormis._arrays(Captures.edges, None, None, 1, 1, 1, offset=other[0],
+        reused, _ = ormis._arrays(os.fsencode(Captures.edges), True, None, None, 1, 1, 1, offset=other[0],
                                   length=other[1] - other[0], reuse=True)
         self.assertEqual(reused[0].__array_interface__["data"][0], address)
-        expected, _ = ormis._arrays(data[other[0]:other[1]], None, None, 1, 1, 1)
+        expected, _ = ormis._arrays(data[other[0]:other[1]], False, None, None, 1, 1, 1)
         for a, b in zip(reused, expected):
             np.testing.assert_array_equal(a, b)
         # A window past the end is empty, and one that runs over it stops at the end.
-        arrays, count = ormis._arrays(Captures.edges, None, None, 1, 1, 1, offset=len(data) + 9,
+        arrays, count = ormis._arrays(os.fsencode(Captures.edges), True, None, None, 1, 1, 1, offset=len(data) + 9,
                                       length=5)
         self.assertEqual((count, arrays[1].size), ((0, 0), 0))
-        _, count = ormis._arrays(Captures.edges, None, None, 1, 1, 1, offset=starts[3],
+        _, count = ormis._arrays(os.fsencode(Captures.edges), True, None, None, 1, 1, 1, offset=starts[3],
                                  length=len(data))
         self.assertEqual(count, ormis.count_lines_and_frames(data[starts[3]:]))
 
     def test_numpy_arrays_without_pandas(self):
         data = Path(Captures.damaged).read_bytes()
         arrays = ormis.decode(data, first_line=10, first_record=5, pandas=False)
-        df = ormis.read_log(data)
+        df = ormis.decode(data)
         self.assertEqual(arrays["values"].shape, (29, len(df)))
         np.testing.assert_array_equal(arrays["values"].T, df[list(ormis.CHANNELS)].to_numpy())
         np.testing.assert_array_equal(arrays["line"], df["line"].to_numpy() + 9)
@@ -362,9 +409,10 @@ class ErrorsAreExceptions(unittest.TestCase):
             (Captures.sample, {"jobs": 0}, "jobs"),
         ]
         for source, options, message in cases:
+            read = ormis.decode if isinstance(source, bytes) else ormis.read_log
             with self.subTest(message):
                 with self.assertRaisesRegex(ValueError, message):
-                    ormis.read_log(source, **options)
+                    read(source, **options)
 
     def test_counts_are_whole_numbers_in_range_named_as_the_caller_wrote_them(self):
         sample = Captures.sample
@@ -400,12 +448,12 @@ class ErrorsAreExceptions(unittest.TestCase):
         for view in (memoryview(data)[::-1], memoryview(data)[::2],
                      memoryview(array.array("i", [0x20535953] * 8))):
             with self.subTest(view=view), self.assertRaisesRegex(TypeError, "C-contiguous"):
-                ormis.read_log(view)
-        with self.assertRaisesRegex(ValueError, "null byte"):
-            ormis.read_log(Captures.sample + "\x00x")
+                ormis.decode(view)
+        for name in (Captures.sample + "\x00x", os.fsencode(Captures.sample) + b"\x00x"):
+            with self.subTest(name=name), self.assertRaisesRegex(ValueError, "null byte"):
+                ormis.read_log(name)
         # A contiguous slice is its bytes.
-        pd.testing.assert_frame_equal(ormis.read_log(memoryview(data)[:]),
-                                      ormis.read_log(data))
+        pd.testing.assert_frame_equal(ormis.decode(memoryview(data)[:]), ormis.decode(data))
 
     def test_nothing_is_printed(self):
         script = ("import ormis\n"

@@ -23,10 +23,22 @@ __all__ = ["read_log", "read_problems", "decode", "CHANNELS"]
 CHANNELS = tuple(_ormis.channel_columns())
 
 
-def _source(source):
-    if isinstance(source, (bytes, bytearray, memoryview)):
-        return source
-    return os.fspath(source)
+def _path(name, source):
+    """A path as the file system's bytes: str, bytes and os.PathLike are paths, as for open().
+    A capture held in memory is decoded by decode(), which says so."""
+    if isinstance(source, (str, bytes, os.PathLike)):
+        return os.fsencode(source)
+    raise TypeError(f"{name} takes a path (str, bytes or os.PathLike), not "
+                    f"{type(source).__name__}; decode a capture held in memory with "
+                    f"ormis.decode(data)")
+
+
+def _content(data):
+    """A capture's bytes for decode(): any bytes-like object, never a name."""
+    if isinstance(data, (str, os.PathLike)):
+        raise TypeError(f"decode takes a capture's bytes, not {type(data).__name__}; read a "
+                        f"file with ormis.read_log(path)")
+    return data
 
 
 # Line and record numbers stay far below int64's end, so no count added to them wraps.
@@ -58,12 +70,13 @@ def _jobs(jobs):
     return _whole("jobs", jobs, 1)
 
 
-def _arrays(source, decimal_separator, max_records, first_line, first_record, jobs,
+def _arrays(source, is_path, decimal_separator, max_records, first_line, first_record, jobs,
             **options):
-    """(values, line, capture_time, problems) and the (lines, frames) counted on the way.
-    options: piece_bytes, offset and length (a window of the source), counts (its own)."""
+    """(values, line, capture_time, problems) and the (lines, frames) counted on the way,
+    of a path (as _path gives it) or of content. options: piece_bytes, offset and length (a
+    window of the source), counts (its own)."""
     values, line, times, problems, count = _ormis.read_columns(
-        _source(source), _separator(decimal_separator), _limit(max_records),
+        source, is_path, _separator(decimal_separator), _limit(max_records),
         _whole("first_line", first_line, 1), _whole("first_record", first_record, 1),
         _jobs(jobs), **options)
     return (values, line, times.view("datetime64[ns]"), problems), count
@@ -73,8 +86,8 @@ def decode(data, *, first_line=1, first_record=1, decimal_separator=None, jobs=1
            pandas=True):
     """Decode one piece of a capture, for engines that cut files themselves.
 
-    data is bytes that begin at a line start and end after a line end (or at the end of
-    the capture). first_line is the number of the piece's first line in its capture and
+    data is bytes (or any bytes-like object; never a path: see read_log) that begin at a
+    line start and end after a line end (or at the end of the capture). first_line is the number of the piece's first line in its capture and
     first_record the number its first frame becomes, both counted from 1: with the lines
     and frames of the pieces before it (see count_lines_and_frames), the rows carry the
     numbers of one reading of the whole capture.
@@ -84,8 +97,8 @@ def decode(data, *, first_line=1, first_record=1, decimal_separator=None, jobs=1
     NaN for damaged fields, channel i in row i, named by CHANNELS), "line", "record",
     "capture_time" (datetime64[ns], NaT where the line has none) and "problems".
     """
-    (values, line, times, problems), _ = _arrays(data, decimal_separator, None, first_line,
-                                                 first_record, jobs)
+    (values, line, times, problems), _ = _arrays(_content(data), False, decimal_separator, None,
+                                                 first_line, first_record, jobs)
     if pandas:
         return _frame(values, line, times, problems, first_record)
     record = np.arange(first_record, first_record + line.size, dtype=np.int64)
@@ -117,7 +130,9 @@ def _frame(values, line, times, problems, first_record):
 def read_log(source, *, decimal_separator=None, max_records=None, limits=None, jobs=None):
     """Read a capture into a pandas DataFrame, one row per frame.
 
-    source: a path (str or os.PathLike) or the capture's bytes.
+    source: a path (str, bytes or os.PathLike), as for open(); a capture held in memory is
+        decoded by decode(). A pipe or a device is refused (ValueError): the file is read
+        twice, once to cut it and once to decode it.
     decimal_separator: "." (the default) or ",", as the station wrote the decimal fields.
     max_records: keep only the first N records.
     limits: a limits file; it is checked here (ValueError with its line when it cannot be
@@ -135,9 +150,9 @@ def read_log(source, *, decimal_separator=None, max_records=None, limits=None, j
     Nothing is printed. The GIL is released while decoding.
     """
     if limits is not None:
-        _ormis.check_limits(os.fspath(limits))
-    (values, line, times, problems), _ = _arrays(source, decimal_separator, max_records, 1, 1,
-                                                 jobs)
+        _ormis.check_limits(_path("limits", limits))
+    (values, line, times, problems), _ = _arrays(_path("read_log", source), True,
+                                                 decimal_separator, max_records, 1, 1, jobs)
     return _frame(values, line, times, problems, 1)
 
 
@@ -156,9 +171,10 @@ def read_problems(source, *, decimal_separator=None, max_records=None, limits=No
     import pandas as pd
 
     text = _ormis.problem_csv(
-        _source(source), _separator(decimal_separator), _limit(max_records),
-        _whole("first_line", first_line, 1), _whole("first_record", first_record, 1),
-        None if limits is None else os.fspath(limits))
+        _path("read_problems", source), True, _separator(decimal_separator),
+        _limit(max_records), _whole("first_line", first_line, 1),
+        _whole("first_record", first_record, 1),
+        None if limits is None else _path("limits", limits))
     empty = [""]
     return pd.read_csv(
         io.StringIO(text), keep_default_na=False,

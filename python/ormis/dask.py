@@ -63,7 +63,7 @@ def _count_block(path, start, end):
     """The block's bytes, cut at line starts, and their (lines, frames)."""
     with open(path, "rb") as f:
         first, last = _block_range(f, start, end)
-    return (first, last), _ormis.count_range(path, first, last - first)
+    return (first, last), _ormis.count_range(os.fsencode(path), first, last - first)
 
 
 def _identity(path):
@@ -86,7 +86,8 @@ def _decode_block(path, identity, window, before, count, decimal_separator, jobs
     _check_unchanged(path, identity)
     lines, records = before
     first, last = window
-    arrays, found = ormis._arrays(path, decimal_separator, None, lines + 1, records + 1, jobs,
+    arrays, found = ormis._arrays(os.fsencode(path), True, decimal_separator, None, lines + 1,
+                                  records + 1, jobs,
                                   offset=first, length=last - first,
                                   counts=count if jobs == 1 else None, reuse=True,
                                   piece_bytes=1 << 20)
