@@ -90,6 +90,8 @@ class SavedViewTest : public QObject {
   void keepOnScreenMovesAndShrinksOnlyWhatItMust_data();
   void keepOnScreenMovesAndShrinksOnlyWhatItMust();
   void damagedSettingsOpenTheDesignedView();
+  void aGeometryThatMakesNoSenseIsIgnored_data();
+  void aGeometryThatMakesNoSenseIsIgnored();
 
  private:
   std::unique_ptr<QTemporaryDir> dir_;
@@ -266,6 +268,40 @@ void SavedViewTest::damagedSettingsOpenTheDesignedView() {
   QVERIFY(QTest::qWaitForWindowExposed(&designed));
   QCOMPARE(next.form->geometry(), designed.geometry());
   QCOMPARE(next.form->chartPane().plotted(), designed.chartPane().plotted());
+}
+
+void SavedViewTest::aGeometryThatMakesNoSenseIsIgnored_data() {
+  QTest::addColumn<QByteArray>("geometry");
+  FakePrompt prompt;
+  MainWindow earlier(NumberFormat{'.'}, prompt);
+  earlier.setGeometry(QRect(100, 120, 1000, 700));
+  const QByteArray whole = earlier.saveGeometry();
+  QTest::addRow("cut in half") << whole.left(whole.size() / 2);
+  QTest::addRow("cut by one byte") << whole.left(whole.size() - 1);
+  QTest::addRow("a byte too many") << whole + QByteArray(1, '\0');
+  // A whole geometry of a window a few pixels wide, as a cut one used to give.
+  QByteArray tiny = whole;
+  {
+    MainWindow small(NumberFormat{'.'}, prompt);
+    small.setMinimumSize(1, 1);
+    small.setGeometry(QRect(100, 120, 68, 87));
+    tiny = small.saveGeometry();
+  }
+  QTest::addRow("68 x 87") << tiny;
+}
+
+void SavedViewTest::aGeometryThatMakesNoSenseIsIgnored() {
+  QFETCH(QByteArray, geometry);
+  {
+    ViewerSettings settings;
+    settings.file().setValue(QStringLiteral("view/geometry"), geometry);
+  }
+  Run next;
+  FakePrompt prompt;
+  MainWindow designed(NumberFormat{'.'}, prompt);
+  designed.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&designed));
+  QCOMPARE(next.form->geometry(), designed.geometry());
 }
 
 int main(int argc, char* argv[]) {

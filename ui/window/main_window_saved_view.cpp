@@ -16,7 +16,7 @@ namespace ormis {
 
 void MainWindow::restoreSavedView() {
   SavedView view = ViewerSettings().savedView();
-  if (!view.geometry.isEmpty() && restoreGeometry(view.geometry)) placement_->restored();
+  if (!view.geometry.isEmpty()) placement_->restore(view.geometry);
   chartPane_->chooseXMode(view.xMode);
   // Capture time stays chosen while nothing is loaded; the first load without times falls
   // back to the record number.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/window/window_placement.h"
 
+#include <QByteArray>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QStyle>
@@ -33,11 +34,22 @@ void WindowPlacement::taken(QEvent::Type type) {
     checkFraming();
 }
 
-void WindowPlacement::restored() {
+bool WindowPlacement::restore(const QByteArray& saved) {
+  // A geometry of this Qt has the size of the one it would save now.
+  const QByteArray designed = window_.saveGeometry();
+  if (saved.size() != designed.size() || !window_.restoreGeometry(saved)) return false;
+  // Half the designed size is as small as the window gets on the smallest screen it serves.
+  const QSize least = layout_.designedSize() / 2;
+  const QRect normal = window_.normalGeometry();
+  if (normal.width() < least.width() || normal.height() < least.height()) {
+    window_.restoreGeometry(designed);
+    return false;
+  }
   // The designed placing must not undo it at the first show.
   placed_ = true;
   restored_ = true;
   keepOnScreen();
+  return true;
 }
 
 void WindowPlacement::placeOnScreen() {

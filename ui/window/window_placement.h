@@ -27,8 +27,10 @@ class WindowPlacement : public QObject {
   void shown();
   // The window's events, once the window has taken them.
   void taken(QEvent::Type type);
-  // The geometry is the one saved at the last close.
-  void restored();
+  // Puts the window where the last run left it, when the saved geometry makes sense: one
+  // cut short or of a window too small to use (Qt reads a cut one as zeros, and placed a
+  // window of 68 x 87) is ignored and the designed placement stays. Whether it was taken.
+  bool restore(const QByteArray& saved);
 
  private:
   void placeOnScreen();
