@@ -100,7 +100,7 @@ def main():
     if module and not problems:
         env = dict(os.environ, PYTHONPATH=os.path.join(prefix, PYTHON_DIR))
         script = ("import ormis\n"
-                  "df = ormis.read_log(b'SYS ' + b' '.join([b'1.5'] * 29) + b'\\r\\n')\n"
+                  "df = ormis.decode(b'SYS ' + b' '.join([b'1.5'] * 29) + b'\\r\\n')\n"
                   "assert ormis.__file__.startswith(%r), ormis.__file__\n"
                   "assert df['Battery Voltage'].tolist() == [1.5]\n" % prefix)
         python = "/usr/bin/python3" if os.path.exists("/usr/bin/python3") else sys.executable

@@ -532,6 +532,13 @@ void LogFollowTest::theFollowIndicatorTellsAStillLogFromAGrowingOne() {
   bench.follow->trigger();
   WaitForLoad(bench.form);
   QCOMPARE(indicator->text(), FollowStillText(modified, QDateTime::currentDateTime()));
+  // Bytes that hold no frame (chatter, a run of NULs) are no newest frame.
+  Append(bench.log, QByteArray("AOS el 12\r\n") + QByteArray(100000, '\0') + "\r\n");
+  QTRY_COMPARE_WITH_TIMEOUT(bench.form.session().follow()->bytesRead(),
+                            QFileInfo(bench.log).size(), kShows);
+  QCoreApplication::processEvents();
+  QVERIFY2(indicator->text().startsWith(QStringLiteral("Following: no new frames since")),
+           qPrintable(indicator->text()));
   // Once it grows, the newest frame's age.
   Append(bench.log, Capture(1, 4));
   QTRY_VERIFY_WITH_TIMEOUT(indicator->text().startsWith(QStringLiteral("Following: newest frame")),

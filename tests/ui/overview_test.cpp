@@ -6,8 +6,10 @@
 #include <QTableWidget>
 #include <QtTest>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <stdexcept>
+#include <thread>
 
 #include "presentation/number_text.h"
 #include "tests/ui/main_window_fixtures.h"
@@ -319,6 +321,38 @@ class OverviewTest : public QObject {
     QCOMPARE(bench.form.chartPane().overview().buckets()->records(), kRecords + 300);
     QCOMPARE(bench.form.chartPane().overview().buckets()->summary(kVoltage).max, kRecords + 299);
     QCOMPARE(bench.form.session().markedLines(), kRecords + 300);
+  }
+
+  void aLogRewrittenWhileItsOverviewIsReadIsReadAgain() {
+    Bench bench;
+    QVERIFY(bench.form.session().follow());
+    // The pass that reads what the log gains waits at its first piece, until let go.
+    std::atomic<bool> held{true};
+    bench.form.chartPane().overview().setBeforePiece([&held] {
+      for (int i = 0; i < 500 && held; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    });
+    QFile log(bench.path(QStringLiteral("ramp.txt")));
+    QVERIFY(log.open(QIODevice::Append));
+    for (int n = kRecords + 1; n <= kRecords + 3000; ++n)
+      log.write(testing::LineWith(kVoltage, QString::number(n - 1)).toLatin1() + "\r\n");
+    log.close();
+    QTRY_VERIFY_WITH_TIMEOUT(bench.form.chartPane().overview().reading(), testing::kConditionWaitMs);
+    // Meanwhile the log is rewritten, shorter: Follow loads it again.
+    QByteArray shorter;
+    for (int n = 1; n <= 40; ++n)
+      shorter += testing::LineWith(kVoltage, QString::number(1000 + n)).toLatin1() + "\r\n";
+    QVERIFY(log.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    log.write(shorter);
+    log.close();
+    QTRY_COMPARE_WITH_TIMEOUT(bench.form.session().markedLines(), 40, testing::kConditionWaitMs);
+    testing::WaitForLoad(bench.form);
+    held = false;
+    QTRY_COMPARE_WITH_TIMEOUT(bench.form.chartPane().overview().buckets()->records(), 40,
+                              testing::kConditionWaitMs);
+    bench.waitForOverview();
+    QCOMPARE(bench.form.chartPane().overview().buckets()->records(), 40);
+    QCOMPARE(bench.form.chartPane().overview().buckets()->summary(kVoltage).max, 1040);
+    bench.form.chartPane().overview().setBeforePiece({});
   }
 
   void statisticsOfTheRangeShownAndOfTheWholeCapture() {

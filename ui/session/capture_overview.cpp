@@ -50,7 +50,9 @@ void CaptureOverview::refresh() {
     Q_EMIT changed();
     return;
   }
-  if (path != path_ || !sameLimits) {
+  // A log opened anew, or rewritten under Follow, is read from its start: a pass under way
+  // reads what it no longer holds, and its count would stay beside the new one.
+  if (path != path_ || !sameLimits || session_.sourceReads() != sourceReads_) {
     start(0, 0);
     return;
   }
@@ -87,6 +89,7 @@ void CaptureOverview::start(std::int64_t fromOffset, std::int64_t recordsBefore)
   }
   if (taskIsWhole_) {
     path_ = request.path;
+    sourceReads_ = session_.sourceReads();
     buckets_ = std::make_shared<OverviewBuckets>(request.capacity, request.limits);
     progress_ = 0;
   }

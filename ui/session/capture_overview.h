@@ -59,6 +59,7 @@ class CaptureOverview : public QObject {
   ViewerSession& session_;
   std::shared_ptr<const OverviewBuckets> buckets_;
   std::string path_;  // the log read; empty for pasted text or none
+  std::int64_t sourceReads_ = -1;  // the session's count when it was read from its start
   std::int64_t endOffset_ = 0;
   double progress_ = 1;
   std::size_t pieceSize_ = std::size_t{8} << 20;

@@ -76,6 +76,7 @@ ViewerSession::ViewerSession(NumberFormat format, QObject* parent)
 ViewerSession::~ViewerSession() = default;
 
 void ViewerSession::openLog(const std::string& path, std::function<void()> then) {
+  ++sourceReads_;
   // A range chosen for a load still reading holds for the one that replaces it.
   startLoad(path, loadTask_ ? loadRange_ : range_, std::move(then));
 }
@@ -226,6 +227,7 @@ void ViewerSession::settleLoad(const std::string& path, LoadResult result,
     connect(
         follow_.get(), &LogFollow::restartNeeded, this,
         [this] {
+          ++sourceReads_;  // what was read of it before is of another file
           loadAgain(range_);
           followReload_ = loadTask_ != nullptr;
         },
@@ -338,6 +340,7 @@ void ViewerSession::takeAppended() {
   // and its own follower reads what the file gained once it is shown.
   const LoadOutcome outcome = follow_->load().outcome();
   const std::int64_t slid = outcome.firstKept - shownFirst_;
+  framesAppended_ = outcome.markedLines - markedLines_;
   markedLines_ = outcome.markedLines;
   shownFirst_ = outcome.firstKept;
   csvBytes_.reset();

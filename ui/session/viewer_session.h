@@ -126,6 +126,12 @@ class ViewerSession : public QObject {
   const std::string& logPath() const { return logPath_; }
   const std::string& pastedText() const { return pastedText_; }
   std::int64_t markedLines() const { return markedLines_; }
+  // The frames the last append of a followed log brought (bytes may bring none).
+  std::int64_t framesAppended() const { return framesAppended_; }
+  // Counts the times the log was opened anew, by the user or because a followed log shrank
+  // or was rewritten: what was read of it before is no longer what it holds. Loads of
+  // another range of the same log do not count.
+  std::int64_t sourceReads() const { return sourceReads_; }
   std::int64_t shownFirst() const { return shownFirst_; }
   const LimitsTable& limits() const { return limits_; }
   NumberFormat format() const { return format_; }
@@ -195,6 +201,8 @@ class ViewerSession : public QObject {
   std::string logPath_;  // the log on screen, as the system's bytes; empty for pasted text
   std::string pastedText_;
   std::int64_t markedLines_ = 0;  // in the source on screen
+  std::int64_t framesAppended_ = 0;
+  std::int64_t sourceReads_ = 0;
   std::int64_t shownFirst_ = 1;   // the marked line in slot 1
   std::unique_ptr<LogFollow> follow_;
   FollowPace followPace_;

@@ -298,7 +298,8 @@ void MainWindow::takeAppended(std::int64_t slid) {
   const int position = navigator_->position();
   const bool atLast = position >= before;
   const int count = session_->store().recordCount;
-  followIndicator_->framesCame();
+  // Bytes without a frame (chatter, NULs) leave the newest frame's age as it was.
+  if (session_->framesAppended() > 0) followIndicator_->framesCame();
   if (count == before && slid == 0) return;  // all beyond what is shown
 
   ui_.channels->showCount(count);
