@@ -29,6 +29,7 @@
 #include <fstream>
 
 #include <sys/socket.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -68,6 +69,7 @@ class MainWindowLoadsTest : public QObject {
   void aLogsFilesAreTheBatchDecodersWhateverWasLoadedBefore();
   void theViewerLeavesFilesItDidNotWrite_data();
   void theViewerLeavesFilesItDidNotWrite();
+  void aFileRewrittenToLookAsTheViewerLeftItIsKept();
   void aLinkOrFifoAtAViewersNameIsRefused_data();
   void aLinkOrFifoAtAViewersNameIsRefused();
 };
@@ -438,6 +440,36 @@ void MainWindowLoadsTest::theViewerLeavesFilesItDidNotWrite() {
   bench.openThroughMenu(bench.writeLog("pass.txt", Capture(2, 50)));
   QVERIFY(ReadFile(bench.path(name)) != own);
   QCOMPARE(ui.noticeStrip->text(), QString());
+}
+
+void MainWindowLoadsTest::aFileRewrittenToLookAsTheViewerLeftItIsKept() {
+  // Written over in place, with as many bytes and the time set back: the same inode, size
+  // and time as the viewer's write left, but not its bytes.
+  Bench bench;
+  bench.openThroughMenu(bench.writeLog("pass.txt", Capture(3)));
+  const QString csv = bench.path(QStringLiteral("pass_syst.csv"));
+  const QByteArray own = ReadFile(csv);
+  QVERIFY(!own.isEmpty());
+  struct stat before {};
+  QCOMPARE(::stat(csv.toLocal8Bit().constData(), &before), 0);
+  QByteArray theirs(own.size(), 'x');
+  theirs[theirs.size() - 1] = '\n';
+  {
+    QFile file(csv);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QCOMPARE(file.write(theirs), theirs.size());
+  }
+  const struct timespec times[2] = {{0, UTIME_OMIT}, before.st_mtim};
+  QCOMPARE(::utimensat(AT_FDCWD, csv.toLocal8Bit().constData(), times, 0), 0);
+  struct stat after {};
+  QCOMPARE(::stat(csv.toLocal8Bit().constData(), &after), 0);
+  QCOMPARE(after.st_ino, before.st_ino);
+  QCOMPARE(after.st_size, before.st_size);
+  QCOMPARE(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+  bench.form.navigator().setPosition(2);
+  QCOMPARE(ReadFile(csv), theirs);
+  QVERIFY2(bench.ui.noticeStrip->toolTip().contains(QStringLiteral("kept as it is")),
+           qPrintable(bench.ui.noticeStrip->toolTip()));
 }
 
 void MainWindowLoadsTest::aLinkOrFifoAtAViewersNameIsRefused_data() {

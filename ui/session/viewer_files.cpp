@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <string>
 
+#include "decoding/content_hash.h"
 #include "presentation/record_report.h"
 
 namespace ormis {
@@ -23,7 +24,8 @@ std::string ReadStart(int fd, std::size_t length) {
   std::string bytes(length, '\0');
   std::size_t got = 0;
   while (got < length) {
-    const ssize_t n = ::read(fd, bytes.data() + got, length - got);
+    const ssize_t n =
+        ::pread(fd, bytes.data() + got, length - got, static_cast<off_t>(got));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     got += static_cast<std::size_t>(n);
@@ -42,10 +44,18 @@ struct OpenFile {
 
 }  // namespace
 
-std::optional<WrittenStamp> StampOf(const std::string& path) {
+std::uint64_t HashOfBytes(std::string_view bytes) {
+  ContentHash hash;
+  hash.update(bytes.data(), bytes.size());
+  return hash.value() | 1;  // never 0, which stands for a hash not known
+}
+
+std::optional<WrittenStamp> StampOf(const std::string& path, std::string_view written) {
   struct stat st {};
   if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-  return StampOf(st);
+  WrittenStamp stamp = StampOf(st);
+  stamp.hash = HashOfBytes(written);
+  return stamp;
 }
 
 std::optional<FileError> KeepsForeignFile(const std::string& path, ViewerFile kind,
@@ -56,8 +66,15 @@ std::optional<FileError> KeepsForeignFile(const std::string& path, ViewerFile ki
   if (file.fd < 0) return std::nullopt;
   struct stat st {};
   if (::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-  if (st.st_size == 0 || (written && *written == StampOf(st))) return std::nullopt;
+  if (st.st_size == 0) return std::nullopt;
   const auto size = static_cast<std::size_t>(st.st_size);
+  if (written && written->hash != 0) {
+    WrittenStamp now = StampOf(st);
+    now.hash = written->hash;
+    if (now == *written && HashOfBytes(ReadStart(file.fd, size)) == written->hash) {
+      return std::nullopt;
+    }
+  }
   if (kind == ViewerFile::Report) {
     const std::string banner = RecordReportStartText();
     if (ReadStart(file.fd, banner.size()) == banner) return std::nullopt;

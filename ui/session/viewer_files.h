@@ -16,17 +16,22 @@ namespace ormis {
 // the current folder), so a file already there may be someone else's. It replaces only what
 // it would write itself for this log, and leaves anything else where it is.
 
-// A regular file as a write of the viewer left it.
+// A regular file as a write of the viewer left it. Its place, size and time can all be
+// given to another file (an inode reused, a time set back), so the hash of the bytes written
+// is what settles it.
 struct WrittenStamp {
   dev_t device = 0;
   ino_t inode = 0;
   off_t size = 0;
   std::int64_t modifiedNs = 0;
+  std::uint64_t hash = 0;  // ContentHash of the bytes written; 0: not known
   bool operator==(const WrittenStamp&) const = default;
 };
 
-// The stamp of the regular file at `path`, a link not followed; none for anything else.
-std::optional<WrittenStamp> StampOf(const std::string& path);
+// The stamp of the regular file at `path`, a link not followed, with the hash of `written`,
+// the bytes put there; none for anything else.
+std::optional<WrittenStamp> StampOf(const std::string& path, std::string_view written);
+std::uint64_t HashOfBytes(std::string_view bytes);
 
 enum class ViewerFile { Report, Csv };
 

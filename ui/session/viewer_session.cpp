@@ -25,12 +25,14 @@ namespace {
 // too (a CSV of another range of the same log, say); the newest last.
 constexpr qsizetype kWrittenKept = 32;
 
-// "device inode size modified path", the path as the system's bytes.
+// "device inode size modified hHASH path", the hash in hex and the path as the system's
+// bytes. Entries of earlier versions have no hash: their files are judged by their bytes.
 QByteArray StampEntry(const std::string& path, const WrittenStamp& stamp) {
   return QByteArray::number(static_cast<qulonglong>(stamp.device)) + ' ' +
          QByteArray::number(static_cast<qulonglong>(stamp.inode)) + ' ' +
          QByteArray::number(static_cast<qlonglong>(stamp.size)) + ' ' +
-         QByteArray::number(static_cast<qlonglong>(stamp.modifiedNs)) + ' ' +
+         QByteArray::number(static_cast<qlonglong>(stamp.modifiedNs)) + " h" +
+         QByteArray::number(static_cast<qulonglong>(stamp.hash), 16) + ' ' +
          QByteArray::fromStdString(path);
 }
 
@@ -44,8 +46,15 @@ std::optional<std::pair<std::string, WrittenStamp>> ParseStampEntry(const QByteA
   stamp.size = static_cast<off_t>(parts[2].toLongLong(&ok[2]));
   stamp.modifiedNs = parts[3].toLongLong(&ok[3]);
   if (!(ok[0] && ok[1] && ok[2] && ok[3])) return std::nullopt;
-  const qsizetype pathStart =
-      parts[0].size() + parts[1].size() + parts[2].size() + parts[3].size() + 4;
+  qsizetype pathStart = parts[0].size() + parts[1].size() + parts[2].size() + parts[3].size() + 4;
+  if (parts.size() >= 6 && parts[4].startsWith('h')) {
+    bool hashOk = false;
+    const qulonglong hash = parts[4].mid(1).toULongLong(&hashOk, 16);
+    if (hashOk) {
+      stamp.hash = hash;
+      pathStart += parts[4].size() + 1;
+    }
+  }
   return std::pair(entry.mid(pathStart).toStdString(), stamp);
 }
 
@@ -465,7 +474,7 @@ void ViewerSession::writeOutput(Output output, std::shared_ptr<const std::string
   if (!error) error = WriteOutputFile(path, bytes, outputs_.log, chosen);
   if (!error) {
     lastWritten_[output] = std::move(shared);  // shared, not copied: the CSV goes out at every step
-    if (const std::optional<WrittenStamp> stamp = StampOf(path)) {
+    if (const std::optional<WrittenStamp> stamp = StampOf(path, bytes)) {
       writtenFiles_[path] = *stamp;
       keepWritten(path, *stamp);
     }
