@@ -103,6 +103,7 @@ class LimitsProblemsTest : public QObject {
   void theLimitsInUseAreNamedAndCanBeCleared();
   void theProblemListGoesToTheRecordOfARow();
   void theProblemListFollowsEachLoad();
+  void aFollowedLogsUnendedLastLineIsNoProblemYet();
   void theProblemListNumbersRecordsOverTheWholeLogInAnotherRange();
 };
 
@@ -320,6 +321,20 @@ void LimitsProblemsTest::theProblemListGoesToTheRecordOfARow() {
   QCOMPARE(bench.form->navigator().position(), 3);
   DoubleClickRow(list->table(), last);
   QCOMPARE(bench.form->navigator().position(), 2);
+}
+
+void LimitsProblemsTest::aFollowedLogsUnendedLastLineIsNoProblemYet() {
+  Bench bench;
+  // Followed (the default): the last line is still being written, and is no frame yet.
+  bench.open(bench.write(QStringLiteral("live.txt"), Capture(5) + "SYS 1 2"));
+  ProblemListWindow* list = bench.openProblems();
+  QVERIFY(list);
+  QTRY_VERIFY_WITH_TIMEOUT(!list->busy(), kConditionWaitMs);
+  QCOMPARE(list->model().rowCount(), 0);
+  // Taken as ended, it is a frame whose last field its end may have cut: all missing.
+  Child<QAction>(*bench.form, QStringLiteral("MenuViewFollow"))->trigger();
+  QTRY_COMPARE_WITH_TIMEOUT(list->model().rowCount(), CHANNEL_COUNT - 1, kConditionWaitMs);
+  QCOMPARE(Cell(*list, 0, ProblemTableModel::kRecord), QStringLiteral("6"));
 }
 
 void LimitsProblemsTest::theProblemListFollowsEachLoad() {

@@ -140,6 +140,7 @@ void ProblemListing::list(ProblemSource source) {
     fail(DisplayText(error->message()));
     return;
   }
+  if (source.following) scan_->reader->holdAtEnd();
   scan_->size = scan_->reader->size();
   setStatus(tr("Reading %1 ...").arg(sourceName_));
   reading_.start();

@@ -48,6 +48,8 @@ struct ProblemSource {
   NumberFormat format;
   std::int64_t maxRecords = -1;
   std::optional<LimitsTable> limits;
+  // A log still written: a last line without its line end is no frame yet.
+  bool following = false;
 };
 
 // The rows of View > Frame problems, in the model it owns. A log is read again on a worker, so

@@ -403,6 +403,7 @@ void MainWindow::refreshProblemList() {
   // and its report's rows for the lines after them; the other ranges number every line.
   source.maxRecords = session_->range().kind == RecordRange::Kind::First ? MAX_RECORDS : -1;
   source.limits = session_->limits();
+  source.following = session_->follow() != nullptr && session_->followOn();
   problemList_->list(std::move(source));
 }
 
