@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "cli/output_targets.h"
 #include "decoding/file_error.h"
@@ -21,6 +22,9 @@ class Sink {
   std::optional<FileError> write(std::string_view bytes);
   std::optional<FileError> prepare();  // see AtomicFile::prepare
   std::optional<FileError> commit();
+  std::optional<AtomicFile::PendingRename> pendingRename() const {
+    return file_ ? file_->pendingRename() : std::nullopt;
+  }
   // Where the output went, as the summary names it.
   std::string where() const;
   // Written as it comes, to a stream: what went out stays out, whatever the run does later.
@@ -36,7 +40,8 @@ class Sink {
 // before the CSV, which an archive job most likely waits for; null ones are skipped). Every
 // file is closed and complete before the first rename, so what can fail for want of space
 // fails while all earlier files still stand, and no output is half old and half new. The
-// renames are one step for a signal too: one that stops the program waits for them.
+// renames are one step for a signal too: one that stops the program waits for them; and a
+// journal lets the next run finish them after a kill that cannot be caught.
 template <class Output>
 std::optional<FileError> CommitAll(TemporaryNames& temporaries,
                                    std::initializer_list<Output*> outputs) {
@@ -45,6 +50,14 @@ std::optional<FileError> CommitAll(TemporaryNames& temporaries,
     if (auto error = output->prepare()) return error;
   }
   const auto oneStep = temporaries.holdForCommit();
+  std::vector<AtomicFile::PendingRename> renames;
+  if constexpr (requires(Output& o) { o.pendingRename(); }) {
+    for (Output* output : outputs) {
+      if (!output) continue;
+      if (auto rename = output->pendingRename()) renames.push_back(std::move(*rename));
+    }
+  }
+  const CommitJournal journal(renames);
   for (Output* output : outputs) {
     if (!output) continue;
     if (auto error = output->commit()) return error;

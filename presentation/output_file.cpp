@@ -101,15 +101,15 @@ std::uint32_t MachineTag() {
 
 // Hidden, and named for the process and machine that made it, so that a later run can tell
 // one left behind by a process killed outright from one that is being written.
-std::string TemporaryName() {
+std::string TemporaryName(const char* suffix = ".tmp") {
   std::uint32_t bits = 0;
   if (::getrandom(&bits, sizeof bits, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bits)) {
     bits = static_cast<std::uint32_t>(::getpid()) * 2654435761u ^
            static_cast<std::uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
   }
   char name[64];
-  std::snprintf(name, sizeof name, ".ormis-%08x-%d-%08x.tmp", static_cast<unsigned>(MachineTag()),
-                static_cast<int>(::getpid()), static_cast<unsigned>(bits));
+  std::snprintf(name, sizeof name, ".ormis-%08x-%d-%08x%s", static_cast<unsigned>(MachineTag()),
+                static_cast<int>(::getpid()), static_cast<unsigned>(bits), suffix);
   return name;
 }
 
@@ -134,6 +134,53 @@ bool TemporaryNames::firstVisit(std::uint64_t device, std::uint64_t inode) {
   return true;
 }
 
+namespace {
+
+// A name this program gave, of this machine and of a process that is gone, and its kind
+// (".tmp" or ".commit"); empty otherwise.
+std::string LeftBehind(const char* name, std::uint32_t machine) {
+  unsigned tag = 0;
+  int pid = 0;
+  unsigned bits = 0;
+  char kind[8] = {};
+  int end = 0;
+  if (std::sscanf(name, ".ormis-%8x-%d-%8x.%7[a-z]%n", &tag, &pid, &bits, kind, &end) != 4 ||
+      name[end] != '\0' || tag != machine || pid <= 0) {
+    return {};
+  }
+  // A process of that number may still be ours, or another's; only a gone one is sure.
+  if (::kill(pid, 0) == 0 || errno != ESRCH) return {};
+  return kind;
+}
+
+// Makes the renames a journal holds whose temporaries are still there.
+void FinishRenames(int dirFd, const char* journal) {
+  const int fd = ::openat(dirFd, journal, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return;
+  std::string text;
+  char chunk[4096];
+  for (ssize_t n; (n = ::read(fd, chunk, sizeof chunk)) > 0 && text.size() < (1u << 20);) {
+    text.append(chunk, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  std::vector<std::string> fields;
+  for (std::size_t at = 0, nul; (nul = text.find('\0', at)) != std::string::npos; at = nul + 1) {
+    fields.push_back(text.substr(at, nul - at));
+  }
+  for (std::size_t i = 0; i + 2 < fields.size(); i += 3) {
+    const int folder = ::open(fields[i].c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) continue;
+    struct stat st {};
+    if (::fstatat(folder, fields[i + 1].c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISREG(st.st_mode)) {
+      ::renameat(folder, fields[i + 1].c_str(), folder, fields[i + 2].c_str());
+    }
+    ::close(folder);
+  }
+}
+
+}  // namespace
+
 void RemoveStaleTemporaries(int folderFd) {
   const int fd = ::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;  // a folder we may not list keeps what it holds
@@ -143,24 +190,58 @@ void RemoveStaleTemporaries(int folderFd) {
     return;
   }
   const std::uint32_t machine = MachineTag();
+  std::vector<std::string> journals;
+  std::vector<std::string> temporaries;
   while (const dirent* entry = ::readdir(dir)) {
-    unsigned tag = 0;
-    int pid = 0;
-    unsigned bits = 0;
-    int end = 0;
-    if (std::sscanf(entry->d_name, ".ormis-%8x-%d-%8x.tmp%n", &tag, &pid, &bits, &end) != 3 ||
-        entry->d_name[end] != '\0' || tag != machine || pid <= 0) {
-      continue;
-    }
-    // A process of that number may still be ours, or another's; only a gone one is sure.
-    if (::kill(pid, 0) == 0 || errno != ESRCH) continue;
+    const std::string kind = LeftBehind(entry->d_name, machine);
+    if (kind == "commit") journals.emplace_back(entry->d_name);
+    if (kind == "tmp") temporaries.emplace_back(entry->d_name);
+  }
+  // Renames first, while their temporaries are there; what is left of them then goes.
+  for (const std::string& journal : journals) {
+    FinishRenames(::dirfd(dir), journal.c_str());
+    ::unlinkat(::dirfd(dir), journal.c_str(), 0);
+  }
+  for (const std::string& temporary : temporaries) {
     struct stat st {};
-    if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+    if (::fstatat(::dirfd(dir), temporary.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
         S_ISREG(st.st_mode)) {
-      ::unlinkat(::dirfd(dir), entry->d_name, 0);
+      ::unlinkat(::dirfd(dir), temporary.c_str(), 0);
     }
   }
   ::closedir(dir);
+}
+
+CommitJournal::CommitJournal(const std::vector<AtomicFile::PendingRename>& renames) {
+  if (renames.size() < 2) return;  // a single rename is one step already
+  std::string text;
+  for (const AtomicFile::PendingRename& r : renames) {
+    for (const std::string* field : {&r.folder, &r.temporary, &r.target}) {
+      text += *field;
+      text += '\0';
+    }
+  }
+  // Best effort: without a journal the renames are made all the same.
+  for (int attempt = 0; attempt < 10; ++attempt) {
+    const std::string path = renames.front().folder + "/" + TemporaryName(".commit");
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      return;
+    }
+    const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    ::close(fd);
+    if (!written) {
+      ::unlink(path.c_str());
+      return;
+    }
+    path_ = path;
+    return;
+  }
+}
+
+CommitJournal::~CommitJournal() {
+  if (!path_.empty()) ::unlink(path_.c_str());
 }
 
 std::unique_lock<std::mutex> TemporaryNames::removeAll() {
@@ -340,6 +421,15 @@ std::optional<FileError> AtomicFile::prepare() {
   }
   prepared_ = true;
   return std::nullopt;
+}
+
+std::optional<AtomicFile::PendingRename> AtomicFile::pendingRename() const {
+  if (!prepared_ || inPlace_ || tempName_.empty() || folderFd_ < 0) return std::nullopt;
+  std::error_code error;
+  const std::filesystem::path folder =
+      std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(folderFd_), error);
+  if (error) return std::nullopt;
+  return PendingRename{folder.string(), tempName_, name_};
 }
 
 std::optional<FileError> AtomicFile::commit() {

@@ -41,10 +41,6 @@ class TemporaryNames {
   std::vector<std::pair<std::uint64_t, std::uint64_t>> visited_;
 };
 
-// Removes the temporaries in the folder (an open directory) that a run of this program on
-// this machine left behind when it was killed outright: those whose process is gone.
-void RemoveStaleTemporaries(int folderFd);
-
 // Writes a whole file through a temporary file beside it and a rename, so a failed or
 // killed write never leaves a cut file in place of a complete one. At a path the user
 // typed, a link is followed to its final target, which is the file replaced, and devices
@@ -80,6 +76,15 @@ class AtomicFile {
   std::optional<FileError> prepare();
   std::optional<FileError> commit();  // prepares when not done yet, then renames
 
+  // The rename commit() will make, once prepared: the folder (by its full path), the
+  // temporary's name and the target's. None for a file written in place.
+  struct PendingRename {
+    std::string folder;
+    std::string temporary;
+    std::string target;
+  };
+  std::optional<PendingRename> pendingRename() const;
+
  private:
   std::optional<FileError> openTemporary(mode_t mode);
   FileError folderError(int error) const;
@@ -101,6 +106,26 @@ class AtomicFile {
   bool inPlace_ = false;
   bool prepared_ = false;
 };
+
+// Several renames that belong together (one log's outputs), noted in a journal beside the
+// first before they are made and removed after: a run killed outright between them leaves
+// the journal, and the next run that writes in that folder makes the rest of them, so the
+// outputs are all new rather than some old and some new.
+class CommitJournal {
+ public:
+  explicit CommitJournal(const std::vector<AtomicFile::PendingRename>& renames);
+  ~CommitJournal();  // the renames are made (or failed): the journal goes
+  CommitJournal(const CommitJournal&) = delete;
+  CommitJournal& operator=(const CommitJournal&) = delete;
+
+ private:
+  std::string path_;
+};
+
+// In the folder (an open directory), what a run of this program on this machine left behind
+// when it was killed outright, its process gone: the renames of its journals are finished,
+// and its temporaries removed.
+void RemoveStaleTemporaries(int folderFd);
 
 std::optional<FileError> WriteWholeFile(const std::string& path, std::string_view bytes,
                                         AtomicFile::Options options = {});

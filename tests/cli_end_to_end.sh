@@ -244,11 +244,23 @@ printf x >"stale/.ormis-$machine-$gone-0badf00d.tmp"
 printf x >"stale/.ormis-$machine-$$-0badf00d.tmp"
 printf x >"stale/.ormis-0000abcd-$gone-0badf00d.tmp"
 printf x >"stale/.ormis-1234abcd.tmp"
+# Killed outright between a log's renames: its report is new, its CSV still a temporary.
+# The journal it left lets the next run finish the renames rather than drop the new CSV.
+printf 'new report' >stale/killed.info
+printf 'old csv' >stale/killed.csv
+printf 'new csv' >"stale/.ormis-$machine-$gone-22222222.tmp"
+printf '%s\0%s\0%s\0%s\0%s\0%s\0' "$PWD/stale" ".ormis-$machine-$gone-11111111.tmp" killed.info \
+  "$PWD/stale" ".ormis-$machine-$gone-22222222.tmp" killed.csv \
+  >"stale/.ormis-$machine-$gone-33333333.commit"
 check "a run in a folder with temporaries" run 0 logs/pass1.txt -o stale/pass1.csv
 check "removes the one whose process is gone" test ! -e "stale/.ormis-$machine-$gone-0badf00d.tmp"
 check "keeps one of a running process" test -e "stale/.ormis-$machine-$$-0badf00d.tmp"
 check "one of another machine" test -e "stale/.ormis-0000abcd-$gone-0badf00d.tmp"
 check "and one it cannot tell" test -e "stale/.ormis-1234abcd.tmp"
+check "the killed run's CSV is put in place" test "$(cat stale/killed.csv)" = "new csv"
+check "beside its report" test "$(cat stale/killed.info)" = "new report"
+check "its journal and temporary are gone" \
+  test -z "$(ls -A stale | grep -e "-$gone-[0-9]*\.\(tmp\|commit\)$" -e "-$gone-2222" )"
 
 # A capture with damaged frames and noise decodes without failing.
 "$gen" --frames 2000 --noise 5 --malformed 200 --seed 3 --line-ends mixed -o rough.txt
