@@ -41,32 +41,27 @@ std::optional<WideText> LooksLikeWideText(std::string_view head) noexcept {
   return std::nullopt;
 }
 
+namespace {
+
+// By WideText, in its order: as messages name it, and as iconv -f takes it.
+constexpr struct {
+  const char* name;
+  const char* iconv;
+} kWideTexts[] = {
+    {"UTF-16 (little-endian)", "UTF-16LE"},
+    {"UTF-16 (big-endian)", "UTF-16BE"},
+    {"UTF-32 (little-endian)", "UTF-32LE"},
+    {"UTF-32 (big-endian)", "UTF-32BE"},
+};
+
+}  // namespace
+
 const char* WideTextName(WideText text) noexcept {
-  switch (text) {
-    case WideText::Utf16LittleEndian:
-      return "UTF-16 (little-endian)";
-    case WideText::Utf16BigEndian:
-      return "UTF-16 (big-endian)";
-    case WideText::Utf32LittleEndian:
-      return "UTF-32 (little-endian)";
-    case WideText::Utf32BigEndian:
-      return "UTF-32 (big-endian)";
-  }
-  return "UTF-16";
+  return kWideTexts[static_cast<int>(text)].name;
 }
 
 const char* WideTextIconvName(WideText text) noexcept {
-  switch (text) {
-    case WideText::Utf16LittleEndian:
-      return "UTF-16LE";
-    case WideText::Utf16BigEndian:
-      return "UTF-16BE";
-    case WideText::Utf32LittleEndian:
-      return "UTF-32LE";
-    case WideText::Utf32BigEndian:
-      return "UTF-32BE";
-  }
-  return "UTF-16";
+  return kWideTexts[static_cast<int>(text)].iconv;
 }
 
 }  // namespace ormis

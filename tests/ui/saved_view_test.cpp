@@ -30,6 +30,16 @@ const QRect kScreen(0, 0, 1600, 1000);
 
 // One run of the viewer: a window started as the program starts it, in the folder of the
 // logs. The settings live as long as the test, across runs.
+// A window opened without a saved view, as designed.
+struct DesignedWindow {
+  FakePrompt prompt;
+  MainWindow form{NumberFormat{'.'}, prompt};
+  DesignedWindow() {
+    form.show();
+    if (!QTest::qWaitForWindowExposed(&form)) qFatal("the window never showed");
+  }
+};
+
 struct Run {
   FakePrompt prompt;
   std::unique_ptr<MainWindow> form;
@@ -262,12 +272,9 @@ void SavedViewTest::damagedSettingsOpenTheDesignedView() {
   QVERIFY(view.range == RecordRange{});
 
   Run next;
-  FakePrompt prompt;
-  MainWindow designed(NumberFormat{'.'}, prompt);
-  designed.show();
-  QVERIFY(QTest::qWaitForWindowExposed(&designed));
-  QCOMPARE(next.form->geometry(), designed.geometry());
-  QCOMPARE(next.form->chartPane().plotted(), designed.chartPane().plotted());
+  DesignedWindow designed;
+  QCOMPARE(next.form->geometry(), designed.form.geometry());
+  QCOMPARE(next.form->chartPane().plotted(), designed.form.chartPane().plotted());
 }
 
 void SavedViewTest::aGeometryThatMakesNoSenseIsIgnored_data() {
@@ -297,11 +304,7 @@ void SavedViewTest::aGeometryThatMakesNoSenseIsIgnored() {
     settings.file().setValue(QStringLiteral("view/geometry"), geometry);
   }
   Run next;
-  FakePrompt prompt;
-  MainWindow designed(NumberFormat{'.'}, prompt);
-  designed.show();
-  QVERIFY(QTest::qWaitForWindowExposed(&designed));
-  QCOMPARE(next.form->geometry(), designed.geometry());
+  QCOMPARE(next.form->geometry(), DesignedWindow().form.geometry());
 }
 
 int main(int argc, char* argv[]) {
