@@ -26,6 +26,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -45,7 +46,9 @@
 #include "ui/window/about_box.h"
 #include "ui/window/dialog_prompt.h"
 #include "ui/window/main_window.h"
+#include "ui/window/problem_list.h"
 #include "ui/window/record_navigator.h"
+#include "ui/window/statistics_window.h"
 #include "ui/window/value_box.h"
 
 using namespace ormis;
@@ -55,6 +58,7 @@ class MainWindowTest : public QObject {
 
  private Q_SLOTS:
   void startsWithNamesAndNothingLoaded();
+  void secondaryWindowsCloseWithEscapeOrCtrlW();
   void loadShowsTheRecordAtTheNavigatorPosition();
   void cancelledOpenEmptiesPathAndFirstBoxesOnly();
   void clearShowsAnEmptySlotAndEmptiesTheChart();
@@ -686,6 +690,36 @@ void MainWindowTest::infoOpensTheAboutBoxModeless() {
   QVERIFY(form.aboutBox()->isVisible());
   QTest::keyClick(form.aboutBox(), Qt::Key_Escape);
   QVERIFY(!form.aboutBox()->isVisible());
+}
+
+void MainWindowTest::secondaryWindowsCloseWithEscapeOrCtrlW() {
+  Bench bench;
+  MainWindow& form = bench.form;
+  form.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&form));
+  bench.openThroughMenu(bench.writeLog(QStringLiteral("pass.txt"), Capture(5)));
+  const struct {
+    const char* action;
+    std::function<QWidget*()> window;
+  } windows[] = {
+      {"MenuViewStatistics", [&form]() -> QWidget* { return form.chartPane().statistics(); }},
+      {"MenuViewProblems", [&form]() -> QWidget* { return form.problemList(); }},
+      {"MnuInfo", [&form]() -> QWidget* { return form.aboutBox(); }},
+  };
+  for (const auto& w : windows) {
+    for (const QKeySequence& keys : {QKeySequence(Qt::Key_Escape), QKeySequence(QKeySequence::Close)}) {
+      Child<QAction>(form, QString::fromLatin1(w.action))->trigger();
+      QWidget* window = w.window();
+      QVERIFY2(window && window->isVisible(), w.action);
+      window->activateWindow();
+      QVERIFY(QTest::qWaitForWindowActive(window));
+      // From the control that has the focus (the problem table, say), as a user presses it.
+      QTest::keySequence(window->focusWidget() ? window->focusWidget() : window, keys);
+      QVERIFY2(!window->isVisible(), qPrintable(QStringLiteral("%1 after %2")
+                                                    .arg(QString::fromLatin1(w.action))
+                                                    .arg(keys.toString())));
+    }
+  }
 }
 
 void MainWindowTest::exitClosesEveryWindow() {

@@ -2,7 +2,6 @@
 #include "ui/window/about_box.h"
 
 #include <QGroupBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QRegularExpression>
 #include <QShowEvent>
@@ -43,6 +42,8 @@ AboutBox::AboutBox(QWidget* parent, const AboutContacts& contacts)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
   setObjectName(QStringLiteral("Form2"));
+  // A box without buttons: the keyboard's way to close it.
+  CloseOnEscapeOrCtrlW(*this);
   setWindowTitle(QStringLiteral(" Info"));
   setFixedSize(Tw(5925), Tw(2865));
   SetBackground(this, Qt::white);
@@ -85,15 +86,6 @@ AboutBox::AboutBox(QWidget* parent, const AboutContacts& contacts)
   logo->setObjectName(QStringLiteral("Image1"));
   logo->setGeometry(TwRect(3840, 840, 1935, 1905));
   logo->setPixmap(LogoPixmap(logo->size()));
-}
-
-void AboutBox::keyPressEvent(QKeyEvent* event) {
-  // A box without buttons: Escape is the keyboard's way to close it.
-  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-    close();
-    return;
-  }
-  QWidget::keyPressEvent(event);
 }
 
 void AboutBox::showEvent(QShowEvent* event) {

@@ -29,7 +29,6 @@ class AboutBox : public QWidget {
 
  protected:
   void showEvent(QShowEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   bool centred_ = false;

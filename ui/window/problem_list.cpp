@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/window/problem_list.h"
+#include "ui/window/widget_look.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -14,6 +15,7 @@ ProblemListWindow::ProblemListWindow(QWidget* parent)
       sorted_(new QSortFilterProxyModel(this)),
       table_(new QTableView(this)),
       status_(new QLabel(this)) {
+  CloseOnEscapeOrCtrlW(*this);
   setObjectName(QStringLiteral("ProblemList"));
   setWindowTitle(tr("Frame problems"));
   status_->setObjectName(QStringLiteral("ProblemStatus"));

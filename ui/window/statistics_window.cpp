@@ -10,6 +10,7 @@
 
 #include "decoding/channel_table.h"
 #include "presentation/number_text.h"
+#include "ui/window/widget_look.h"
 
 namespace ormis {
 
@@ -37,6 +38,7 @@ QStringList StatisticsTexts(const ChannelSummary& summary, NumberFormat format) 
 
 StatisticsWindow::StatisticsWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
   setObjectName(QStringLiteral("Statistics"));
+  CloseOnEscapeOrCtrlW(*this);
   setWindowTitle(tr("Statistics"));
   auto* layout = new QVBoxLayout(this);
   note_ = new QLabel(this);

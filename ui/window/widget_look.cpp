@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPalette>
 #include <QScreen>
+#include <QKeyEvent>
 #include <QStyle>
 #include <QSvgRenderer>
 #include <QWidget>
@@ -41,6 +42,36 @@ QFont MonoFont(int pixelSize) {
   font.setFixedPitch(true);
   font.setPixelSize(pixelSize);
   return font;
+}
+
+namespace {
+
+// Keys that the window's controls leave unused reach the window itself.
+class CloseKeys : public QObject {
+ public:
+  explicit CloseKeys(QWidget& window) : QObject(&window), window_(window) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == &window_ && event->type() == QEvent::KeyPress) {
+      const auto* key = static_cast<QKeyEvent*>(event);
+      if ((key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) ||
+          key->matches(QKeySequence::Close)) {
+        window_.close();
+        return true;
+      }
+    }
+    return false;
+  }
+
+ private:
+  QWidget& window_;
+};
+
+}  // namespace
+
+void CloseOnEscapeOrCtrlW(QWidget& window) {
+  window.installEventFilter(new CloseKeys(window));
 }
 
 QGroupBox* MakeFrame(QWidget* parent, const char* name, const QString& caption, QRect geometry) {

@@ -34,6 +34,10 @@ inline const QColor kWindowGrey(224, 224, 224);
 inline const QColor kCaptionGrey(64, 64, 64);
 inline const QColor kPasteGrey(240, 240, 240);
 
+// A window beside the main one (Statistics, Frame problems, About) closes with Escape and
+// Ctrl+W, as such windows do, wherever its focus is.
+void CloseOnEscapeOrCtrlW(QWidget& window);
+
 // A frame at its place, with its caption in bold grey.
 QGroupBox* MakeFrame(QWidget* parent, const char* name, const QString& caption, QRect geometry);
 // A channel's label: black, not the grey of its frame's caption.
