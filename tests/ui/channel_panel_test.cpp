@@ -53,6 +53,9 @@ class ChannelPanelTest : public QObject {
  private Q_SLOTS:
   void thePanelAloneTellsWhatWasClicked_data();
   void thePanelAloneTellsWhatWasClicked();
+  void keysOnAFocusedRadioChooseOrOverlay_data();
+  void keysOnAFocusedRadioChooseOrOverlay();
+  void tabGoesFromRadioToRadioPastTheValues();
   void radioSelectsItsChannelAcrossBothFrames();
   void valuesFollowTheDecimalSeparator();
   void longValuesShowTheirStart_data();
@@ -107,6 +110,63 @@ void ChannelPanelTest::thePanelAloneTellsWhatWasClicked() {
   QCOMPARE(panel.selected(), 3);
   QVERIFY(panel.valueBox(3)->property("highlighted").toBool());
   QVERIFY(!panel.valueBox(channel == 3 ? 4 : channel)->property("highlighted").toBool());
+}
+
+void ChannelPanelTest::keysOnAFocusedRadioChooseOrOverlay_data() {
+  QTest::addColumn<int>("key");
+  QTest::addColumn<bool>("ctrl");
+  QTest::addColumn<bool>("chosen");  // else laid over the chart
+  QTest::addRow("Enter") << int(Qt::Key_Return) << false << true;
+  QTest::addRow("keypad Enter") << int(Qt::Key_Enter) << false << true;
+  QTest::addRow("Space") << int(Qt::Key_Space) << false << true;
+  QTest::addRow("Ctrl+Enter") << int(Qt::Key_Return) << true << false;
+  QTest::addRow("Ctrl+Space") << int(Qt::Key_Space) << true << false;
+}
+
+// The keyboard's click and Ctrl+click on the radio that has the focus.
+void ChannelPanelTest::keysOnAFocusedRadioChooseOrOverlay() {
+  QFETCH(int, key);
+  QFETCH(bool, ctrl);
+  QFETCH(bool, chosen);
+  QWidget client;
+  client.resize(800, 500);
+  ChannelPanel panel(&client);
+  panel.select(3);
+  client.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&client));
+  QSignalSpy chosenSpy(&panel, &ChannelPanel::channelChosen);
+  QSignalSpy toggledSpy(&panel, &ChannelPanel::overlayToggled);
+  auto* radio = Child<QWidget>(client, QStringLiteral("Option1_17"));
+  radio->setFocus();
+  QTest::keyClick(radio, static_cast<Qt::Key>(key), ctrl ? Qt::ControlModifier : Qt::NoModifier);
+  QCOMPARE(chosenSpy.count(), chosen ? 1 : 0);
+  QCOMPARE(toggledSpy.count(), chosen ? 0 : 1);
+  const QSignalSpy& fired = chosen ? chosenSpy : toggledSpy;
+  QCOMPARE(fired.at(0).at(0).toInt(), 17);
+}
+
+// The 29 value boxes are read-only: Tab skips them, and a click still takes them, to copy.
+void ChannelPanelTest::tabGoesFromRadioToRadioPastTheValues() {
+  QWidget client;
+  client.resize(800, 500);
+  ChannelPanel panel(&client);
+  client.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&client));
+  for (int i = 0; i < CHANNEL_COUNT; ++i) {
+    QCOMPARE(panel.valueBox(i)->focusPolicy(), Qt::ClickFocus);
+  }
+  // Around the whole chain of Tab stops: every radio, no value box.
+  QWidget* const first = Child<QWidget>(client, QStringLiteral("Option1_0"));
+  int radios = 0;
+  QWidget* at = first;
+  do {
+    if (at->focusPolicy() & Qt::TabFocus) {
+      QVERIFY2(!at->objectName().startsWith(QLatin1String("Text1_")), qPrintable(at->objectName()));
+      radios += at->objectName().startsWith(QLatin1String("Option1_"));
+    }
+    at = at->nextInFocusChain();
+  } while (at != first);
+  QCOMPARE(radios, CHANNEL_COUNT);
 }
 
 void ChannelPanelTest::radioSelectsItsChannelAcrossBothFrames() {

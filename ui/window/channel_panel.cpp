@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QKeyEvent>
 #include <QRadioButton>
 #include <algorithm>
 
@@ -206,6 +207,7 @@ void ChannelPanel::showCount(int records) {
 }
 
 bool ChannelPanel::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress) return keyOnRadio(watched, static_cast<QKeyEvent*>(event));
   if (event->type() != QEvent::MouseButtonPress) return QObject::eventFilter(watched, event);
   const auto* click = static_cast<QMouseEvent*>(event);
   if (click->button() != Qt::LeftButton) return false;
@@ -224,6 +226,24 @@ bool ChannelPanel::eventFilter(QObject* watched, QEvent* event) {
     // channel's box is left to the box, for selecting its text.
     if (static_cast<int>(i) == selected_) return false;
     radios_[i]->click();
+    return true;
+  }
+  return false;
+}
+
+bool ChannelPanel::keyOnRadio(QObject* watched, const QKeyEvent* key) {
+  const auto radio = std::find(radios_.begin(), radios_.end(), watched);
+  if (radio == radios_.end()) return false;
+  const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+  // Ctrl+Enter or Ctrl+Space is the keyboard's Ctrl+click: the channel laid over the chart,
+  // or taken off it.
+  if ((enter || key->key() == Qt::Key_Space) && key->modifiers() == Qt::ControlModifier) {
+    Q_EMIT overlayToggled(static_cast<int>(radio - radios_.begin()));
+    return true;
+  }
+  // Space clicks a radio already; Enter does the same here.
+  if (enter && key->modifiers() == Qt::NoModifier) {
+    (*radio)->click();
     return true;
   }
   return false;

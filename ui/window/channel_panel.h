@@ -15,6 +15,7 @@
 #include "decoding/record_store.h"
 
 class QGroupBox;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QRadioButton;
@@ -70,6 +71,7 @@ class ChannelPanel : public QObject {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  bool keyOnRadio(QObject* watched, const QKeyEvent* key);
 
  private:
   void buildRows();

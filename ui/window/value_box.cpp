@@ -26,6 +26,8 @@ QColor SelectionFrameColour() {
 
 ValueBox::ValueBox(QWidget* parent) : QLineEdit(parent) {
   setReadOnly(true);
+  // A click still selects its text for copying; Tab goes past the 29 boxes to the controls.
+  setFocusPolicy(Qt::ClickFocus);
   updateColours();
 }
 
