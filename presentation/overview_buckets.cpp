@@ -25,8 +25,14 @@ void ChannelSummary::add(const ChannelSummary& other) {
   sumSquares += other.sumSquares + 2 * d * other.sum + n * d * d;
   sum += other.sum + n * d;
   count += other.count;
-  min = std::min(min, other.min);
-  max = std::max(max, other.max);
+  if (other.min < min) {
+    min = other.min;
+    minRecord = other.minRecord;
+  }
+  if (other.max > max) {
+    max = other.max;
+    maxRecord = other.maxRecord;
+  }
 }
 
 double ChannelSummary::mean() const {
@@ -125,7 +131,7 @@ void OverviewBuckets::add(std::int64_t record, const std::array<double, CHANNEL_
       continue;
     }
     const double v = values[static_cast<std::size_t>(c)];
-    summary.add(v);
+    summary.add(v, record);
     ValueBucket& bucket = values_[static_cast<std::size_t>(c)][slot];
     bucket.min = std::min(bucket.min, v);
     bucket.max = std::max(bucket.max, v);
@@ -159,6 +165,9 @@ void OverviewBuckets::append(const OverviewBuckets& later) {
   for (int c = 0; c < CHANNEL_COUNT; ++c)
     summaries_[static_cast<std::size_t>(c)].add(later.summaries_[static_cast<std::size_t>(c)]);
   damagedFrames_ += later.damagedFrames_;
+  faults_.bareMarkerLines += later.faults_.bareMarkerLines;
+  faults_.overlongFrames += later.faults_.overlongFrames;
+  faults_.unconvertedFields += later.faults_.unconvertedFields;
   if (firstRecord_ == 0) firstRecord_ = later.firstRecord_;
   lastRecord_ = later.lastRecord_;
   records_ += later.records_;
@@ -181,10 +190,12 @@ OverviewPieceCount AddLogText(std::string_view text, std::int64_t offset,
     const RowDamage damage = RowDamageOf(conversion);
     ++count.records;
     into.add(recordsBefore + count.records, values, damage, offset, recordsBefore);
+    into.countFaults(conversion);
   };
+  auto onBare = [&into](std::int64_t, std::string_view) { into.countBareMarkerLine(); };
   FrameScanner scanner;
-  scanner.feed(text, onFrame);
-  scanner.finish(onFrame);
+  scanner.feed(text, onFrame, onBare);
+  scanner.finish(onFrame, onBare);
   return count;
 }
 

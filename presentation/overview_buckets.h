@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <limits>
 #include <string_view>
@@ -30,16 +31,27 @@ struct ChannelSummary {
   std::int64_t yellow = 0;   // outside a yellow limit but inside the red ones
   std::int64_t red = 0;      // outside a red limit
   std::int64_t damaged = 0;  // fields with no value
+  // The records of the first minimum and the first maximum, by their number in the capture;
+  // 0 where no record was named.
+  std::int64_t minRecord = 0;
+  std::int64_t maxRecord = 0;
 
-  void add(double value) {
+  void add(double value, std::int64_t record = 0) {
     if (count == 0) shift = value;
     ++count;
-    min = value < min ? value : min;
-    max = value > max ? value : max;
+    if (value < min) {
+      min = value;
+      minRecord = record;
+    }
+    if (value > max) {
+      max = value;
+      maxRecord = record;
+    }
     const double d = value - shift;
     sum += d;
     sumSquares += d * d;
   }
+  // The summary of the records after these: on a tie the earlier record stays.
   void add(const ChannelSummary& other);
   double mean() const;
   // The population standard deviation; 0 below two values.
@@ -112,6 +124,19 @@ class OverviewBuckets {
   }
   std::int64_t damagedFrames() const { return damagedFrames_; }
 
+  // What else went wrong in the frames read, for the whole capture's statistics.
+  struct FrameFaults {
+    std::int64_t bareMarkerLines = 0;    // marked lines whose marker had no blank: no record
+    std::int64_t overlongFrames = 0;     // frames of more than 29 fields
+    std::int64_t unconvertedFields = 0;  // fields there that did not convert
+  };
+  const FrameFaults& faults() const { return faults_; }
+  void countFaults(const FieldConversion& conversion) {
+    faults_.overlongFrames += conversion.overlong;
+    faults_.unconvertedFields += std::popcount(conversion.failed | conversion.damagedHex);
+  }
+  void countBareMarkerLine() { ++faults_.bareMarkerLines; }
+
  private:
   // One level up: neighbours merge in pairs.
   void coarsen();
@@ -127,6 +152,7 @@ class OverviewBuckets {
   std::int64_t firstRecord_ = 0;  // 0 while empty
   std::int64_t lastRecord_ = 0;
   std::int64_t damagedFrames_ = 0;
+  FrameFaults faults_;
   std::array<std::vector<ValueBucket>, CHANNEL_COUNT> values_;
   std::vector<FrameBucket> frames_;
   std::array<ChannelSummary, CHANNEL_COUNT> summaries_{};

@@ -35,16 +35,19 @@ bool BucketHoldsMark(const OverviewBuckets& buckets, int i, const MarkQuery& que
 
 std::array<ChannelSummary, CHANNEL_COUNT> SummarizeRecords(std::span<const TelemetryRecord> records,
                                                            const LimitsTable& limits,
-                                                           NumberFormat fmt) {
+                                                           NumberFormat fmt,
+                                                           std::int64_t firstRecord) {
   std::array<ChannelSummary, CHANNEL_COUNT> out{};
+  std::int64_t number = firstRecord;
   for (const TelemetryRecord& record : records) {
+    const std::int64_t at = number++;
     const RowDamage damage = RowDamageOf(record.sysText, fmt);
     for (int c = 0; c < CHANNEL_COUNT; ++c) {
       const auto i = static_cast<std::size_t>(c);
       if (damage.cells >> c & 1) {
         ++out[i].damaged;
       } else {
-        out[i].add(record.value[i]);
+        out[i].add(record.value[i], at);
         const LimitLevel level = EvaluateLimits(limits[i], record.value[i]).level;
         out[i].yellow += level == LimitLevel::Yellow;
         out[i].red += level == LimitLevel::Red;

@@ -33,10 +33,12 @@ bool IsMarked(const MarkQuery& query, const LimitsTable& limits, const Telemetry
 // Whether bucket i of `buckets` holds a marked record.
 bool BucketHoldsMark(const OverviewBuckets& buckets, int i, const MarkQuery& query);
 
-// The whole-capture summary's twin for records at hand (the range shown): per channel.
+// The whole-capture summary's twin for records at hand (the range shown): per channel. The
+// first of them is record `firstRecord` of the capture, which names the extremes' records.
 std::array<ChannelSummary, CHANNEL_COUNT> SummarizeRecords(std::span<const TelemetryRecord> records,
                                                            const LimitsTable& limits,
-                                                           NumberFormat fmt);
+                                                           NumberFormat fmt,
+                                                           std::int64_t firstRecord = 1);
 
 // Reads a log from a line start on, its first frame being record recordsBefore + 1, and finds
 // the first (or, with `last`, the last) marked record numbered from low to high. Reading stops

@@ -132,12 +132,24 @@ void ExpectMatchesPlainReading(const OverviewBuckets& buckets,
   for (int c = 0; c < CHANNEL_COUNT; ++c) {
     std::vector<double> v;
     std::int64_t yellow = 0, red = 0, damaged = 0;
+    // The first record of the minimum and of the maximum, by number from 1.
+    std::int64_t minRecord = 0, maxRecord = 0, number = 0;
+    double low = 0, high = 0;
     for (const PlainRecord& rec : records) {
+      ++number;
       if (rec.damage.cells >> c & 1) {
         ++damaged;
         continue;
       }
       const double x = rec.values[static_cast<std::size_t>(c)];
+      if (v.empty() || x < low) {
+        low = x;
+        minRecord = number;
+      }
+      if (v.empty() || x > high) {
+        high = x;
+        maxRecord = number;
+      }
       v.push_back(x);
       const LimitLevel level = EvaluateLimits(limits[static_cast<std::size_t>(c)], x).level;
       yellow += level == LimitLevel::Yellow;
@@ -156,6 +168,8 @@ void ExpectMatchesPlainReading(const OverviewBuckets& buckets,
     for (double x : v) m2 += (x - mean) * (x - mean);
     EXPECT_EQ(s.min, *std::min_element(v.begin(), v.end()));
     EXPECT_EQ(s.max, *std::max_element(v.begin(), v.end()));
+    EXPECT_EQ(s.minRecord, minRecord) << "channel " << c;
+    EXPECT_EQ(s.maxRecord, maxRecord) << "channel " << c;
     ExpectNear(mean, s.mean());
     EXPECT_NEAR(std::sqrt(m2 / static_cast<double>(v.size())), s.standardDeviation(),
                 1e-7 * std::max(1.0, std::abs(mean)));

@@ -3,6 +3,7 @@
 // and the keys to the next or previous value out of limits and damaged frame, on a log whose
 // Battery Voltage counts up, record n holding n - 1, with every 100th frame's voltage damaged.
 #include <QAction>
+#include <QLabel>
 #include <QTableWidget>
 #include <QtTest>
 #include <atomic>
@@ -384,20 +385,57 @@ class OverviewTest : public QObject {
       for (std::int64_t n = a; n <= b; ++n) red += !Damaged(n) && n - 1 > 4800;
       return red;
     };
-    for (const Row& r : {Row{0, shown, redOf(first, last)}, Row{1, whole, redOf(1, kRecords)}}) {
+    // The ramp's value is its record's number less one: the extremes' records are the
+    // first and last sound records of each stretch.
+    const auto firstSound = [](std::int64_t n) { return Damaged(n) ? n + 1 : n; };
+    const auto lastSound = [](std::int64_t n) { return Damaged(n) ? n - 1 : n; };
+    struct Extremes {
+      std::int64_t minRecord, maxRecord;
+    };
+    const Extremes shownAt{firstSound(first), lastSound(last)};
+    const Extremes wholeAt{firstSound(1), lastSound(kRecords)};
+    int row = 0;
+    for (const auto& [r, at] : {std::pair{Row{0, shown, redOf(first, last)}, shownAt},
+                                {Row{1, whole, redOf(1, kRecords)}, wholeAt}}) {
+      row = r.row;
       QCOMPARE(table->item(r.row, 0)->text(), QStringLiteral("Battery Voltage"));
       QCOMPARE(table->item(r.row, 2)->text(), text(r.expected.min));
-      QCOMPARE(table->item(r.row, 3)->text(), text(r.expected.max));
+      QCOMPARE(table->item(r.row, 3)->text(), QStringLiteral("#%1").arg(at.minRecord));
+      QCOMPARE(table->item(r.row, 4)->text(), text(r.expected.max));
+      QCOMPARE(table->item(r.row, 5)->text(), QStringLiteral("#%1").arg(at.maxRecord));
+      QCOMPARE(text(static_cast<double>(at.maxRecord - 1)), text(r.expected.max));
       // Worked-out numbers, to six digits.
-      QVERIFY(std::abs(table->item(r.row, 4)->text().toDouble() - r.expected.mean) <
+      QVERIFY(std::abs(table->item(r.row, 6)->text().toDouble() - r.expected.mean) <
               5e-6 * r.expected.mean);
       const double deviation = std::sqrt(r.expected.m2 / static_cast<double>(r.expected.count));
-      QVERIFY(std::abs(table->item(r.row, 5)->text().toDouble() - deviation) < 5e-6 * deviation);
-      QCOMPARE(table->item(r.row, 6)->text(), QString::number(r.expected.yellow - r.red));
-      QCOMPARE(table->item(r.row, 7)->text(), QString::number(r.red));
-      QCOMPARE(table->item(r.row, 8)->text(), QString::number(r.expected.damaged));
+      QVERIFY(std::abs(table->item(r.row, 7)->text().toDouble() - deviation) < 5e-6 * deviation);
+      QCOMPARE(table->item(r.row, 8)->text(), QString::number(r.expected.yellow - r.red));
+      QCOMPARE(table->item(r.row, 9)->text(), QString::number(r.red));
+      QCOMPARE(table->item(r.row, 10)->text(), QString::number(r.expected.damaged));
     }
+    QCOMPARE(row, 1);
     QVERIFY(redOf(1, kRecords) > 0);
+    // The ramp holds no other fault than its damaged frames.
+    QVERIFY2(bench.form.chartPane().statistics()->findChild<QLabel*>(QStringLiteral("StatisticsNote"))
+                 ->text()
+                 .contains(QStringLiteral("%1 damaged frames, 0 marked lines that gave no record, 0 "
+                                          "frames of too many fields, %1 fields that did not convert")
+                               .arg(kRecords / 100)),
+             "the note counts the capture's faults");
+
+    // A click on the whole capture's minimum, then Enter on its maximum's record, shows those
+    // records, each in its own range.
+    QTableWidget& cells = *table;
+    cells.scrollToItem(cells.item(1, 2));
+    QTest::mouseClick(cells.viewport(), Qt::LeftButton, {}, cells.visualItemRect(cells.item(1, 2)).center());
+    testing::WaitForLoad(bench.form);
+    QCOMPARE(bench.shownRecord(), wholeAt.minRecord);
+    QCOMPARE(bench.form.session().shownFirst(), 1);
+    cells.setCurrentCell(1, 5);
+    cells.setFocus();
+    QTest::keyClick(&cells, Qt::Key_Return);
+    testing::WaitForLoad(bench.form);
+    QCOMPARE(bench.shownRecord(), wholeAt.maxRecord);
   }
 
   void keysStepToTheNextAndPreviousMarkedRecord() {

@@ -262,13 +262,17 @@ void ChartPane::refreshStatistics() {
     shown.first = session_.shownFirst();
     shown.last = session_.shownFirst() + store.recordCount - 1;
   }
-  shown.summaries = SummarizeRecords(store.records(), session_.limits(), session_.format());
+  shown.summaries = SummarizeRecords(store.records(), session_.limits(), session_.format(),
+                                     session_.shownFirst());
   statistics_->showStatistics(plotted_, shown, *overview_->buckets(), overview_->progress(),
                               session_.format());
 }
 
 void ChartPane::showStatistics() {
-  if (!statistics_) statistics_ = new StatisticsWindow(&window_);
+  if (!statistics_) {
+    statistics_ = new StatisticsWindow(&window_);
+    connect(statistics_, &StatisticsWindow::recordAsked, this, &ChartPane::recordAsked);
+  }
   statistics_->show();
   statistics_->raise();
   refreshStatistics();

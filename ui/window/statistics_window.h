@@ -17,7 +17,8 @@ namespace ormis {
 
 // The columns after the channel and the stretch: min, max, mean, standard deviation, the
 // values out of the yellow and the red limits, and the damaged fields. A channel with no
-// sound value has no min, max, mean or deviation: those cells read "-".
+// sound value has no min, max, mean or deviation: those cells read "-". The record of the
+// minimum and of the maximum follow each, as "#123".
 QStringList StatisticsTexts(const ChannelSummary& summary, NumberFormat format);
 
 // View > Statistics: for each plotted channel, two rows, the records shown and the whole
@@ -38,7 +39,18 @@ class StatisticsWindow : public QWidget {
                       const OverviewBuckets& whole, double progress, NumberFormat format);
   QTableWidget* table() const { return table_; }
 
+  // The columns of the minimum and the maximum; the record of each is in the next column.
+  static constexpr int kMin = 2;
+  static constexpr int kMax = 4;
+  static constexpr int kColumns = 11;
+
+ Q_SIGNALS:
+  // A click or Enter on an extreme: record `record` of the capture is to be shown.
+  void recordAsked(qint64 record);
+
  private:
+  void goToCell(int row, int column);
+
   QTableWidget* table_;
   QLabel* note_;
 };
