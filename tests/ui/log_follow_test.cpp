@@ -143,16 +143,22 @@ void LogFollowTest::theViewKeepsUpOnlyFromTheLastRecord() {
 void LogFollowTest::aShrunkOrReplacedLogLoadsAgain_data() {
   QTest::addColumn<bool>("replace");
   QTest::addColumn<int>("length");  // of the log written over the first in place
-  QTest::addRow("truncated in place") << false << 2;
-  QTest::addRow("rewritten in place, longer") << false << 9;
-  QTest::addRow("another file renamed over it") << true << 7;
+  QTest::addColumn<bool>("onNewest");  // the view on the newest record (6), else on 3
+  QTest::addRow("truncated in place") << false << 2 << false;
+  QTest::addRow("rewritten in place, longer") << false << 9 << false;
+  QTest::addRow("another file renamed over it") << true << 7 << false;
+  QTest::addRow("rewritten longer, on the newest") << false << 9 << true;
+  QTest::addRow("renamed over, on the newest") << true << 7 << true;
+  QTest::addRow("truncated, on the newest") << false << 2 << true;
 }
 
 void LogFollowTest::aShrunkOrReplacedLogLoadsAgain() {
   QFETCH(bool, replace);
   QFETCH(int, length);
+  QFETCH(bool, onNewest);
   Bench bench;
   bench.open(Capture(6));
+  bench.form.navigator().setPosition(onNewest ? 6 : 3);
   const QByteArray next = Capture(length, 100);
   if (replace) {
     const QString other = bench.dir.filePath(QStringLiteral("next.txt"));
@@ -162,6 +168,9 @@ void LogFollowTest::aShrunkOrReplacedLogLoadsAgain() {
     WriteFile(bench.log, next);  // as cp does: the same file, cut and written again
   }
   QTRY_COMPARE_WITH_TIMEOUT(bench.count(), QStringLiteral("SYST: %1").arg(length), kShows);
+  WaitForLoad(bench.form);
+  // The newest stays the newest; elsewhere the record number stays, within the new count.
+  QCOMPARE(bench.form.navigator().position(), onNewest ? length : std::min(3, length));
   bench.form.navigator().setPosition(1);
   QCOMPARE(bench.value0(), QStringLiteral("1000"));
   QVERIFY(bench.prompt.loadErrors.isEmpty());

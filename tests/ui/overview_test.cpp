@@ -356,6 +356,46 @@ class OverviewTest : public QObject {
     bench.form.chartPane().overview().setBeforePiece({});
   }
 
+  void thePlotOutlivesOtherRangesAndARewriteButNotAnotherLog() {
+    Bench bench;
+    ChartPane& pane = bench.form.chartPane();
+    pane.toggleOverlay(0);
+    const std::vector<int> plotted{kVoltage, 0};
+    QCOMPARE(pane.plotted(), plotted);
+    pane.surface().zoomAround(pane.surface().visibleX().min + 100, 0.2);
+    QVERIFY(pane.surface().isZoomed());
+    const double width = pane.surface().visibleX().length();
+    const auto markerInView = [&pane, &bench] {
+      const int slot = bench.form.navigator().position();
+      return pane.surface().visibleX().contains(pane.surface().recordX()[static_cast<std::size_t>(slot - 1)]);
+    };
+
+    // Another range, from a click on the overview: the overlay, the zoom's width, and the
+    // record shown in view.
+    QTest::mouseClick(&bench.overview(), Qt::LeftButton, {}, bench.at(4000));
+    testing::WaitForLoad(bench.form);
+    QVERIFY(bench.form.session().shownFirst() > 1);
+    QCOMPARE(pane.plotted(), plotted);
+    QVERIFY(pane.surface().isZoomed());
+    QCOMPARE(pane.surface().visibleX().length(), width);
+    QVERIFY(markerInView());
+
+    // The followed log rewritten: read again, plotted as before.
+    QFile log(bench.path(QStringLiteral("ramp.txt")));
+    QVERIFY(log.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    for (int n = 1; n <= 300; ++n)
+      log.write(testing::LineWith(kVoltage, QString::number(n)).toLatin1() + "\r\n");
+    log.close();
+    QTRY_COMPARE_WITH_TIMEOUT(bench.form.session().markedLines(), 300, testing::kConditionWaitMs);
+    testing::WaitForLoad(bench.form);
+    QCOMPARE(pane.plotted(), plotted);
+
+    // Another log opened starts as designed: channel 0 alone, the whole range.
+    bench.openThroughMenu(bench.writeLog(QStringLiteral("other.txt"), RampLog()));
+    QCOMPARE(pane.plotted(), std::vector<int>{0});
+    QVERIFY(!pane.surface().isZoomed());
+  }
+
   void statisticsOfTheRangeShownAndOfTheWholeCapture() {
     Bench bench;
     bench.loadLimits("[Battery Voltage]\nyellow high = 4200\nred high = 4800\n");

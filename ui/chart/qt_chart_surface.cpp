@@ -161,10 +161,16 @@ void QtChartSurface::show(const ChartData& data, int labelStep) {
   if (data_.series.size() > kMaxChartSeries) data_.series.resize(kMaxChartSeries);
   attachSeriesAndAxes();
   placeRecords();
-  if (zoomed && before.max > full_.min && before.min < full_.max)
+  if (zoomed && before.max > full_.min && before.min < full_.max) {
     visible_ = ClampView(before, full_, minViewLength());
-  else
+  } else if (zoomed) {
+    // Other records (another range): the zoom keeps its width, and the marker, placed next,
+    // brings the view to it.
+    visible_ = ClampView(AxisSpan{full_.min, full_.min + (before.max - before.min)}, full_,
+                         minViewLength());
+  } else {
     visible_ = full_;
+  }
   applyView();
 }
 
@@ -178,6 +184,14 @@ void QtChartSurface::setXMode(ChartXMode mode) {
 
 void QtChartSurface::setMarker(int record) {
   marker_ = record;
+  // Zoomed in, the view goes along with a marker that leaves it, centred on it.
+  const auto slot = static_cast<std::size_t>(record - 1);
+  if (isZoomed() && record >= 1 && slot < x_.size() && !visible_.contains(x_[slot])) {
+    const double half = (visible_.max - visible_.min) / 2;
+    visible_ = ClampView(AxisSpan{x_[slot] - half, x_[slot] + half}, full_, minViewLength());
+    applyView();
+    return;
+  }
   placeOverlays();
 }
 

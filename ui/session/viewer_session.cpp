@@ -86,6 +86,7 @@ ViewerSession::~ViewerSession() = default;
 
 void ViewerSession::openLog(const std::string& path, std::function<void()> then) {
   ++sourceReads_;
+  ++opens_;
   // A range chosen for a load still reading holds for the one that replaces it.
   startLoad(path, loadTask_ ? loadRange_ : range_, std::move(then));
 }

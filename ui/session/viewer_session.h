@@ -132,6 +132,10 @@ class ViewerSession : public QObject {
   // or was rewritten: what was read of it before is no longer what it holds. Loads of
   // another range of the same log do not count.
   std::int64_t sourceReads() const { return sourceReads_; }
+  // Counts the logs the user opened (the same one again included). A load that is not one
+  // of them (another range, Follow turned on or off, a rewrite read again) shows the same
+  // log, and the window keeps what it plots.
+  std::int64_t opens() const { return opens_; }
   std::int64_t shownFirst() const { return shownFirst_; }
   const LimitsTable& limits() const { return limits_; }
   NumberFormat format() const { return format_; }
@@ -203,6 +207,7 @@ class ViewerSession : public QObject {
   std::int64_t markedLines_ = 0;  // in the source on screen
   std::int64_t framesAppended_ = 0;
   std::int64_t sourceReads_ = 0;
+  std::int64_t opens_ = 0;
   std::int64_t shownFirst_ = 1;   // the marked line in slot 1
   std::unique_ptr<LogFollow> follow_;
   FollowPace followPace_;

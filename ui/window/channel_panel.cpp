@@ -163,12 +163,6 @@ void ChannelPanel::showNames() {
   for (std::size_t i = 0; i <= 3; ++i) valueBoxes_[i]->showValue(QString(), QString(), QString());
 }
 
-std::function<void()> ChannelPanel::reselectLater() const {
-  return [this, channel = selected_] {
-    if (channel > 0) radio(channel)->click();
-  };
-}
-
 void ChannelPanel::select(int index) {
   selected_ = index;
   for (std::size_t i = 0; i < valueBoxes_.size(); ++i) {

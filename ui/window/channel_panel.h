@@ -43,9 +43,6 @@ class ChannelPanel : public QObject {
   // of `index` stays as it is).
   void select(int index);
   int selected() const { return selected_; }
-  // Clicks the channel selected now once more, when called: a load of other records, which
-  // selects channel 0, keeps the channel the user had.
-  std::function<void()> reselectLater() const;
   // A record's values and elapsed time. `staleNote` is set for a slot outside the load,
   // whose values are neither judged against the limits nor taken for data.
   void showRecord(const TelemetryRecord& record, const RecordView& view, const QString& staleNote,

@@ -127,7 +127,7 @@ void MainWindow::wireParts() {
   connect(menus_, &ViewerMenus::rangeChosen, this, &MainWindow::loadAgain);
   connect(menus_, &ViewerMenus::followToggled, this, [this](bool on) {
     // A log read again to be followed keeps its channel.
-    session_->setFollowing(on, ui_.channels->reselectLater());
+    session_->setFollowing(on);
     followIndicator_->refresh();
   });
   connect(ui_.clearButton, &QPushButton::clicked, this,
@@ -270,18 +270,31 @@ void MainWindow::showAbout() {
 }
 
 void MainWindow::loadAgain(RecordRange range) {
-  session_->loadAgain(range, ui_.channels->reselectLater());
+  session_->loadAgain(range);
 }
 
 void MainWindow::completeLoad() {
   ui_.navigatorBar->setEnabled(true);
-  // Not a click on radio 0: it stays as it is while all the others are cleared.
-  SelectChannel(0);
+  // Another range of the same log, or the same log read again (Follow, a rewrite), keeps the
+  // channel chosen, the overlays, the X axis and the zoom; a log opened or text pasted starts
+  // as designed.
+  const bool sameLog = !session_->logPath().empty() && session_->logPath() == plottedLog_ &&
+                       session_->opens() == plottedOpens_;
+  plottedLog_ = session_->logPath();
+  plottedOpens_ = session_->opens();
+  const std::vector<int> plotted = chartPane_->plotted();
+  // On the newest record of a followed log read again, the view stays on the newest.
+  const bool onNewest = sameLog && session_->follow() && navigator_->maximum() > 0 &&
+                        navigator_->position() >= navigator_->maximum();
+  // Not a click on the radio: it stays as it is while all the others are cleared.
+  SelectChannel(sameLog ? std::max(ui_.channels->selected(), 0) : 0);
+  if (onNewest) navigator_->setPosition(navigator_->maximum());
+  if (sameLog) chartPane_->plotSaved(plotted);
   ui_.channels->showCount(session_->store().recordCount);
   menus_->describeShownRange();
-  // Another load is another pass: a zoom into the last one would mean nothing here.
   chartPane_->refreshXAxisChoice();
-  chartPane_->surface().resetView();
+  // Another pass: a zoom into the last one would mean nothing here.
+  if (!sameLog) chartPane_->surface().resetView();
   chartPane_->surface().setMarker(navigator_->position());
   refreshProblemList();
   applySavedChannels();

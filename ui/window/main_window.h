@@ -151,6 +151,10 @@ class MainWindow : public QMainWindow {
   ProblemListWindow* problemList_ = nullptr;  // a child window, made when first asked for
   bool shownStale_ = false;                   // the record on screen is outside the current load
   std::unique_ptr<SavedView> savedChannels_;  // until the first load shows them
+  // The log the chart plots, and the session's count of opens when it was loaded: a load of
+  // the same log that no open began keeps what the chart plots.
+  std::string plottedLog_;
+  std::int64_t plottedOpens_ = -1;
 };
 
 }  // namespace ormis

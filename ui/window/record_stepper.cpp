@@ -137,8 +137,7 @@ void RecordStepper::showCaptureRecord(qint64 record) {
 }
 
 void RecordStepper::showInOtherRange(qint64 record, qint64 first) {
-  const auto there = [this, record, reselect = channels_.reselectLater()] {
-    reselect();
+  const auto there = [this, record] {
     const qint64 at = record - session_.shownFirst() + 1;
     if (at >= 1 && at <= session_.store().recordCount) {
       navigator_.setPosition(static_cast<int>(at));
