@@ -104,6 +104,7 @@ class ChartWindowTest : public QObject {
   void clickOnTheChartMovesTheNavigatorThere();
   void markerFollowsTheNavigatorAndANewLoadResetsTheView();
   void ctrlClickLaysChannelsOverTheChart();
+  void keysZoomAndPanTheChart();
   void xAxisChoiceFollowsWhatTheLogHolds();
   void exportWritesPngOrSvgBySuffixAndFilter_data();
   void exportWritesPngOrSvgBySuffixAndFilter();
@@ -144,6 +145,34 @@ void ChartWindowTest::markerFollowsTheNavigatorAndANewLoadResetsTheView() {
   QVERIFY(!bench.form.chartPane().surface().isZoomed());
   QCOMPARE(bench.form.chartPane().surface().marker(), bench.form.navigator().position());
   QCOMPARE(bench.form.chartPane().surface().fullX(), (AxisSpan{0.5, 30.5}));
+}
+
+void ChartWindowTest::keysZoomAndPanTheChart() {
+  Bench bench;
+  QtChartSurface& chart = bench.form.chartPane().surface();
+  bench.open(QStringLiteral("pass.txt"), Capture(40));
+  bench.form.navigator().setPosition(30);
+  const double whole = chart.visibleX().length();
+  const double at30 = chart.recordX()[29];
+  // Pressed as a user would, with the navigator's focus.
+  bench.ui.navigatorBar->setFocus();
+  const auto press = [&bench](const QKeySequence& keys) {
+    QTest::keySequence(QApplication::focusWidget() ? QApplication::focusWidget() : &bench.form, keys);
+  };
+  press(QKeySequence(QKeySequence::ZoomIn));
+  QVERIFY(chart.isZoomed());
+  QCOMPARE(chart.visibleX().length(), whole / 2);
+  QVERIFY(chart.visibleX().contains(at30));  // around the record shown
+  const double before = chart.visibleX().min;
+  press(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Left));
+  QCOMPARE(chart.visibleX().min, before - whole / 8);
+  press(QKeySequence(Qt::CTRL | Qt::Key_Equal));
+  QCOMPARE(chart.visibleX().length(), whole / 4);
+  press(QKeySequence(QKeySequence::ZoomOut));
+  QCOMPARE(chart.visibleX().length(), whole / 2);
+  press(QKeySequence(Qt::CTRL | Qt::Key_0));
+  QVERIFY(!chart.isZoomed());
+  QCOMPARE(bench.form.navigator().position(), 30);  // the keys move the view, not the record
 }
 
 void ChartWindowTest::ctrlClickLaysChannelsOverTheChart() {

@@ -136,7 +136,8 @@ void ChannelPanel::buildRows() {
     radios_[index]->setObjectName(Numbered("Option1", i));
     radios_[index]->setGeometry(TwRect(x.radio, place.top, 255, 255));
     // The radios have no caption: the tooltip says what a click and a Ctrl+click do.
-    radios_[index]->setToolTip(tr("Plot %1; Ctrl+click lays it over the chart or takes it off")
+    radios_[index]->setToolTip(tr("Plot %1 (Enter); Ctrl+click or Ctrl+Space lays it over the "
+                                  "chart or takes it off")
                                    .arg(FromBytes(kChannelTable[index].name).trimmed()));
 
     const int nameWidth = kChannelTable[index].field == FieldKind::HexDiv256 ? 1695 : 1815;

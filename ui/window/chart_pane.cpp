@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <iterator>
 
 #include "presentation/range_navigator.h"
@@ -110,6 +111,35 @@ void ChartPane::addCaptureMenus(QMenu& view) {
   statistics->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
   connect(statistics, &QAction::triggered, this, &ChartPane::showStatistics);
 
+  // The chart's zoom and pan by keyboard, in the View menu so each shows its key; a zoom
+  // centres on the record shown when it is in view.
+  view.addSeparator();
+  struct ChartKey {
+    const char* name;
+    QString text;
+    QList<QKeySequence> keys;
+    std::function<void()> act;
+  };
+  const ChartKey chartKeys[] = {
+      {"MenuChartZoomIn", tr("Zoom &in"),
+       {QKeySequence(QKeySequence::ZoomIn), QKeySequence(Qt::CTRL | Qt::Key_Equal)},
+       [this] { chart_->zoomAround(zoomCentre(), 0.5); }},
+      {"MenuChartZoomOut", tr("Zoom &out"), {QKeySequence(QKeySequence::ZoomOut)},
+       [this] { chart_->zoomAround(zoomCentre(), 2); }},
+      {"MenuChartPanLeft", tr("Pan &left"), {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Left)},
+       [this] { chart_->panBy(-chart_->visibleX().length() / 4); }},
+      {"MenuChartPanRight", tr("Pan &right"), {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Right)},
+       [this] { chart_->panBy(chart_->visibleX().length() / 4); }},
+      {"MenuChartResetZoom", tr("Reset &zoom"), {QKeySequence(Qt::CTRL | Qt::Key_0)},
+       [this] { chart_->resetView(); }},
+  };
+  for (const ChartKey& item : chartKeys) {
+    QAction* action = view.addAction(item.text);
+    action->setObjectName(QString::fromLatin1(item.name));
+    action->setShortcuts(item.keys);
+    connect(action, &QAction::triggered, this, item.act);
+  }
+
   // Beside the records' own stepping keys, in the View menu so each shows its key.
   view.addSeparator();
   struct Item {
@@ -139,6 +169,14 @@ void ChartPane::addCaptureMenus(QMenu& view) {
       stepToMark(MarkQuery{kind, ChannelBits(plotted_)}, forward);
     });
   }
+}
+
+double ChartPane::zoomCentre() const {
+  const AxisSpan view = chart_->visibleX();
+  const std::vector<double>& x = chart_->recordX();
+  const auto slot = static_cast<std::size_t>(navigator_.position() - 1);
+  if (navigator_.position() >= 1 && slot < x.size() && view.contains(x[slot])) return x[slot];
+  return (view.min + view.max) / 2;
 }
 
 QMenu* ChartPane::contextMenu() {

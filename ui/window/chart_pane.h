@@ -85,6 +85,9 @@ class ChartPane : public QObject {
 
  private:
   void refreshStatistics();
+  // Where a zoom by keyboard centres: the record shown when it is in view, else the view's
+  // middle.
+  double zoomCentre() const;
   void showStatistics();
   // The next (or previous) marked record from the one shown: in the range shown at once,
   // beyond it through a search on a worker.
