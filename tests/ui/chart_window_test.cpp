@@ -202,7 +202,7 @@ void ChartWindowTest::ctrlClickLaysChannelsOverTheChart() {
   QCOMPARE(bench.prompt.inputErrors.size(), 1);
   QVERIFY(bench.prompt.inputErrors.first().contains(QStringLiteral("at most 4 channels")));
   // The radios have no caption; their tooltip names the channel.
-  QVERIFY(ui.channelRadios[20]->toolTip().startsWith(QStringLiteral("Plot MEMS GYRO X Axis;")));
+  QVERIFY(ui.channelRadios[20]->toolTip().startsWith(QStringLiteral("Plot MEMS GYRO X Axis (Enter);")));
   bench.ctrlClick(ui.channelRadios[1]);
   bench.ctrlClick(ui.channelRadios[0]);
   QCOMPARE(bench.form.chartPane().plotted(), (std::vector<int>{17, 6}));
