@@ -20,6 +20,7 @@
 #include "ui/session/viewer_settings.h"
 #include "ui/window/main_window.h"
 #include "ui/window/record_navigator.h"
+#include "ui/window/widget_look.h"
 
 using namespace ormis;
 using namespace ormis::testing;
@@ -100,6 +101,8 @@ class SavedViewTest : public QObject {
   void keepOnScreenMovesAndShrinksOnlyWhatItMust_data();
   void keepOnScreenMovesAndShrinksOnlyWhatItMust();
   void damagedSettingsOpenTheDesignedView();
+  void aWindowBesideTheMainOneStaysOnItsScreen_data();
+  void aWindowBesideTheMainOneStaysOnItsScreen();
   void aGeometryThatMakesNoSenseIsIgnored_data();
   void aGeometryThatMakesNoSenseIsIgnored();
 
@@ -275,6 +278,23 @@ void SavedViewTest::damagedSettingsOpenTheDesignedView() {
   DesignedWindow designed;
   QCOMPARE(next.form->geometry(), designed.form.geometry());
   QCOMPARE(next.form->chartPane().plotted(), designed.form.chartPane().plotted());
+}
+
+void SavedViewTest::aWindowBesideTheMainOneStaysOnItsScreen_data() {
+  QTest::addColumn<QRect>("main");
+  QTest::addColumn<QRect>("placed");  // of a window of 400 x 300 on 0,0 1366 x 768
+  QTest::addRow("room on the right") << QRect(0, 0, 800, 700) << QRect(808, 0, 400, 300);
+  QTest::addRow("room on the left only") << QRect(600, 50, 700, 700) << QRect(192, 50, 400, 300);
+  QTest::addRow("no room beside: over the right edge")
+      << QRect(100, 0, 1200, 768) << QRect(966, 0, 400, 300);
+  QTest::addRow("low on the screen: lifted") << QRect(0, 600, 700, 168)
+                                             << QRect(708, 468, 400, 300);
+}
+
+void SavedViewTest::aWindowBesideTheMainOneStaysOnItsScreen() {
+  QFETCH(QRect, main);
+  QFETCH(QRect, placed);
+  QCOMPARE(BesideOnScreen(QSize(400, 300), main, QRect(0, 0, 1366, 768)), placed);
 }
 
 void SavedViewTest::aGeometryThatMakesNoSenseIsIgnored_data() {

@@ -26,6 +26,7 @@
 #include "ui/window/record_navigator.h"
 #include "ui/window/statistics_window.h"
 #include "ui/window/user_prompt.h"
+#include "ui/window/widget_look.h"
 
 namespace ormis {
 namespace {
@@ -310,6 +311,7 @@ void ChartPane::showStatistics() {
   if (!statistics_) {
     statistics_ = new StatisticsWindow(&window_);
     connect(statistics_, &StatisticsWindow::recordAsked, this, &ChartPane::recordAsked);
+    PlaceBeside(*statistics_, window_);
   }
   statistics_->show();
   statistics_->raise();

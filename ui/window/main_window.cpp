@@ -399,6 +399,7 @@ void MainWindow::showProblemList() {
     // Rows count records over the whole log; one outside the range shown brings its range.
     connect(problemList_, &ProblemListWindow::recordActivated, stepper_.get(),
             [this](int record) { stepper_->showCaptureRecord(record); });
+    PlaceBeside(*problemList_, *this);
   }
   problemList_->show();
   problemList_->raise();

@@ -164,6 +164,30 @@ void CentreOnScreen(QWidget* window) {
   window->move(frame.topLeft());
 }
 
+QRect BesideOnScreen(QSize size, QRect main, QRect available) {
+  constexpr int kGap = 8;
+  QRect placed(QPoint(main.right() + 1 + kGap, main.top()), size.boundedTo(available.size()));
+  if (placed.right() > available.right()) placed.moveRight(main.left() - 1 - kGap);
+  if (placed.left() < available.left()) placed.moveRight(available.right());
+  if (placed.bottom() > available.bottom()) placed.moveBottom(available.bottom());
+  if (placed.top() < available.top()) placed.moveTop(available.top());
+  return placed;
+}
+
+void PlaceBeside(QWidget& window, const QWidget& main) {
+  QScreen* screen = main.screen() ? main.screen() : QGuiApplication::primaryScreen();
+  if (!screen) return;
+  // The frame's margins as the main window has them: this one has none yet before it shows.
+  const QRect mainFrame = main.frameGeometry();
+  const QMargins frame(main.geometry().left() - mainFrame.left(),
+                       main.geometry().top() - mainFrame.top(),
+                       mainFrame.right() - main.geometry().right(),
+                       mainFrame.bottom() - main.geometry().bottom());
+  const QRect outer = BesideOnScreen(window.size().grownBy(frame), mainFrame,
+                                     screen->availableGeometry());
+  window.move(outer.topLeft());
+}
+
 QRect FitOnScreen(QSize size, QMargins margins, QRect available) {
   const QRect inner = available.marginsRemoved(margins);
   QRect fitted(QPoint(), size.boundedTo(inner.size()));

@@ -63,6 +63,12 @@ QIcon LogoIcon();
 
 // Centres a top-level window on its screen, once, before it is first shown.
 void CentreOnScreen(QWidget* window);
+// Where a window of `size` goes beside the main window's frame `main`, on the screen area
+// `available` that holds it: to its right, else to its left, else over its right edge, and
+// within the area.
+QRect BesideOnScreen(QSize size, QRect main, QRect available);
+// Moves a window beside `main`, on main's screen.
+void PlaceBeside(QWidget& window, const QWidget& main);
 
 // The geometry for a window of `size` whose frame adds `margins`: centred on `available`,
 // and made smaller where it must be so that the whole frame, title bar included, is on it.
