@@ -3,8 +3,8 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <signal.h>
 #include <limits.h>
+#include <signal.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -153,10 +153,25 @@ std::string LeftBehind(const char* name, std::uint32_t machine) {
   return kind;
 }
 
-// Makes the renames a journal holds whose temporaries are still there.
+// A regular file of this user's, not a link: what a run of ours may have left.
+bool OursToTouch(const struct stat& st) {
+  return S_ISREG(st.st_mode) && st.st_uid == ::geteuid();
+}
+
+// Makes the renames a journal holds whose temporaries are still there. Only a journal of
+// this user's is read, and it renames only the temporaries of its own process, each within
+// its folder: a journal planted in a shared folder steers no rename of anyone's files.
 void FinishRenames(int dirFd, const char* journal) {
   const int fd = ::openat(dirFd, journal, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return;
+  struct stat own {};
+  if (::fstat(fd, &own) != 0 || !OursToTouch(own)) {
+    ::close(fd);
+    return;
+  }
+  // ".ormis-<machine>-<pid>-": the journal's and its temporaries' common start.
+  const std::string_view name(journal);
+  const std::string process(name.substr(0, name.rfind('-') + 1));
   std::string text;
   char chunk[4096];
   for (ssize_t n; (n = ::read(fd, chunk, sizeof chunk)) > 0 && text.size() < (1u << 20);) {
@@ -167,13 +182,21 @@ void FinishRenames(int dirFd, const char* journal) {
   for (std::size_t at = 0, nul; (nul = text.find('\0', at)) != std::string::npos; at = nul + 1) {
     fields.push_back(text.substr(at, nul - at));
   }
+  const auto inFolder = [](const std::string& n) {
+    return !n.empty() && n != "." && n != ".." && n.find('/') == std::string::npos;
+  };
   for (std::size_t i = 0; i + 2 < fields.size(); i += 3) {
+    const std::string& temporary = fields[i + 1];
+    const std::string& target = fields[i + 2];
+    if (!temporary.starts_with(process) || !temporary.ends_with(".tmp") || !inFolder(temporary) ||
+        !inFolder(target)) {
+      continue;
+    }
     const int folder = ::open(fields[i].c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (folder < 0) continue;
     struct stat st {};
-    if (::fstatat(folder, fields[i + 1].c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-        S_ISREG(st.st_mode)) {
-      ::renameat(folder, fields[i + 1].c_str(), folder, fields[i + 2].c_str());
+    if (::fstatat(folder, temporary.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && OursToTouch(st)) {
+      ::renameat(folder, temporary.c_str(), folder, target.c_str());
     }
     ::close(folder);
   }
@@ -200,12 +223,16 @@ void RemoveStaleTemporaries(int folderFd) {
   // Renames first, while their temporaries are there; what is left of them then goes.
   for (const std::string& journal : journals) {
     FinishRenames(::dirfd(dir), journal.c_str());
-    ::unlinkat(::dirfd(dir), journal.c_str(), 0);
+    struct stat st {};
+    if (::fstatat(::dirfd(dir), journal.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+        OursToTouch(st)) {
+      ::unlinkat(::dirfd(dir), journal.c_str(), 0);
+    }
   }
   for (const std::string& temporary : temporaries) {
     struct stat st {};
     if (::fstatat(::dirfd(dir), temporary.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-        S_ISREG(st.st_mode)) {
+        OursToTouch(st)) {
       ::unlinkat(::dirfd(dir), temporary.c_str(), 0);
     }
   }

@@ -252,6 +252,10 @@ printf 'new csv' >"stale/.ormis-$machine-$gone-22222222.tmp"
 printf '%s\0%s\0%s\0%s\0%s\0%s\0' "$PWD/stale" ".ormis-$machine-$gone-11111111.tmp" killed.info \
   "$PWD/stale" ".ormis-$machine-$gone-22222222.tmp" killed.csv \
   >"stale/.ormis-$machine-$gone-33333333.commit"
+# A journal steers nothing but its own process's temporaries, each within its folder.
+printf 'not ours to move' >stale/victim.txt
+printf '%s\0%s\0%s\0' "$PWD/stale" victim.txt stolen.txt \
+  >"stale/.ormis-$machine-$gone-44444444.commit"
 check "a run in a folder with temporaries" run 0 logs/pass1.txt -o stale/pass1.csv
 check "removes the one whose process is gone" test ! -e "stale/.ormis-$machine-$gone-0badf00d.tmp"
 check "keeps one of a running process" test -e "stale/.ormis-$machine-$$-0badf00d.tmp"
@@ -259,6 +263,8 @@ check "one of another machine" test -e "stale/.ormis-0000abcd-$gone-0badf00d.tmp
 check "and one it cannot tell" test -e "stale/.ormis-1234abcd.tmp"
 check "the killed run's CSV is put in place" test "$(cat stale/killed.csv)" = "new csv"
 check "beside its report" test "$(cat stale/killed.info)" = "new report"
+check "a file the journal names as a temporary of no process of ours stays" \
+  test "$(cat stale/victim.txt)" = "not ours to move" -a ! -e stale/stolen.txt
 check "its journal and temporary are gone" \
   test -z "$(ls -A stale | grep -e "-$gone-[0-9]*\.\(tmp\|commit\)$" -e "-$gone-2222" )"
 
